@@ -1,0 +1,5 @@
+#include "session/Globals.h"
+
+namespace Globals {
+SessionPtr CurSession;
+}  // namespace Globals

@@ -1,0 +1,47 @@
+#include "session/ValueText.h"
+
+#include "session/Currency.h"
+
+#include <QLocale>
+
+namespace ValueText {
+
+QChar DecimalPoint() {
+  const QString point = QLocale().decimalPoint();
+  return point.isEmpty() ? QChar(u'.') : point.front();
+}
+
+QString FormatHundredths(int64_t hundredths) {
+  return Currency::FromHundredths(hundredths).Format(2, DecimalPoint());
+}
+
+int64_t ParseHundredths(const QString& text) {
+  return (Currency::ParseLeading(text, DecimalPoint()) * 100).Rounded();
+}
+
+QString FormatPercent(int64_t byteValue) {
+  // value * 100 / 255 to the nearest whole number; no byte value lies halfway.
+  const int64_t pct = (byteValue * 200 + 255) / 510;
+  return QString::number(pct) + u'%';
+}
+
+int64_t ParsePercent(const QString& text) {
+  const Currency number = Currency::ParseLeading(text, DecimalPoint());
+  // number * 2.55 rounded up, exactly: raw * 255 / (kScale * 100).
+  const __int128 n = static_cast<__int128>(number.Raw()) * 255;
+  const __int128 d = static_cast<__int128>(Currency::kScale) * 100;
+  __int128 q = n / d;
+  if (n % d > 0) ++q;
+  if (q > INT64_MAX) return INT64_MAX;
+  if (q < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(q);
+}
+
+int IndexOfName(const QStringList& names, const QString& text) {
+  for (int i = 0; i < names.size(); ++i) {
+    if (names[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace ValueText

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "session/osnHeader.h"
+#include "session/osnSegment.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class osnSession;
+using SessionPtr = std::shared_ptr<osnSession>;
+
+// One session in memory: the whole file image with the header and segment views
+// laid over it. Sessions are snapshots: an edit builds a new session from a copy.
+class osnSession {
+ public:
+  // The empty session: 20 zero bytes, no header view, no segment views.
+  osnSession();
+  // A session over block; one segment view per segment the header promises.
+  // Nothing is validated here; problems surface when a field is read.
+  explicit osnSession(QByteArray block);
+  osnSession(const osnSession&) = delete;
+  osnSession& operator=(const osnSession&) = delete;
+
+  QByteArray Raw;
+  std::unique_ptr<osnHeader> Header;  // null for the empty session
+  std::vector<osnSegment> Segments;
+  QString FilePath;
+
+  // Earlier sessions, oldest first; shared by all sessions.
+  static std::vector<SessionPtr> UndoBuffer;
+
+  // Word index where segment 0 begins (header word 1 minus 1); nothing when
+  // header word 1 is 0, which places no segment anywhere in the image.
+  std::optional<quint64> SegsStart() const;
+  qint64 SegLength() const;
+  qint64 FieldsPerSeg() const;
+  quint32 CalcSessTime() const;
+
+  // First word of segment n, overflow-checked; nothing when it cannot be computed.
+  std::optional<quint64> SegmentStartWord(qint64 n) const;
+
+  // Little-endian word at a byte offset; nothing unless both bytes lie inside Raw.
+  std::optional<quint16> WordAt(quint64 byteOffset) const;
+  // Writes only when both bytes lie inside Raw.
+  bool SetWordAt(quint64 byteOffset, quint16 value);
+
+  // The repair path for a session whose header promises more than its image holds.
+  // Started by a field read outside the image; does whatever the installed
+  // repair handler does (nothing until one is installed).
+  static void FixAndReload();
+  static void SetRepairHandler(std::function<void()> handler);
+
+ private:
+  quint16 HeaderWord(quint8 i) const;
+};

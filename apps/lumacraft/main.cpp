@@ -1,10 +1,26 @@
-#include <QApplication>
-#include <QMainWindow>
+// Start-up of Lumacraft: file types, application object with its version and
+// menu bar, the main window, then the event loop. A file named on the command
+// line is opened as if the desktop had asked.
+#include "mainwindow/MainWindow.h"
+#include "session/App.h"
+#include "session/Globals.h"
+#include "session/MainMenuBar.h"
+#include "session/OSNFIleTypes.h"
+
+#include <QTimer>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Lumacraft");
-  window.show();
+  OSNFIleTypes::_Initialize();
+  App app(argc, argv);
+  MainMenuBar::Instance();
+  Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
+  app.SetUnsavedChangesQuestion([] { return MainWindow::Exists() && MainWindow::Instance().CheckNeedSave(); });
+  MainWindow::Instance();
+  app.Event_Open();
+  const QStringList args = app.arguments();
+  if (args.size() > 1) {
+    const QString path = args.at(1);
+    QTimer::singleShot(0, &app, [&app, path] { app.OpenFromDesktop(path); });
+  }
   return app.exec();
 }

@@ -1,5 +1,18 @@
 #include "session/Globals.h"
 
+#include "session/SessionView.h"
+
 namespace Globals {
 SessionPtr CurSession;
+
+namespace {
+std::function<SessionView&()>& viewAccessor() {
+  static std::function<SessionView&()> accessor;
+  return accessor;
+}
+}  // namespace
+
+void SetViewAccessor(std::function<SessionView&()> accessor) { viewAccessor() = std::move(accessor); }
+SessionView& View() { return viewAccessor()(); }
+bool HasView() { return static_cast<bool>(viewAccessor()); }
 }  // namespace Globals

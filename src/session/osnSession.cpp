@@ -1,5 +1,12 @@
 #include "session/osnSession.h"
 
+#include "platform/DebugLog.h"
+#include "session/Globals.h"
+#include "session/SessionView.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 std::vector<SessionPtr> osnSession::UndoBuffer;
 
 namespace {
@@ -77,3 +84,27 @@ void osnSession::FixAndReload() {
 }
 
 void osnSession::SetRepairHandler(std::function<void()> handler) { repairHandler() = std::move(handler); }
+
+bool osnSession::Load(const QString& path, QString* error) {
+  SessionView& view = Globals::View();
+  view.CancelEditing();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  file.close();
+  auto session = std::make_shared<osnSession>(std::move(bytes));
+  session->FilePath = path;
+  Globals::CurSession = session;
+  view.FillTable(*session);
+  view.Initialize();
+  Platform::DebugLog("File '" + QFileInfo(path).fileName() + "' successfully loaded.");
+  view.SetContentsChanged(false);
+  return true;
+}

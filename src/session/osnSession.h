@@ -48,6 +48,11 @@ class osnSession {
   // Writes only when both bytes lie inside Raw.
   bool SetWordAt(quint64 byteOffset, quint16 value);
 
+  // Reads the file whole and makes it the current session, shown in the view.
+  // A file that cannot be read leaves the current session and the view as they
+  // were and returns false with the reason in *error.
+  static bool Load(const QString& path, QString* error = nullptr);
+
   // The repair path for a session whose header promises more than its image holds.
   // Started by a field read outside the image; does whatever the installed
   // repair handler does (nothing until one is installed).

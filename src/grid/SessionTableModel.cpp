@@ -1,0 +1,97 @@
+#include "grid/SessionTableModel.h"
+
+SessionTableModel::SessionTableModel(QObject* parent) : QAbstractTableModel(parent) {
+  alignments_.fill(Qt::AlignLeft);
+}
+
+int SessionTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int SessionTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant SessionTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= columns_) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return Cell(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant SessionTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kMaxColumns) return {};
+  if (role == Qt::DisplayRole) return Heading(section);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+  return {};
+}
+
+void SessionTableModel::SetColumnCount(int count) {
+  count = std::clamp(count, 0, kMaxColumns);
+  if (count == columns_) return;
+  if (count > columns_) {
+    beginInsertColumns(QModelIndex(), columns_, count - 1);
+    columns_ = count;
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), count, columns_ - 1);
+    columns_ = count;
+    endRemoveColumns();
+  }
+}
+
+const QString& SessionTableModel::Cell(int row, int column) const {
+  static const QString empty;
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return empty;
+  return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+void SessionTableModel::SetCell(int row, int column, const QString& text) {
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return;
+  rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+  if (column < columns_) {
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at, {Qt::DisplayRole});
+  }
+}
+
+void SessionTableModel::SetRow(int row, const RowTexts& texts) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  rows_[static_cast<size_t>(row)] = texts;
+  if (columns_ > 0) emit dataChanged(index(row, 0), index(row, columns_ - 1), {Qt::DisplayRole});
+}
+
+void SessionTableModel::ReplaceAll(std::vector<RowTexts> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+void SessionTableModel::InsertRow(int row, const RowTexts& texts) {
+  row = std::clamp(row, 0, static_cast<int>(rows_.size()));
+  beginInsertRows(QModelIndex(), row, row);
+  rows_.insert(rows_.begin() + row, texts);
+  endInsertRows();
+}
+
+void SessionTableModel::RemoveRows(int row, int count) {
+  if (row < 0 || count <= 0 || row >= static_cast<int>(rows_.size())) return;
+  count = std::min(count, static_cast<int>(rows_.size()) - row);
+  beginRemoveRows(QModelIndex(), row, row + count - 1);
+  rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+  endRemoveRows();
+}
+
+void SessionTableModel::SetHeading(int column, const QString& text) {
+  if (column < 0 || column >= kMaxColumns) return;
+  headings_[static_cast<size_t>(column)] = text;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void SessionTableModel::SetAlignment(int column, Qt::Alignment alignment) {
+  if (column < 0 || column >= kMaxColumns) return;
+  alignments_[static_cast<size_t>(column)] = alignment;
+}

@@ -1,0 +1,123 @@
+#include "mainwindow/MainWindow.h"
+
+#include "grid/CustomCell.h"
+#include "grid/CustomListBox.h"
+#include "mainwindow/DesignedArea.h"
+#include "platform/Dialogs.h"
+#include "session/App.h"
+#include "session/Globals.h"
+#include "session/MainMenuBar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
+QPointer<MainWindow> MainWindow::instance_;
+
+MainWindow& MainWindow::Instance() {
+  if (!instance_) {
+    instance_ = new MainWindow();
+    instance_->show();
+  }
+  return *instance_;
+}
+
+bool MainWindow::Exists() { return !instance_.isNull(); }
+
+MainWindow::MainWindow() {
+  setAttribute(Qt::WA_DeleteOnClose);
+  instance_ = this;
+  Layout();
+  CreateControls();
+  AddMenuHandlers();
+  Event_Open();
+}
+
+MainWindow::~MainWindow() {
+  if (instance_ == this) instance_ = nullptr;
+  Platform::SetDialogParent(nullptr);
+}
+
+void MainWindow::Layout() {
+  QMenuBar* bar = MainMenuBar::Instance().CreateMenuBarWidget(this);
+  setMenuBar(bar);
+  setWindowTitle("Lumacraft");
+  Platform::SetDialogParent(this);
+}
+
+void MainWindow::CreateControls() {
+  _CreateControls0();
+  // The menu bar sits inside the window here: keep the designed content area
+  // and make the window taller by the bar's height.
+  const int barHeight = menuBar()->sizeHint().height();
+  setMinimumSize(651, 250 + barHeight);
+  setMaximumSize(1304, 3200 + barHeight);
+  resize(1304, 400 + barHeight);
+}
+
+QAction* MainWindow::MenuItem(const QString& name) { return MainMenuBar::Instance().Item(name); }
+
+void MainWindow::AddMenuHandlers() {
+  // Items are shared by every main window; bind them to whichever one is open.
+  struct Binding {
+    const char* item;
+    bool (MainWindow::*handler)();
+  };
+  static const Binding bindings[] = {
+      {"EditPaste", &MainWindow::EditPaste_Action}, {"EditClear", &MainWindow::EditClear_Action},
+      {"FileOpen", &MainWindow::FileOpen_Action},   {"EditUndo", &MainWindow::EditUndo_Action},
+      {"FileSave", &MainWindow::FileSave_Action},   {"EditAdd", &MainWindow::EditAdd_Action},
+      {"FileNew", &MainWindow::FileNew_Action},     {"ToolsUpdate", &MainWindow::ToolsUpdate_Action},
+      {"ToolsBrowser", &MainWindow::ToolsBrowser_Action},
+  };
+  for (const Binding& b : bindings) {
+    QAction* item = MenuItem(b.item);
+    const auto handler = b.handler;
+    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  }
+  connect(MenuItem("FileQuit"), &QAction::triggered, this, &QWidget::close);
+  connect(&MainMenuBar::Instance(), &MainMenuBar::MenuAboutToShow, this, &MainWindow::EnableItems);
+}
+
+void MainWindow::Event_Open() {
+  SessionTable()->SetTextSize(12);
+  TextSizeLabel()->setText(QString::number(SessionTable()->TextSize()) + "pt");
+  VersionLabel()->setText("v" + QCoreApplication::applicationVersion());
+  EnableItems();
+  CheckForOrivenTimer()->start();
+}
+
+void MainWindow::SetContentsChanged(bool modified) {
+  contentsChanged_ = modified;
+  Event_ContentsChanged();
+}
+
+void MainWindow::Event_ContentsChanged() {
+  const SessionPtr& s = Globals::CurSession;
+  if (!s || s->FilePath.isEmpty()) return;
+  setWindowTitle("Lumacraft - " + QFileInfo(s->FilePath).fileName() + (contentsChanged_ ? " *" : ""));
+  Update();
+  EnableItems();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (Event_CancelClose()) {
+    e->ignore();
+    return;
+  }
+  Event_Close();
+  e->accept();
+}
+
+bool MainWindow::Event_CancelClose() { return CheckNeedSave(); }
+
+void MainWindow::Event_Close() {
+  // The segment detail window, when one is open, is closed with the main window.
+}
+
+void MainWindow::CancelEditing() { SessionTable()->CC->Cancel(); }
+
+void MainWindow::FillTable(const osnSession& session) { SessionTable()->FillTable(session); }

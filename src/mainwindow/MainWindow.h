@@ -1,0 +1,137 @@
+#pragma once
+
+#include "session/SessionView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class CustomListBox;
+class DesignedArea;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class TabPanel;
+class TimeControl;
+class UpDownArrows;
+
+// The editor's main window: the session table, the two charts, the header
+// pop-ups, the session-length control and the segment buttons. One instance at a
+// time, reached through Instance().
+class MainWindow : public QMainWindow, public SessionView {
+  Q_OBJECT
+ public:
+  // The open main window; constructs and shows one when none is open.
+  static MainWindow& Instance();
+  static bool Exists();
+  ~MainWindow() override;
+
+  // Controls.
+  QLabel* VersionLabel() const { return c_.VersionLabel; }
+  TabPanel* MainPanel() const { return c_.MainPanel; }
+  CustomListBox* SessionTable() const { return c_.SessionTable; }
+  QWidget* SegmentChart() const { return c_.SegmentChart; }
+  QWidget* SessionChart() const { return c_.SessionChart; }
+  QComboBox* GCSPopup() const { return c_.GCSPopup; }
+  QComboBox* CCMPopup() const { return c_.CCMPopup; }
+  QLabel* CCMLabel() const { return c_.CCMLabel; }
+  QLabel* GCSLabel() const { return c_.GCSLabel; }
+  QLabel* SessTimeLabel() const { return c_.SessTimeLabel; }
+  QComboBox* OSNVerPopup() const { return c_.OSNVerPopup; }
+  QLabel* OSNVerLabel() const { return c_.OSNVerLabel; }
+  TimeControl* SessTime() const { return c_.SessTime; }
+  QPushButton* SplitButton() const { return c_.SplitButton; }
+  QPushButton* AddButton() const { return c_.AddButton; }
+  QPushButton* ClearButton() const { return c_.ClearButton; }
+  QTimer* CheckForOrivenTimer() const { return c_.CheckForOrivenTimer; }
+  UpDownArrows* TextSizeUpDown() const { return c_.TextSizeUpDown; }
+  QLabel* TextSizeLabel() const { return c_.TextSizeLabel; }
+  DesignedArea* ContentArea() const { return c_.Content; }
+
+  // Menu items by name.
+  static QAction* MenuItem(const QString& name);
+
+  // The modified flag; every assignment retitles the window and refreshes it.
+  bool ContentsChanged() const { return contentsChanged_; }
+
+  // Refresh and enabling.
+  void Update();
+  void Initialize() override;
+  void EnableItems();
+  void UpdateChart();
+  // Whether the device watch knows at least one device volume.
+  bool DeviceVolumesKnown() const;
+
+  // File commands.
+  bool CheckNeedSave();
+  bool Save();
+  bool FileNew_Action();
+  bool FileOpen_Action();
+  bool FileSave_Action();
+  bool ToolsUpdate_Action();
+  bool ToolsBrowser_Action();
+  bool EditPaste_Action();
+  bool EditClear_Action();
+  bool EditUndo_Action();
+  bool EditAdd_Action();
+
+  // Control handlers.
+  void VersionLabel_MouseEnter();
+  void VersionLabel_MouseExit();
+  void MainPanel_Change();
+  void GCSPopup_Change();
+  void CCMPopup_Change();
+  void OSNVerPopup_Change();
+  void SplitButton_Action();
+  void AddButton_Action();
+  void ClearButton_Action();
+  void CheckForOrivenTimer_Action();
+  void TextSizeUpDown_Down();
+  void TextSizeUpDown_Up();
+
+  // SessionView.
+  void CancelEditing() override;
+  void FillTable(const osnSession& session) override;
+  void SetContentsChanged(bool modified) override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  MainWindow();
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void AddMenuHandlers();
+  void Event_Open();
+  void Event_ContentsChanged();
+  bool Event_CancelClose();
+  void Event_Close();
+
+  struct Controls {
+    DesignedArea* Content = nullptr;
+    QLabel* VersionLabel = nullptr;
+    TabPanel* MainPanel = nullptr;
+    CustomListBox* SessionTable = nullptr;
+    QWidget* SegmentChart = nullptr;
+    QWidget* SessionChart = nullptr;
+    QComboBox* GCSPopup = nullptr;
+    QComboBox* CCMPopup = nullptr;
+    QLabel* CCMLabel = nullptr;
+    QLabel* GCSLabel = nullptr;
+    QLabel* SessTimeLabel = nullptr;
+    QComboBox* OSNVerPopup = nullptr;
+    QLabel* OSNVerLabel = nullptr;
+    TimeControl* SessTime = nullptr;
+    QPushButton* SplitButton = nullptr;
+    QPushButton* AddButton = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QTimer* CheckForOrivenTimer = nullptr;
+    UpDownArrows* TextSizeUpDown = nullptr;
+    QLabel* TextSizeLabel = nullptr;
+  } c_;
+  bool contentsChanged_ = false;
+  static QPointer<MainWindow> instance_;
+};

@@ -1,0 +1,70 @@
+// File and tools commands, and the unsaved-changes question.
+#include "mainwindow/MainWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/Resources.h"
+#include "session/App.h"
+#include "session/Globals.h"
+#include "session/OSNFIleTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool MainWindow::CheckNeedSave() {
+  if (!ContentsChanged()) return false;
+  switch (Platform::dialogs().AskYesNoCancel("File Not Saved!\n\nSave Now?", "File Not Saved")) {
+    case Platform::Dialogs::Answer::Cancel:
+      return true;
+    case Platform::Dialogs::Answer::Yes:
+      return !Save();
+    default:
+      return false;
+  }
+}
+
+bool MainWindow::Save() {
+  const SessionPtr s = Globals::CurSession;
+  if (!s) return false;
+  const QFileInfo current(s->FilePath);
+  // A session made from the template starts the dialog in the home folder, so the
+  // shipped template is never overwritten by accepting the suggestion.
+  const bool fromTemplate =
+      !s->FilePath.isEmpty() && current.canonicalFilePath() == QFileInfo(Platform::ResourcePath("new.osn")).canonicalFilePath();
+  const QString folder = fromTemplate || s->FilePath.isEmpty() ? QDir::homePath() : current.absolutePath();
+  const QString chosen = Platform::dialogs().SaveFile(folder, current.fileName(), OSNFIleTypes::OSNFile()->Filter());
+  if (chosen.isEmpty()) return false;
+  QSaveFile file(chosen);
+  if (!file.open(QIODevice::WriteOnly) || file.write(s->Raw) != s->Raw.size() || !file.commit()) {
+    Platform::dialogs().Message("The file '" + QFileInfo(chosen).fileName() + "' could not be saved: " +
+                                    file.errorString(),
+                                "Lumacraft", Platform::Dialogs::Icon::Warning);
+    return false;
+  }
+  Platform::dialogs().Message("File Saved As '" + QFileInfo(chosen).fileName() + "'.");
+  s->FilePath = chosen;
+  SetContentsChanged(false);
+  return true;
+}
+
+bool MainWindow::FileNew_Action() {
+  if (CheckNeedSave()) return true;
+  const QString templ = Platform::ResourcePath("new.osn");
+  if (!templ.isEmpty()) App::Instance()->Event_OpenDocument(templ);
+  return true;
+}
+
+bool MainWindow::FileOpen_Action() {
+  if (CheckNeedSave()) return true;
+  const QString chosen = Platform::dialogs().OpenFile(OSNFIleTypes::OSNFile()->Filter());
+  if (!chosen.isEmpty()) App::Instance()->Event_OpenDocument(chosen);
+  return true;
+}
+
+bool MainWindow::FileSave_Action() {
+  Save();
+  return true;
+}
+
+bool MainWindow::ToolsUpdate_Action() { return true; }
+
+bool MainWindow::ToolsBrowser_Action() { return true; }

@@ -1,0 +1,5 @@
+// The device watch.
+#include "mainwindow/MainWindow.h"
+
+void MainWindow::CheckForOrivenTimer_Action() {}
+bool MainWindow::DeviceVolumesKnown() const { return false; }

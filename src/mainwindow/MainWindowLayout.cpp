@@ -1,0 +1,190 @@
+// The main window's designed controls: places, captions, fonts, colours and
+// initial states, and the binding of the window's handlers to their events.
+#include "grid/CustomListBox.h"
+#include "mainwindow/DesignedArea.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/TabPanel.h"
+#include "mainwindow/TimeControl.h"
+#include "mainwindow/UpDownArrows.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+const QSize kDesignedContent(1304, 400);
+const QColor kBackground(0xFA, 0xFB, 0xDD);
+
+const char* const kHeadings[] = {" ",        "Time",     "Beat",     "L Ptch",   "R Ptch", "L Phse", "S Phse",
+                                 "L AMDpth", "S AMDpth", "Bright",   "Vol",      "SndWF",  "SndModWF",
+                                 "LgtModWF", "LgtModPW", "SndPW",    "SndModPW", "SegCS",  "Red",
+                                 "Grn",      "Blue"};
+const char* const kColumnWidths = "35,65,54,54,54,54,54,70,70,54,54,78,78,78,68,68,68,95,40,40,40";
+
+QLabel* makeLabel(const char* name, const QString& text, QColor color, Qt::Alignment align) {
+  auto* label = new QLabel(text);
+  label->setObjectName(name);
+  label->setAlignment(align | Qt::AlignVCenter);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, color);
+  label->setPalette(pal);
+  label->setTextInteractionFlags(Qt::NoTextInteraction);
+  return label;
+}
+
+QComboBox* makePopup(const char* name, const QStringList& items, int listIndex) {
+  auto* popup = new QComboBox();
+  popup->setObjectName(name);
+  popup->addItems(items);
+  popup->setCurrentIndex(listIndex);
+  popup->setEnabled(false);
+  return popup;
+}
+
+QPushButton* makeButton(const char* name, const QString& caption, bool enabled) {
+  auto* button = new QPushButton(caption);
+  button->setObjectName(name);
+  QFont f = button->font();
+  f.setBold(true);
+  button->setFont(f);
+  button->setEnabled(enabled);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+// Reports the pointer entering and leaving the version label.
+class HoverWatcher : public QObject {
+ public:
+  HoverWatcher(QObject* parent, std::function<void()> enter, std::function<void()> exit)
+      : QObject(parent), enter_(std::move(enter)), exit_(std::move(exit)) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Enter) enter_();
+    if (e->type() == QEvent::Leave) exit_();
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  std::function<void()> enter_, exit_;
+};
+}  // namespace
+
+void MainWindow::_CreateControls0() {
+  auto* area = new DesignedArea(kDesignedContent, this);
+  area->setObjectName("Content");
+  area->setAutoFillBackground(true);
+  QPalette pal = area->palette();
+  pal.setColor(QPalette::Window, kBackground);
+  area->setPalette(pal);
+  area->setMinimumSize(651, 250);
+  area->setMaximumSize(1304, 3200);
+  setCentralWidget(area);
+  c_.Content = area;
+
+  // 1 VersionLabel
+  c_.VersionLabel = makeLabel("VersionLabel", "v", QColor(0x85, 0x85, 0x85), Qt::AlignHCenter);
+  area->Place(c_.VersionLabel, {1171, 380, 124, 17}, LockRight | LockBottom);
+  c_.VersionLabel->setAttribute(Qt::WA_Hover);
+  c_.VersionLabel->installEventFilter(
+      new HoverWatcher(this, [this] { VersionLabel_MouseEnter(); }, [this] { VersionLabel_MouseExit(); }));
+
+  // 2 MainPanel
+  c_.MainPanel = new TabPanel();
+  c_.MainPanel->setObjectName("MainPanel");
+  area->Place(c_.MainPanel, {8, 63, 1288, 317}, LockAll);
+  c_.MainPanel->SetTabDefinition({"Session Table", "Segment Chart", "Session Chart"});
+  c_.MainPanel->SetValue(0);
+  connect(c_.MainPanel, &TabPanel::Change, this, &MainWindow::MainPanel_Change);
+  const QPoint pageOrigin(8, 63 + TabPanel::kTabRowHeight);
+  const QRect pageRect(8, 101, 1288, 279);
+
+  // 3 SessionTable
+  c_.SessionTable = new CustomListBox();
+  c_.SessionTable->setObjectName("SessionTable");
+  area->Place(c_.SessionTable, pageRect, LockAll, c_.MainPanel->Page(0), pageOrigin);
+  QFont tableFont("Courier");
+  tableFont.setStyleHint(QFont::Monospace);
+  tableFont.setBold(true);
+  c_.SessionTable->setFont(tableFont);
+  c_.SessionTable->SetTextSize(11);
+  QStringList headings;
+  for (const char* h : kHeadings) headings << h;
+  c_.SessionTable->SetInitialHeadings(headings);
+  c_.SessionTable->SetColumnWidths(kColumnWidths);
+  c_.SessionTable->setFrameShape(QFrame::StyledPanel);
+
+  // 4, 5 SegmentChart, SessionChart
+  c_.SegmentChart = new QWidget();
+  c_.SegmentChart->setObjectName("SegmentChart");
+  area->Place(c_.SegmentChart, pageRect, LockAll, c_.MainPanel->Page(1), pageOrigin);
+  c_.SessionChart = new QWidget();
+  c_.SessionChart->setObjectName("SessionChart");
+  area->Place(c_.SessionChart, pageRect, LockAll, c_.MainPanel->Page(2), pageOrigin);
+
+  // 6 GCSPopup, 7 CCMPopup
+  c_.GCSPopup = makePopup("GCSPopup", {}, 0);
+  area->Place(c_.GCSPopup, {330, 30, 120, 20}, LockLeft | LockTop);
+  connect(c_.GCSPopup, &QComboBox::activated, this, &MainWindow::GCSPopup_Change);
+  c_.CCMPopup = makePopup("CCMPopup", {}, 0);
+  area->Place(c_.CCMPopup, {86, 30, 228, 20}, LockLeft | LockTop);
+  connect(c_.CCMPopup, &QComboBox::activated, this, &MainWindow::CCMPopup_Change);
+
+  // 8-10 labels
+  c_.CCMLabel = makeLabel("CCMLabel", "Color Control Mode", Qt::black, Qt::AlignLeft);
+  area->Place(c_.CCMLabel, {130, 5, 140, 20}, LockLeft | LockTop);
+  c_.GCSLabel = makeLabel("GCSLabel", "Global ColorSet", Qt::black, Qt::AlignLeft);
+  area->Place(c_.GCSLabel, {342, 5, 103, 20}, LockLeft | LockTop);
+  c_.SessTimeLabel = makeLabel("SessTimeLabel", "Session Length", Qt::black, Qt::AlignLeft);
+  area->Place(c_.SessTimeLabel, {1118, 3, 119, 20}, LockRight | LockTop);
+
+  // 11 OSNVerPopup, 12 OSNVerLabel
+  c_.OSNVerPopup = makePopup("OSNVerPopup", {"1", "2"}, -1);
+  area->Place(c_.OSNVerPopup, {19, 30, 52, 20}, LockLeft | LockTop);
+  connect(c_.OSNVerPopup, &QComboBox::activated, this, &MainWindow::OSNVerPopup_Change);
+  c_.OSNVerLabel = makeLabel("OSNVerLabel", "OSN Version", Qt::black, Qt::AlignLeft);
+  area->Place(c_.OSNVerLabel, {10, 5, 76, 20}, LockLeft | LockTop);
+
+  // 13 SessTime
+  c_.SessTime = new TimeControl();
+  c_.SessTime->setObjectName("SessTime");
+  area->Place(c_.SessTime, {1108, 22, 129, 37}, LockRight | LockTop);
+  c_.SessTime->SetTime(0);
+  c_.SessTime->setEnabled(false);
+
+  // 14-16 buttons
+  c_.SplitButton = makeButton("SplitButton", "SPLIT", false);
+  c_.SplitButton->setFlat(false);
+  c_.SplitButton->setStyleSheet("QPushButton { border: 1px solid #858585; border-radius: 4px; }");
+  area->Place(c_.SplitButton, {1237, 20, 61, 41}, LockRight | LockTop);
+  connect(c_.SplitButton, &QPushButton::clicked, this, &MainWindow::SplitButton_Action);
+  c_.AddButton = makeButton("AddButton", "+", true);
+  area->Place(c_.AddButton, {11, 383, 32, 15}, LockLeft | LockBottom);
+  connect(c_.AddButton, &QPushButton::clicked, this, &MainWindow::AddButton_Action);
+  c_.ClearButton = makeButton("ClearButton", "-", true);
+  area->Place(c_.ClearButton, {50, 383, 32, 15}, LockLeft | LockBottom);
+  connect(c_.ClearButton, &QPushButton::clicked, this, &MainWindow::ClearButton_Action);
+
+  // 17 CheckForOrivenTimer (off until the window opens)
+  c_.CheckForOrivenTimer = new QTimer(this);
+  c_.CheckForOrivenTimer->setObjectName("CheckForOrivenTimer");
+  c_.CheckForOrivenTimer->setInterval(100);
+  connect(c_.CheckForOrivenTimer, &QTimer::timeout, this, &MainWindow::CheckForOrivenTimer_Action);
+
+  // 19 TextSizeUpDown, 20 TextSizeLabel
+  c_.TextSizeUpDown = new UpDownArrows();
+  c_.TextSizeUpDown->setObjectName("TextSizeUpDown");
+  area->Place(c_.TextSizeUpDown, {1226, 379, 13, 20}, LockLeft | LockTop);
+  c_.TextSizeUpDown->setVisible(false);
+  connect(c_.TextSizeUpDown, &UpDownArrows::Down, this, &MainWindow::TextSizeUpDown_Down);
+  connect(c_.TextSizeUpDown, &UpDownArrows::Up, this, &MainWindow::TextSizeUpDown_Up);
+  c_.TextSizeLabel = makeLabel("TextSizeLabel", "12", QColor(0xFC, 0x7F, 0x08), Qt::AlignLeft);
+  c_.TextSizeLabel->setWordWrap(true);
+  area->Place(c_.TextSizeLabel, {1171, 380, 50, 17}, LockRight | LockBottom);
+  c_.TextSizeLabel->setVisible(false);
+
+  // The grid's own set-up, after its designed values.
+  c_.SessionTable->Event_Open();
+  connect(c_.SessionTable, &CustomListBox::Change, this, &MainWindow::EnableItems);
+}

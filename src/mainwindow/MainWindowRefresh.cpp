@@ -1,0 +1,83 @@
+// Bringing the window's controls in line with the session, the undo history,
+// the selection, the clipboard and the known device volumes.
+#include "grid/CustomListBox.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/TimeControl.h"
+#include "platform/Resources.h"
+#include "session/Globals.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+
+void MainWindow::Update() {
+  const SessionPtr& s = Globals::CurSession;
+  if (!s || !s->Header) return;
+  const osnHeader& h = *s->Header;
+  const quint16 version = h.Value(3);
+  OSNVerPopup()->setCurrentIndex(version == 2 ? 1 : 0);
+  CCMPopup()->setCurrentIndex(h.Value(4) < CCMPopup()->count() ? h.Value(4) : -1);
+  GCSPopup()->setCurrentIndex(h.Value(5) < GCSPopup()->count() ? h.Value(5) : -1);
+
+  CustomListBox* table = SessionTable();
+  const int columns = static_cast<int>(s->FieldsPerSeg()) + 1;
+  if (table->ColumnCount() != columns) table->SetColumnCount(columns);
+
+  if (version == 2) {
+    const int mode = CCMPopup()->currentIndex();
+    for (int field = SegCS; field <= Blue; ++field) {
+      const int col = table->FindColByField(field);
+      if (col < 0) continue;
+      const bool shown = field == SegCS ? mode == 2 : mode == 3;
+      table->SetWidthActual(col, shown ? table->ColumnSettings[static_cast<size_t>(col)].Width : 0);
+    }
+    CCMPopup()->setVisible(true);
+    GCSPopup()->setVisible(mode == 1);
+  } else {
+    CCMPopup()->setVisible(false);
+    GCSPopup()->setVisible(false);
+  }
+  CCMLabel()->setVisible(CCMPopup()->isVisibleTo(this));
+  GCSLabel()->setVisible(GCSPopup()->isVisibleTo(this));
+  SessTime()->SetTime(h.Value(2));
+  update();
+  table->viewport()->update();
+}
+
+void MainWindow::Initialize() {
+  OSNVerPopup()->setEnabled(true);
+  CCMPopup()->clear();
+  CCMPopup()->addItems(osnHeader::CCMNames);
+  CCMPopup()->setEnabled(true);
+  GCSPopup()->clear();
+  GCSPopup()->addItems(osnHeader::GCSNames);
+  GCSPopup()->setEnabled(true);
+  SessTime()->setEnabled(true);
+  Update();
+  UpdateChart();
+}
+
+void MainWindow::EnableItems() {
+  const bool haveSession = static_cast<bool>(Globals::CurSession);
+  MenuItem("FileSave")->setEnabled(haveSession);
+  MenuItem("EditMenu")->setEnabled(haveSession);
+  MenuItem("EditAdd")->setEnabled(haveSession);
+  QAction* undo = MenuItem("EditUndo");
+  undo->setText("&Undo (" + QString::number(osnSession::UndoBuffer.size()) + ")");
+  undo->setEnabled(!osnSession::UndoBuffer.empty());
+  const int selected = SessionTable()->SelCount();
+  bool paste = false;
+  if (selected > 0) paste = QGuiApplication::clipboard()->text().size() > 8;
+  MenuItem("EditPaste")->setEnabled(paste);
+  MenuItem("EditClear")->setEnabled(selected > 0);
+  ClearButton()->setEnabled(MenuItem("EditClear")->isEnabled());
+  QAction* browser = MenuItem("ToolsBrowser");
+  browser->setEnabled(DeviceVolumesKnown());
+  browser->setText(browser->isEnabled() ? "Oriven/Selvra Browser..." : "No Oriven or Selvra Found");
+  SplitButton()->setEnabled(selected > 0);
+  AddButton()->setEnabled(haveSession);
+  MenuItem("ToolsUpdate")->setEnabled(!Platform::ResourcePath("FWUpdaterFolder").isEmpty());
+}

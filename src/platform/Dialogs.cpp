@@ -1,0 +1,63 @@
+#include "platform/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace Platform {
+namespace {
+QPointer<QWidget>& dialogParent() {
+  static QPointer<QWidget> parent;
+  return parent;
+}
+
+class RealDialogs final : public Dialogs {
+ public:
+  void Message(const QString& text, const QString& title, Icon icon) override {
+    QMessageBox box(dialogParent());
+    box.setText(text);
+    box.setWindowTitle(title);
+    switch (icon) {
+      case Icon::Information: box.setIcon(QMessageBox::Information); break;
+      case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+      case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+      case Icon::Question: box.setIcon(QMessageBox::Question); break;
+      case Icon::None: break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+  }
+  Answer AskYesNoCancel(const QString& text, const QString& title) override {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    dialogParent());
+    box.setDefaultButton(QMessageBox::No);
+    switch (box.exec()) {
+      case QMessageBox::Yes: return Answer::Yes;
+      case QMessageBox::Cancel: return Answer::Cancel;
+      default: return Answer::No;
+    }
+  }
+  QString OpenFile(const QString& filter) override {
+    return QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
+  }
+  QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) override {
+    const QString start = initialFolder.isEmpty() ? suggestedName : initialFolder + "/" + suggestedName;
+    return QFileDialog::getSaveFileName(dialogParent(), QString(), start, filter);
+  }
+};
+
+Dialogs*& installed() {
+  static Dialogs* d = nullptr;
+  return d;
+}
+}  // namespace
+
+Dialogs& dialogs() {
+  static RealDialogs real;
+  return installed() ? *installed() : real;
+}
+
+void SetDialogs(Dialogs* d) { installed() = d; }
+void SetDialogParent(QWidget* parent) { dialogParent() = parent; }
+
+}  // namespace Platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace Platform {
+
+// Modal dialogs. The running program uses the real ones; tests install a fake
+// that answers without a display.
+class Dialogs {
+ public:
+  enum class Answer { Yes, No, Cancel, Ok };
+  enum class Icon { None, Information, Warning, Critical, Question };
+
+  virtual ~Dialogs() = default;
+  // A message box with an OK button.
+  virtual void Message(const QString& text, const QString& title = QString(), Icon icon = Icon::None) = 0;
+  // Yes, No and Cancel, with No as the default button.
+  virtual Answer AskYesNoCancel(const QString& text, const QString& title) = 0;
+  // Empty when the user cancels. filter is a Qt name filter, e.g. "OSN File (*.osn)".
+  virtual QString OpenFile(const QString& filter) = 0;
+  virtual QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) = 0;
+};
+
+Dialogs& dialogs();
+// Installs d (not owned); nullptr restores the real dialogs.
+void SetDialogs(Dialogs* d);
+// Parent for the real dialogs (the main window).
+void SetDialogParent(QWidget* parent);
+
+}  // namespace Platform

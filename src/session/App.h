@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+// The editor's application object. Every road that opens a session ends in
+// Event_OpenDocument.
+class App : public QApplication {
+  Q_OBJECT
+ public:
+  App(int& argc, char** argv);
+
+  static App* Instance();
+
+  // Version data.
+  static constexpr int MajorVersion = 3;
+  static constexpr int MinorVersion = 2;
+  static constexpr int BugVersion = 0;
+  static constexpr int NonReleaseVersion = 0;
+  static constexpr int StageCode = 2;
+  static constexpr const char* ShortVersion = "3.2.0";
+  static constexpr const char* LongVersion = "Lumacraft 3.2.0, session editor";
+  static constexpr const char* PackageInfo = "Ondravel Lumacraft";
+
+  QString Version() const { return applicationVersion(); }
+
+  void Event_Open();
+  // Opens path as the current session. A file that cannot be read leaves the
+  // current session as it was and tells the user why.
+  void Event_OpenDocument(const QString& path);
+  // The desktop's request to open a file (command line, file-open event): asks
+  // about unsaved changes first, through the installed question.
+  void OpenFromDesktop(const QString& path);
+  // Answers true when the pending replacement must not go on.
+  void SetUnsavedChangesQuestion(std::function<bool()> ask) { askBeforeReplacing_ = std::move(ask); }
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  std::function<bool()> askBeforeReplacing_;
+};

@@ -1,0 +1,174 @@
+#include "../session/SessionBytes.h"
+#include "WindowFixture.h"
+#include "mainwindow/TimeControl.h"
+#include "platform/DebugLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QByteArray WithHeader(QByteArray img, int word, unsigned value) {
+  img[2 * word] = char(value & 0xFF);
+  img[2 * word + 1] = char(value >> 8);
+  return img;
+}
+}  // namespace
+
+TEST_F(WindowTest, OpensAVersionOneSession) {
+  QStringList log;
+  Platform::SetLogSink([&log](const QString& l) { log << l; });
+  Open(WriteFile("a.osn", ExampleV1()));
+  Platform::SetLogSink({});
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn");
+  EXPECT_TRUE(log.contains("File 'a.osn' successfully loaded."));
+  ASSERT_EQ(table().ListCount(), 2);
+  EXPECT_EQ(table().ColumnCount(), 11);
+  EXPECT_EQ(table().Cell(0, 0), "0");
+  EXPECT_EQ(table().Cell(1, 0), "1");
+  EXPECT_EQ(table().Cell(0, 1), "30.00");
+  EXPECT_EQ(table().Cell(1, 1), "45.50");
+  EXPECT_EQ(table().Cell(0, 6), "50%");
+  EXPECT_EQ(table().Cell(0, 11), "");
+  EXPECT_EQ(window->OSNVerPopup()->currentText(), "1");
+  EXPECT_TRUE(window->OSNVerPopup()->isEnabled());
+  EXPECT_FALSE(window->CCMPopup()->isVisibleTo(window));
+  EXPECT_FALSE(window->CCMLabel()->isVisibleTo(window));
+  EXPECT_FALSE(window->GCSPopup()->isVisibleTo(window));
+  EXPECT_FALSE(window->GCSLabel()->isVisibleTo(window));
+  EXPECT_EQ(window->SessTime()->Time(), 75);
+  EXPECT_EQ(window->SessTime()->MinText()->text(), "01");
+  EXPECT_EQ(window->SessTime()->SecText()->text(), "15");
+  EXPECT_TRUE(window->SessTime()->isEnabled());
+  EXPECT_FALSE(window->ContentsChanged());
+  EXPECT_EQ(table().FindColByField(SegCS), -1);
+}
+
+TEST_F(WindowTest, ColourColumnsAndPopupsFollowTheColourMode) {
+  struct Case {
+    unsigned mode;
+    bool segCS, rgb, gcsShown;
+  } cases[] = {{0, false, false, false}, {1, false, false, true}, {2, true, false, false}, {3, false, true, false}};
+  for (const Case& c : cases) {
+    Open(WriteFile("m.osn", WithHeader(ExampleV2(), 4, c.mode)));
+    ASSERT_EQ(table().ColumnCount(), 21);
+    EXPECT_EQ(window->CCMPopup()->count(), 4);
+    EXPECT_EQ(window->GCSPopup()->count(), 17);
+    EXPECT_EQ(window->CCMPopup()->currentIndex(), int(c.mode));
+    EXPECT_EQ(window->GCSPopup()->currentText(), "5. G/B - LR");
+    EXPECT_EQ(window->OSNVerPopup()->currentText(), "2");
+    EXPECT_EQ(table().WidthActual(17), c.segCS ? 95 : 0) << c.mode;
+    for (int col : {18, 19, 20}) EXPECT_EQ(table().WidthActual(col), c.rgb ? 40 : 0) << c.mode;
+    EXPECT_TRUE(window->CCMPopup()->isVisibleTo(window));
+    EXPECT_TRUE(window->CCMLabel()->isVisibleTo(window));
+    EXPECT_EQ(window->GCSPopup()->isVisibleTo(window), c.gcsShown);
+    EXPECT_EQ(window->GCSLabel()->isVisibleTo(window), c.gcsShown);
+    // Hidden columns keep their texts.
+    EXPECT_EQ(table().Cell(0, 17), "7. R/B - LR");
+    EXPECT_EQ(table().Cell(0, 18), "100%");
+  }
+}
+
+TEST_F(WindowTest, TextsBeyondTheShownColumnsAreKept) {
+  Open(WriteFile("v1.osn", ExampleV1()));
+  ASSERT_EQ(table().ColumnCount(), 11);
+  // The table fills 21 texts before the window grows the columns to 21.
+  Open(WriteFile("v2.osn", WithHeader(ExampleV2(), 4, 3)));
+  EXPECT_EQ(table().ColumnCount(), 21);
+  EXPECT_EQ(table().Cell(1, 20), "20%");
+  EXPECT_EQ(table().WidthActual(12), 78);
+  EXPECT_EQ(table().model()->headerData(20, Qt::Horizontal).toString(), "Blue");
+  // Version 3 and above: the segment number alone.
+  Open(WriteFile("v3.osn", WithHeader(ExampleV1(), 3, 3)));
+  EXPECT_EQ(table().ColumnCount(), 1);
+  EXPECT_EQ(table().ListCount(), 2);
+  EXPECT_EQ(table().Cell(1, 0), "1");
+  EXPECT_EQ(table().Cell(1, 1), "");
+  EXPECT_EQ(window->OSNVerPopup()->currentText(), "1");
+  // A session without segments leaves no rows.
+  Open(WriteFile("empty.osn", Words({0, 7, 0, 2, 0, 0})));
+  EXPECT_EQ(table().ListCount(), 0);
+}
+
+TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
+  Open(WriteFile("good.osn", ExampleV1()));
+  const SessionPtr before = Globals::CurSession;
+  Open(dir.filePath("missing.osn"));
+  EXPECT_EQ(Globals::CurSession, before);
+  EXPECT_EQ(table().ListCount(), 2);
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].startsWith("The file 'missing.osn' could not be opened: ")) << dialogs.messages[0].toStdString();
+}
+
+TEST_F(WindowTest, DesktopOpenAsksBeforeDroppingUnsavedChanges) {
+  App::Instance()->SetUnsavedChangesQuestion([] { return MainWindow::Instance().CheckNeedSave(); });
+  Open(WriteFile("a.osn", ExampleV1()));
+  window->SetContentsChanged(true);
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn *");
+  dialogs.answers = {FakeDialogs::Answer::Cancel};
+  App::Instance()->OpenFromDesktop(WriteFile("b.osn", ExampleV2()));
+  EXPECT_EQ(dialogs.questions, QStringList({"File Not Saved: File Not Saved!\n\nSave Now?"}));
+  EXPECT_EQ(QFileInfo(Globals::CurSession->FilePath).fileName(), "a.osn");
+  dialogs.answers = {FakeDialogs::Answer::No};
+  App::Instance()->OpenFromDesktop(dir.filePath("b.osn"));
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn");
+  EXPECT_FALSE(window->ContentsChanged());
+  App::Instance()->SetUnsavedChangesQuestion({});
+}
+
+TEST_F(WindowTest, FileNewOpensTheTemplateAndFileOpenTheChosenFile) {
+  window->FileNew_Action();
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - new.osn");
+  EXPECT_GT(table().ListCount(), 0);
+  EXPECT_EQ(Globals::CurSession->Header->Value(3), 2);
+  dialogs.openPaths = {WriteFile("Upper.OSN", ExampleV1())};
+  window->FileOpen_Action();
+  EXPECT_EQ(dialogs.filters, QStringList({"OSN File (*.osn)"}));
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - Upper.OSN");
+  window->FileOpen_Action();  // cancelled dialog: nothing changes
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - Upper.OSN");
+}
+
+TEST_F(WindowTest, EnableItemsFollowsSessionSelectionClipboardAndUndo) {
+  auto item = [](const char* name) { return MainWindow::MenuItem(name); };
+  window->EnableItems();
+  EXPECT_FALSE(item("FileSave")->isEnabled());
+  EXPECT_FALSE(item("EditAdd")->isEnabled());
+  EXPECT_FALSE(window->AddButton()->isEnabled());
+
+  Open(WriteFile("a.osn", ExampleV1()));
+  EXPECT_TRUE(item("FileSave")->isEnabled());
+  EXPECT_TRUE(item("EditMenu")->isEnabled());
+  EXPECT_TRUE(item("EditAdd")->isEnabled());
+  EXPECT_TRUE(window->AddButton()->isEnabled());
+  EXPECT_FALSE(item("EditClear")->isEnabled());
+  EXPECT_FALSE(window->SplitButton()->isEnabled());
+
+  QApplication::clipboard()->setText("12345678");
+  table().SetListIndex(1);  // the selection change runs EnableItems
+  EXPECT_TRUE(item("EditClear")->isEnabled());
+  EXPECT_TRUE(window->ClearButton()->isEnabled());
+  EXPECT_TRUE(window->SplitButton()->isEnabled());
+  EXPECT_FALSE(item("EditPaste")->isEnabled());
+  QApplication::clipboard()->setText("123456789");
+  window->EnableItems();
+  EXPECT_TRUE(item("EditPaste")->isEnabled());
+  table().SetListIndex(-1);
+  EXPECT_FALSE(item("EditPaste")->isEnabled());
+
+  osnSession::UndoBuffer = {Globals::CurSession, Globals::CurSession, Globals::CurSession};
+  window->EnableItems();
+  EXPECT_EQ(item("EditUndo")->text(), "&Undo (3)");
+  EXPECT_TRUE(item("EditUndo")->isEnabled());
+  osnSession::UndoBuffer.clear();
+  window->EnableItems();
+  EXPECT_EQ(item("EditUndo")->text(), "&Undo (0)");
+  EXPECT_FALSE(item("EditUndo")->isEnabled());
+  EXPECT_EQ(item("ToolsBrowser")->text(), "No Oriven or Selvra Found");
+  EXPECT_FALSE(item("ToolsUpdate")->isEnabled());
+}

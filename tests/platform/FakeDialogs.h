@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+// Answers dialogs from queues and records what was shown.
+class FakeDialogs : public Platform::Dialogs {
+ public:
+  FakeDialogs() { Platform::SetDialogs(this); }
+  ~FakeDialogs() override { Platform::SetDialogs(nullptr); }
+
+  void Message(const QString& text, const QString&, Icon) override { messages << text; }
+  Answer AskYesNoCancel(const QString& text, const QString& title) override {
+    questions << title + ": " + text;
+    if (answers.empty()) return Answer::Cancel;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  QString OpenFile(const QString& filter) override {
+    filters << filter;
+    return pop(openPaths);
+  }
+  QString SaveFile(const QString& folder, const QString& name, const QString& filter) override {
+    saveRequests << folder + "|" + name + "|" + filter;
+    return pop(savePaths);
+  }
+
+  QStringList messages, questions, filters, saveRequests;
+  std::deque<Answer> answers;
+  std::deque<QString> openPaths, savePaths;
+
+ private:
+  static QString pop(std::deque<QString>& q) {
+    if (q.empty()) return QString();
+    QString s = q.front();
+    q.pop_front();
+    return s;
+  }
+};

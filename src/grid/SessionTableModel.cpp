@@ -51,7 +51,9 @@ const QString& SessionTableModel::Cell(int row, int column) const {
 
 void SessionTableModel::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return;
-  rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+  QString& cell = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  if (cell == text) return;
+  cell = text;
   if (column < columns_) {
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole});

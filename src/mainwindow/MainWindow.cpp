@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -121,3 +122,26 @@ void MainWindow::Event_Close() {
 void MainWindow::CancelEditing() { SessionTable()->CC->Cancel(); }
 
 void MainWindow::FillTable(const osnSession& session) { SessionTable()->FillTable(session); }
+
+int MainWindow::RowCount() const { return SessionTable()->ListCount(); }
+QString MainWindow::CellText(int row, int column) const { return SessionTable()->Cell(row, column); }
+void MainWindow::SetCellText(int row, int column, const QString& text) { SessionTable()->SetCell(row, column, text); }
+
+int MainWindow::ColumnOfField(int field) const {
+  const auto& settings = SessionTable()->ColumnSettings;
+  for (size_t i = 0; i < settings.size(); ++i)
+    if (settings[i].Field == field) return static_cast<int>(i);
+  return -1;
+}
+
+void MainWindow::ClearSelectedCells() { SessionTable()->SelectedCells.clear(); }
+void MainWindow::SetShowDiffs(bool on) { SessionTable()->ShowDiffs = on; }
+
+int MainWindow::HeaderChoiceIndex(HeaderChoice which) const {
+  switch (which) {
+    case VersionChoice: return OSNVerPopup()->currentIndex();
+    case ColourModeChoice: return CCMPopup()->currentIndex();
+    case ColourSetChoice: return GCSPopup()->currentIndex();
+  }
+  return -1;
+}

@@ -95,6 +95,13 @@ class MainWindow : public QMainWindow, public SessionView {
   void CancelEditing() override;
   void FillTable(const osnSession& session) override;
   void SetContentsChanged(bool modified) override;
+  int RowCount() const override;
+  QString CellText(int row, int column) const override;
+  void SetCellText(int row, int column, const QString& text) override;
+  int ColumnOfField(int field) const override;
+  void ClearSelectedCells() override;
+  void SetShowDiffs(bool on) override;
+  int HeaderChoiceIndex(HeaderChoice which) const override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;

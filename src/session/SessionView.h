@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class osnSession;
@@ -19,6 +20,23 @@ class SessionView {
   virtual void Initialize() = 0;
   // The window's modified flag; every assignment retitles the window.
   virtual void SetContentsChanged(bool modified) = 0;
+
+  // The table of cell texts that a rebuild reads.
+  virtual int RowCount() const = 0;
+  virtual QString CellText(int row, int column) const = 0;
+  virtual void SetCellText(int row, int column, const QString& text) = 0;
+  // Screen column that shows field, among every column the table has (also those
+  // beyond the shown column count); -1 when none.
+  virtual int ColumnOfField(int field) const = 0;
+  // Drops the extra cells of the multi-cell selection.
+  virtual void ClearSelectedCells() = 0;
+  // Difference highlighting against the newest undo snapshot.
+  virtual void SetShowDiffs(bool on) = 0;
+
+  // The three header choices: list index of the version, colour-mode and
+  // colour-set pop-ups (-1 when none is chosen).
+  enum HeaderChoice { VersionChoice, ColourModeChoice, ColourSetChoice };
+  virtual int HeaderChoiceIndex(HeaderChoice which) const = 0;
 };
 
 namespace Globals {

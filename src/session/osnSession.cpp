@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "session/Globals.h"
 #include "session/SessionView.h"
+#include "session/ValueText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,5 +107,68 @@ bool osnSession::Load(const QString& path, QString* error) {
   view.Initialize();
   Platform::DebugLog("File '" + QFileInfo(path).fileName() + "' successfully loaded.");
   view.SetContentsChanged(false);
+  return true;
+}
+
+void osnSession::Update() { Update(Globals::View()); }
+
+void osnSession::Update(SessionView& view) {
+  const SessionPtr old = Globals::CurSession;
+  if (!old || !old->Header) return;
+  if (!old->SegsStart()) {
+    // Header word 1 places segment 0 nowhere; there is no layout to rebuild into.
+    Platform::DebugLog("Session not rebuilt: its first segment word is 0.");
+    return;
+  }
+  view.ClearSelectedCells();
+  auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
+  Globals::CurSession = s;
+  s->FilePath = old->FilePath;
+  osnHeader& h = *s->Header;
+  h.SetValue(3, static_cast<quint16>(view.HeaderChoiceIndex(SessionView::VersionChoice) + 1));
+  h.SetValue(4, static_cast<quint16>(view.HeaderChoiceIndex(SessionView::ColourModeChoice)));
+  if (h.Value(4) != old->Header->Value(4) || h.Value(3) != old->Header->Value(3)) view.CancelEditing();
+  h.SetValue(5, static_cast<quint16>(view.HeaderChoiceIndex(SessionView::ColourSetChoice)));
+
+  const int rows = view.RowCount();
+  const quint64 words = *s->SegsStart() + static_cast<quint64>(s->SegLength()) * static_cast<quint64>(rows);
+  s->Raw.resize(static_cast<qsizetype>(words * 2));
+  s->Segments.reserve(static_cast<size_t>(rows));
+  if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows), osnSegment(*s, 0));
+
+  const int timeColumn = view.ColumnOfField(SegTime);
+  if (rows > 0 && timeColumn >= 0) view.SetCellText(0, timeColumn, ValueText::FormatHundredths(0));
+
+  // Each field takes its text from the column that shows it, and only fields the
+  // new layout has are written, so no write lands in a neighbouring segment.
+  const int fields = static_cast<int>(s->FieldsPerSeg());
+  int columnOf[20];
+  for (int f = 0; f < fields; ++f) columnOf[f] = view.ColumnOfField(f);
+  for (int i = 0; i < rows; ++i) {
+    view.SetCellText(i, 0, QString::number(i));
+    if (i >= static_cast<int>(s->Segments.size())) s->Segments.emplace_back(*s, i);
+    osnSegment& seg = s->Segments[static_cast<size_t>(i)];
+    for (int f = 0; f < fields; ++f)
+      if (columnOf[f] >= 0) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
+  }
+  h.SetValue(0, static_cast<quint16>(rows));
+  h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
+
+  if (s->Raw != old->Raw) {
+    UndoBuffer.push_back(old);
+    view.SetContentsChanged(true);
+  }
+}
+
+bool osnSession::Undo() { return Undo(Globals::View()); }
+
+bool osnSession::Undo(SessionView& view) {
+  if (UndoBuffer.empty()) return true;
+  view.CancelEditing();
+  Globals::CurSession = UndoBuffer.back();
+  UndoBuffer.pop_back();
+  view.SetShowDiffs(true);
+  view.FillTable(*Globals::CurSession);
+  view.SetContentsChanged(!UndoBuffer.empty());
   return true;
 }

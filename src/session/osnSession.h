@@ -11,6 +11,7 @@
 #include <vector>
 
 class osnSession;
+class SessionView;
 using SessionPtr = std::shared_ptr<osnSession>;
 
 // One session in memory: the whole file image with the header and segment views
@@ -52,6 +53,14 @@ class osnSession {
   // A file that cannot be read leaves the current session and the view as they
   // were and returns false with the reason in *error.
   static bool Load(const QString& path, QString* error = nullptr);
+
+  // Rebuilds the current session from the view's table texts and header choices;
+  // keeps the replaced session as an undo snapshot when the bytes changed.
+  static void Update(SessionView& view);
+  static void Update();
+  // Makes the newest snapshot current again and refills the table.
+  static bool Undo(SessionView& view);
+  static bool Undo();
 
   // The repair path for a session whose header promises more than its image holds.
   // Started by a field read outside the image; does whatever the installed

@@ -1,0 +1,26 @@
+#include "platform/Launcher.h"
+
+#include <QProcess>
+
+namespace Platform {
+namespace {
+class RealLauncher final : public Launcher {
+ public:
+  bool StartDetached(const QString& program, const QStringList& arguments) override {
+    return QProcess::startDetached(program, arguments);
+  }
+};
+Launcher*& installed() {
+  static Launcher* l = nullptr;
+  return l;
+}
+}  // namespace
+
+Launcher& launcher() {
+  static RealLauncher real;
+  return installed() ? *installed() : real;
+}
+
+void SetLauncher(Launcher* l) { installed() = l; }
+
+}  // namespace Platform

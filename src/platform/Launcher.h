@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+
+// Starts programs as separate processes (a program and its arguments, no shell).
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // True when the program was started.
+  virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+};
+
+Launcher& launcher();
+// Installs l (not owned); nullptr restores the real launcher.
+void SetLauncher(Launcher* l);
+
+}  // namespace Platform

@@ -2,4 +2,6 @@
 
 namespace Globals {
 SessionPtr CurSession;
+std::vector<Platform::Volume> OrivenVols;
+std::optional<Platform::Volume> OrivenVol;
 }  // namespace Globals

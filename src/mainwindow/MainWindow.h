@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class CustomListBox;
+class DeviceWatch;
 class DesignedArea;
 class QAction;
 class QComboBox;
@@ -136,6 +137,7 @@ class MainWindow : public QMainWindow, public SessionView {
     QPushButton* AddButton = nullptr;
     QPushButton* ClearButton = nullptr;
     QTimer* CheckForOrivenTimer = nullptr;
+    DeviceWatch* CheckForOrivenThread = nullptr;  // made on the timer's first action
     UpDownArrows* TextSizeUpDown = nullptr;
     QLabel* TextSizeLabel = nullptr;
   } c_;

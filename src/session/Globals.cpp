@@ -4,6 +4,8 @@
 
 namespace Globals {
 SessionPtr CurSession;
+std::vector<Platform::Volume> OrivenVols;
+std::optional<Platform::Volume> OrivenVol;
 
 namespace {
 std::function<SessionView&()>& viewAccessor() {

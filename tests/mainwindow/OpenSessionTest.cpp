@@ -172,3 +172,15 @@ TEST_F(WindowTest, EnableItemsFollowsSessionSelectionClipboardAndUndo) {
   EXPECT_EQ(item("ToolsBrowser")->text(), "No Oriven or Selvra Found");
   EXPECT_FALSE(item("ToolsUpdate")->isEnabled());
 }
+
+TEST_F(WindowTest, BrowserItemFollowsTheKnownDeviceVolumes) {
+  QAction* browser = MainWindow::MenuItem("ToolsBrowser");
+  Globals::OrivenVols.push_back(Platform::Volume{"/media/dev", "DEV", "DEV"});
+  window->EnableItems();
+  EXPECT_TRUE(browser->isEnabled());
+  EXPECT_EQ(browser->text(), "Oriven/Selvra Browser...");
+  Globals::OrivenVols.clear();
+  window->EnableItems();
+  EXPECT_FALSE(browser->isEnabled());
+  EXPECT_EQ(browser->text(), "No Oriven or Selvra Found");
+}

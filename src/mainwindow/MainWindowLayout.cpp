@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 const QSize kDesignedContent(1304, 400);
@@ -55,19 +58,32 @@ QPushButton* makeButton(const char* name, const QString& caption, bool enabled) 
   return button;
 }
 
-// Reports the pointer entering and leaving the version label.
-class HoverWatcher : public QObject {
+// Reports the pointer entering the version label and leaving the region made of
+// the version label and the controls shown in front of it: moving from the label
+// onto the text-size label or arrows is no exit, so the arrows can be clicked.
+class HoverRegion : public QObject {
  public:
-  HoverWatcher(QObject* parent, std::function<void()> enter, std::function<void()> exit)
-      : QObject(parent), enter_(std::move(enter)), exit_(std::move(exit)) {}
+  HoverRegion(QWidget* label, std::function<void()> enter, std::function<void()> exit)
+      : QObject(label), enter_(std::move(enter)), exit_(std::move(exit)) {
+    Add(label);
+  }
+  void Add(QWidget* part) {
+    part->setAttribute(Qt::WA_Hover);
+    part->installEventFilter(this);
+    parts_.push_back(part);
+  }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Enter) enter_();
-    if (e->type() == QEvent::Leave) exit_();
+    if (e->type() == QEvent::Enter && watched == parts_.front()) enter_();
+    // The pointer's next widget learns of it after this one's Leave; look once both are done.
+    if (e->type() == QEvent::Leave) QTimer::singleShot(0, this, [this] {
+        if (std::none_of(parts_.begin(), parts_.end(), [](QWidget* w) { return w->underMouse(); })) exit_();
+      });
     return QObject::eventFilter(watched, e);
   }
 
  private:
   std::function<void()> enter_, exit_;
+  std::vector<QWidget*> parts_;
 };
 }  // namespace
 
@@ -86,9 +102,8 @@ void MainWindow::_CreateControls0() {
   // 1 VersionLabel
   c_.VersionLabel = makeLabel("VersionLabel", "v", QColor(0x85, 0x85, 0x85), Qt::AlignHCenter);
   area->Place(c_.VersionLabel, {1171, 380, 124, 17}, LockRight | LockBottom);
-  c_.VersionLabel->setAttribute(Qt::WA_Hover);
-  c_.VersionLabel->installEventFilter(
-      new HoverWatcher(this, [this] { VersionLabel_MouseEnter(); }, [this] { VersionLabel_MouseExit(); }));
+  auto* hover =
+      new HoverRegion(c_.VersionLabel, [this] { VersionLabel_MouseEnter(); }, [this] { VersionLabel_MouseExit(); });
 
   // 2 MainPanel
   c_.MainPanel = new TabPanel();
@@ -183,6 +198,8 @@ void MainWindow::_CreateControls0() {
   c_.TextSizeLabel->setWordWrap(true);
   area->Place(c_.TextSizeLabel, {1171, 380, 50, 17}, LockRight | LockBottom);
   c_.TextSizeLabel->setVisible(false);
+  hover->Add(c_.TextSizeLabel);
+  hover->Add(c_.TextSizeUpDown);
 
   // The grid's own set-up, after its designed values.
   c_.SessionTable->Event_Open();

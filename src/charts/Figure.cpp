@@ -134,7 +134,8 @@ void Figure::DrawContent(ChartSurface& g) {
 
 void Figure::Draw(QPainter& painter, int width, int height, bool fitToPage) {
   double w = width, h = height;
-  if (fitToPage && this->height() > 0 && height > 0) {
+  if (fitToPage) {
+    if (this->width() <= 0 || this->height() <= 0 || height <= 0) return;  // no shape to keep
     const double aspect = double(this->width()) / this->height();
     if (aspect > double(width) / height) {
       h = std::trunc(w / aspect);

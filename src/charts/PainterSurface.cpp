@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 namespace charts {
@@ -72,17 +73,14 @@ void PainterSurface::DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 void PainterSurface::DrawRect(int x, int y, int w, int h) {
-  const double p = PenWidth();
-  if (w <= 0 || h <= 0) return;
-  if (p * 2 >= w || p * 2 >= h) {  // the frame covers the whole rectangle
-    if (p > 0) {
-      PrepareFill();
-      mPainter.drawRect(QRectF(x, y, w, h));
-    }
-    return;
-  }
-  if (!PrepareStroke()) return;
-  mPainter.drawRect(QRectF(x + p / 2, y + p / 2, w - p, h - p));
+  // The frame lies inside the rectangle; four strips cover it exactly, corners included.
+  const double p = std::min({PenWidth(), w / 2.0, h / 2.0});
+  if (w <= 0 || h <= 0 || !(p > 0)) return;
+  const QColor c = ToQColor(ForeColor());
+  mPainter.fillRect(QRectF(x, y, w, p), c);
+  mPainter.fillRect(QRectF(x, y + h - p, w, p), c);
+  mPainter.fillRect(QRectF(x, y + p, p, h - 2 * p), c);
+  mPainter.fillRect(QRectF(x + w - p, y + p, p, h - 2 * p), c);
 }
 
 void PainterSurface::FillRect(int x, int y, int w, int h) {

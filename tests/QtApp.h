@@ -7,6 +7,7 @@ inline QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Kept for the whole process: destroyed at exit it would outlive Qt's own globals.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }

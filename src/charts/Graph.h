@@ -106,6 +106,9 @@ class Graph {
   int Value2PixelY(double y) const;
   double Pixel2ValueX(int px) const;
   double Pixel2ValueY(int py) const;
+  // The two mappings as they stand (for loops over many points).
+  AxisMapping MappingX() const;
+  AxisMapping MappingY() const;
 
   // Traces in plotting (and drawing) order.
   const std::vector<std::unique_ptr<Trace>>& Traces() const { return mTraces; }
@@ -163,8 +166,6 @@ class Graph {
 
  private:
   AxisData DataOf(bool xAxis) const;
-  AxisMapping MappingX() const;
-  AxisMapping MappingY() const;
   Trace* AddPlotted(std::unique_ptr<Trace> trace);
   void FitAxis(bool xAxis);
   void TickAxis(bool xAxis);

@@ -74,15 +74,25 @@ void Graph::Draw(ChartSurface& g) {
 void Graph::DrawGridAndTicks(ChartSurface& g, const PixelRect& box) {
   const double sf = ScalingFactor();
   const int L = box.left, T = box.top, B = box.top + box.height - 1, R = box.left + box.width - 1;
+  // A line on the pixel of the one drawn just before it adds nothing (dense ticks, such as
+  // one per segment of a long session, share pixels).
   auto vertical = [&](const std::vector<double>& values, bool onlyInside) {
+    std::optional<int> last;
     for (double v : values)
       if (!onlyInside || (mLimits.minX < v && v < mLimits.maxX))
-        if (const std::optional<int> px = TryValue2PixelX(v)) g.DrawLine(*px, B, *px, T);
+        if (const std::optional<int> px = TryValue2PixelX(v); px && px != last) {
+          g.DrawLine(*px, B, *px, T);
+          last = px;
+        }
   };
   auto horizontal = [&](const std::vector<double>& values, bool onlyInside) {
+    std::optional<int> last;
     for (double v : values)
       if (!onlyInside || (mLimits.minY < v && v < mLimits.maxY))
-        if (const std::optional<int> py = TryValue2PixelY(v)) g.DrawLine(L, *py, R, *py);
+        if (const std::optional<int> py = TryValue2PixelY(v); py && py != last) {
+          g.DrawLine(L, *py, R, *py);
+          last = py;
+        }
   };
   if (Grid) {
     g.SetColor(MinorGridColor);
@@ -111,12 +121,14 @@ void Graph::DrawGridAndTicks(ChartSurface& g, const PixelRect& box) {
   // A label that would overlap the one drawn before it is left out, so that dense ticks
   // (one per segment of a long session) stay readable; every tick keeps its mark.
   double nextFree = -1e300;
+  std::optional<int> lastMark;
   for (size_t i = 0; i < mXTick.size(); ++i) {
     const double v = mXTick[i];
     if (!(mLimits.minX <= v && v <= mLimits.maxX)) continue;
     const std::optional<int> px = TryValue2PixelX(v);
     if (!px) continue;
-    if (mLimits.minX < v && v < mLimits.maxX) {
+    if (mLimits.minX < v && v < mLimits.maxX && px != lastMark) {
+      lastMark = px;
       g.SetColor(BoxFrameColor);
       g.DrawLine(*px, B, *px, B - 5);
       g.DrawLine(*px, T, *px, T + 5);

@@ -15,10 +15,13 @@ QColor ToQColor(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0
 
 PainterSurface::PainterSurface(QPainter& painter) : mPainter(painter) {}
 
+
 int PainterSurface::Width() const { return mPainter.device() ? mPainter.device()->width() : 0; }
 int PainterSurface::Height() const { return mPainter.device() ? mPainter.device()->height() : 0; }
 
 void PainterSurface::SetAntiAlias(bool on) {
+  mOvals.clear();
+  mLastOval = nullptr;
   mPainter.setRenderHint(QPainter::Antialiasing, on);
   mPainter.setRenderHint(QPainter::TextAntialiasing, on);
 }
@@ -33,41 +36,56 @@ QFont PainterSurface::Font(const QString& family, double pixelSize) const {
   return font;
 }
 
-QFont PainterSurface::CurrentFont() const { return Font(TextFont(), TextSize()); }
-
-double PainterSurface::TextAscent() { return QFontMetricsF(CurrentFont(), mPainter.device()).ascent(); }
-
-double PainterSurface::StringWidth(const QString& text) {
-  return QFontMetricsF(CurrentFont(), mPainter.device()).horizontalAdvance(text);
+const QFont& PainterSurface::CurrentFont() {
+  if (TextFont() != mFontFamily || TextSize() != mFontSize) {
+    mFontFamily = TextFont();
+    mFontSize = TextSize();
+    mFont = Font(mFontFamily, mFontSize);
+    mMetrics.reset();
+  }
+  return mFont;
 }
 
+const QFontMetricsF& PainterSurface::Metrics() {
+  const QFont& font = CurrentFont();
+  if (!mMetrics) mMetrics.emplace(font, mPainter.device());
+  return *mMetrics;
+}
+
+double PainterSurface::TextAscent() { return Metrics().ascent(); }
+
+double PainterSurface::StringWidth(const QString& text) { return Metrics().horizontalAdvance(text); }
+
 double PainterSurface::StringHeight(const QString& text, double wrapWidth) {
-  const QFontMetricsF fm(CurrentFont(), mPainter.device());
   const double w = std::isfinite(wrapWidth) && wrapWidth > 0 ? wrapWidth : 1.0;
-  return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, text).height();
+  return Metrics().boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, text).height();
 }
 
 bool PainterSurface::PrepareStroke() {
   const double w = PenWidth();
   if (!(std::isfinite(w) && w > 0)) return false;
+  if (mMode == Mode::Stroke && mModeColor == ForeColor() && mModeWidth == w) return true;
   QPen pen(ToQColor(ForeColor()));
   pen.setWidthF(w);
   pen.setCapStyle(Qt::SquareCap);
   pen.setJoinStyle(Qt::MiterJoin);
   mPainter.setPen(pen);
   mPainter.setBrush(Qt::NoBrush);
+  mMode = Mode::Stroke, mModeColor = ForeColor(), mModeWidth = w;
   return true;
 }
 
 void PainterSurface::PrepareFill() {
+  if (mMode == Mode::Fill && mModeColor == ForeColor()) return;
   mPainter.setPen(Qt::NoPen);
   mPainter.setBrush(ToQColor(ForeColor()));
+  mMode = Mode::Fill, mModeColor = ForeColor();
 }
 
 void PainterSurface::DrawLine(int x1, int y1, int x2, int y2) {
   if (!PrepareStroke()) return;
   // The square cap adds half a pen at both ends; together with the shift this covers the pen
-  // rectangle dragged from the first end to the second.
+  // square dragged from the first end to the second.
   const double h = PenWidth() / 2;
   mPainter.drawLine(QPointF(x1 + h, y1 + h), QPointF(x2 + h, y2 + h));
 }
@@ -88,17 +106,56 @@ void PainterSurface::FillRect(int x, int y, int w, int h) {
   mPainter.fillRect(QRectF(x, y, w, h), ToQColor(ForeColor()));
 }
 
-void PainterSurface::DrawOval(double x, double y, double w, double h) {
+void PainterSurface::Oval(double x, double y, double w, double h, bool fill) {
   const double p = PenWidth();
-  if (!(w > 0 && h > 0) || !PrepareStroke()) return;
-  mPainter.drawEllipse(QRectF(x + p / 2, y + p / 2, std::max(w - p, 0.0), std::max(h - p, 0.0)));
+  if (!(w > 0 && h > 0 && std::isfinite(x) && std::isfinite(y))) return;
+  if (w > 512 || h > 512) {  // too large to keep: drawn directly
+    if (fill) {
+      PrepareFill();
+      mPainter.drawEllipse(QRectF(x, y, w, h));
+    } else if (PrepareStroke()) {
+      mPainter.drawEllipse(QRectF(x + p / 2, y + p / 2, std::max(w - p, 0.0), std::max(h - p, 0.0)));
+    }
+    return;
+  }
+  if (!fill && !(std::isfinite(p) && p > 0)) return;
+  const double fx = x - std::floor(x), fy = y - std::floor(y);
+  const OvalKey key{fill, w, h, fill ? 0.0 : p, ForeColor(), fx, fy,
+                    mPainter.testRenderHint(QPainter::Antialiasing)};
+  if (mLastOval && mLastOval->first == key) {  // a run of equal markers
+    mPainter.drawImage(QPointF(std::floor(x) - 1, std::floor(y) - 1), mLastOval->second);
+    return;
+  }
+  auto it = mOvals.find(key);
+  if (it == mOvals.end()) {
+    if (mOvals.size() > 64) {
+      mOvals.clear();
+      mLastOval = nullptr;
+    }
+    QImage sprite(int(std::ceil(w + fx)) + 2, int(std::ceil(h + fy)) + 2, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter sp(&sprite);
+    sp.setRenderHint(QPainter::Antialiasing, std::get<7>(key));
+    if (fill) {
+      sp.setPen(Qt::NoPen);
+      sp.setBrush(ToQColor(ForeColor()));
+      sp.drawEllipse(QRectF(1 + fx, 1 + fy, w, h));
+    } else {
+      QPen pen(ToQColor(ForeColor()));
+      pen.setWidthF(p);
+      sp.setPen(pen);
+      sp.drawEllipse(QRectF(1 + fx + p / 2, 1 + fy + p / 2, std::max(w - p, 0.0), std::max(h - p, 0.0)));
+    }
+    sp.end();
+    it = mOvals.emplace(key, std::move(sprite)).first;
+  }
+  mLastOval = &*it;
+  mPainter.drawImage(QPointF(std::floor(x) - 1, std::floor(y) - 1), it->second);
 }
 
-void PainterSurface::FillOval(double x, double y, double w, double h) {
-  if (!(w > 0 && h > 0)) return;
-  PrepareFill();
-  mPainter.drawEllipse(QRectF(x, y, w, h));
-}
+void PainterSurface::DrawOval(double x, double y, double w, double h) { Oval(x, y, w, h, false); }
+
+void PainterSurface::FillOval(double x, double y, double w, double h) { Oval(x, y, w, h, true); }
 
 void PainterSurface::DrawPolygon(const std::vector<PixelPoint>& corners) {
   if (corners.size() < 2 || !PrepareStroke()) return;
@@ -119,11 +176,11 @@ void PainterSurface::FillPolygon(const std::vector<PixelPoint>& corners) {
 void PainterSurface::DrawString(const QString& text, double x, double baseline, double maxWidth,
                                 bool condense) {
   if (!std::isfinite(x) || !std::isfinite(baseline) || text.isEmpty()) return;
-  const QFont font = CurrentFont();
   QString shown = text;
-  if (condense && maxWidth > 0) shown = QFontMetricsF(font, mPainter.device()).elidedText(text, Qt::ElideRight, maxWidth);
-  mPainter.setFont(font);
+  if (condense && maxWidth > 0) shown = Metrics().elidedText(text, Qt::ElideRight, maxWidth);
+  mPainter.setFont(CurrentFont());
   mPainter.setPen(ToQColor(ForeColor()));
+  mMode = Mode::Unknown;
   mPainter.drawText(QPointF(x, baseline), shown);
 }
 

@@ -3,6 +3,11 @@
 #include "charts/ChartSurface.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <map>
+#include <optional>
+#include <tuple>
 
 class QPainter;
 
@@ -33,11 +38,26 @@ class PainterSurface : public ChartSurface {
 
  private:
   QFont Font(const QString& family, double pixelSize) const;
-  QFont CurrentFont() const;
+  const QFont& CurrentFont();
+  const QFontMetricsF& Metrics();
   bool PrepareStroke();
   void PrepareFill();
+  void Oval(double x, double y, double w, double h, bool fill);
 
   QPainter& mPainter;
+  // What was last set on the painter, so that repeated calls do not set it again.
+  enum class Mode { Unknown, Stroke, Fill } mMode = Mode::Unknown;
+  Color mModeColor = 0;
+  double mModeWidth = 0;
+  // The font of the current family and size, with its metrics.
+  QString mFontFamily;
+  float mFontSize = -1;
+  QFont mFont;
+  std::optional<QFontMetricsF> mMetrics;
+  // Markers drawn once and copied: the same oval at the same sub-pixel offset looks the same.
+  using OvalKey = std::tuple<bool, double, double, double, Color, double, double, bool>;
+  std::map<OvalKey, QImage> mOvals;
+  const std::pair<const OvalKey, QImage>* mLastOval = nullptr;
 };
 
 }  // namespace charts

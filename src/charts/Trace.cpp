@@ -25,11 +25,16 @@ Trace::Trace(Graph& graph, std::vector<double> xs, std::vector<double> ys, const
 double Trace::ScalingFactor() const { return mGraph->ScalingFactor(); }
 
 namespace {
-std::optional<PixelPoint> PixelOf(const Graph& graph, double xv, double yv) {
-  const std::optional<int> px = graph.TryValue2PixelX(xv), py = graph.TryValue2PixelY(yv);
-  if (!px || !py) return std::nullopt;
-  return PixelPoint{*px, *py};
-}
+// Both mappings of a graph, taken once for a pass over the points.
+struct PointMapping {
+  explicit PointMapping(const Graph& g) : x(g.MappingX()), y(g.MappingY()) {}
+  std::optional<PixelPoint> operator()(double xv, double yv) const {
+    const std::optional<int> px = x.ToPixel(xv), py = y.ToPixel(yv);
+    if (!px || !py) return std::nullopt;
+    return PixelPoint{*px, *py};
+  }
+  AxisMapping x, y;
+};
 }  // namespace
 
 void Trace::Draw(ChartSurface& g) const {
@@ -39,16 +44,17 @@ void Trace::Draw(ChartSurface& g) const {
   g.SetPenSize(sf * (Selected ? LineWidth + 2.0 : double(LineWidth)));
 
   const Limits& lim = mGraph->AxisLimits();
+  const PointMapping pixelOf(*mGraph);
   std::optional<PixelPoint> previous;
   for (size_t i = 0; i < PointCount(); ++i) {
-    const std::optional<PixelPoint> p = PixelOf(*mGraph, x[i], y[i]);
+    const std::optional<PixelPoint> p = pixelOf(x[i], y[i]);
     // A point on the pixel of the one before adds nothing.
     const bool repeat = i > 0 && p && previous && *p == *previous;
     previous = p;
     if (repeat) continue;
     if (MarkerStyle != MarkerNone && p && InsideLimits(x[i], y[i], lim)) DrawMarker(g, p->x, p->y);
     if (Stem && lim.minX <= x[i] && x[i] <= lim.maxX) DrawStemAt(g, x[i], y[i]);
-    if (i > 0 && LineStyle != LineNone) DrawSegment(g, i);
+    if (i > 0 && LineStyle != LineNone) DrawSegment(g, i, pixelOf);
   }
 }
 
@@ -64,18 +70,20 @@ void Trace::DrawStemAt(ChartSurface& g, double xv, double yv) const {
   if (px && y1 && y2) DrawStem(g, *px, *y1, *y2);
 }
 
-void Trace::DrawSegment(ChartSurface& g, size_t i) const {
+template <typename Mapping>
+void Trace::DrawSegment(ChartSurface& g, size_t i, const Mapping& pixelOf) const {
   const std::optional<ClippedSegment> seg =
       ClipSegment({x[i - 1], y[i - 1]}, {x[i], y[i]}, mGraph->AxisLimits());
   if (!seg) return;
-  const std::optional<PixelPoint> a = PixelOf(*mGraph, seg->from.x, seg->from.y);
-  const std::optional<PixelPoint> b = PixelOf(*mGraph, seg->to.x, seg->to.y);
+  const std::optional<PixelPoint> a = pixelOf(seg->from.x, seg->from.y);
+  const std::optional<PixelPoint> b = pixelOf(seg->to.x, seg->to.y);
   if (a && b) DrawLine(g, a->x, a->y, b->x, b->y);
 }
 
 void Trace::DrawLine(ChartSurface& g, int x1, int y1, int x2, int y2) const {
-  for (const PixelLine& piece : LinePieces({x1, y1, x2, y2}, LineStyle, LineWidth, ScalingFactor(), g.PenWidth()))
-    g.DrawLine(piece.x1, piece.y1, piece.x2, piece.y2);
+  thread_local std::vector<PixelLine> pieces;
+  LinePiecesInto(pieces, {x1, y1, x2, y2}, LineStyle, LineWidth, ScalingFactor(), g.PenWidth());
+  for (const PixelLine& piece : pieces) g.DrawLine(piece.x1, piece.y1, piece.x2, piece.y2);
 }
 
 void Trace::DrawMarker(ChartSurface& g, int px, int py) const {
@@ -107,9 +115,10 @@ void Trace::DrawStem(ChartSurface& g, int px, int y1, int y2) const {
 
 bool Trace::Contains(double px, double py, long long& index) const {
   if (PointCount() == 0) return false;
+  const PointMapping pixelOf(*mGraph);
   std::vector<HitPixel> pixels;
   for (size_t i = 0; i < PointCount(); ++i) {
-    const std::optional<PixelPoint> p = PixelOf(*mGraph, x[i], y[i]);
+    const std::optional<PixelPoint> p = pixelOf(x[i], y[i]);
     if (!p) continue;
     if (!pixels.empty() && pixels.back().x == p->x && pixels.back().y == p->y) continue;
     pixels.push_back({p->x, p->y, (long long)i});

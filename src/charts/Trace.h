@@ -49,7 +49,8 @@ class Trace {
   // Points that both arrays hold.
   size_t PointCount() const { return std::min(x.size(), y.size()); }
   void DrawStemAt(ChartSurface& g, double xv, double yv) const;
-  void DrawSegment(ChartSurface& g, size_t i) const;
+  template <typename Mapping>
+  void DrawSegment(ChartSurface& g, size_t i, const Mapping& pixelOf) const;
 
   Graph* mGraph;
 };

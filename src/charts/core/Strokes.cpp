@@ -19,14 +19,24 @@ int DashPeriod(int lineStyle, int lineWidth, double sf) {
 
 std::vector<PixelLine> LinePieces(PixelLine seg, int lineStyle, int lineWidth, double sf,
                                   double penWidth) {
+  std::vector<PixelLine> out;
+  LinePiecesInto(out, seg, lineStyle, lineWidth, sf, penWidth);
+  return out;
+}
+
+void LinePiecesInto(std::vector<PixelLine>& pieces, PixelLine seg, int lineStyle, int lineWidth, double sf,
+                    double penWidth) {
+  pieces.clear();
   const int off = PenOffset(penWidth);
   seg = {seg.x1 - off, seg.y1 - off, seg.x2 - off, seg.y2 - off};
-  if (lineStyle == LineSolid) return {seg};
-  if (lineStyle < LineDotted || lineStyle > LineDashed) return {};
+  if (lineStyle < LineSolid || lineStyle > LineDashed) return;
   const int period = DashPeriod(lineStyle, lineWidth, sf);
   const double dx = double(seg.x2) - seg.x1, dy = double(seg.y2) - seg.y1;
+  if (lineStyle == LineSolid || period < 1 || std::hypot(dx, dy) <= period) {
+    pieces.push_back(seg);
+    return;
+  }
   const double len = std::hypot(dx, dy);
-  if (period < 1 || len <= period) return {seg};
 
   // Distances along the segment of the pieces drawn in one period.
   struct Span {
@@ -43,7 +53,6 @@ std::vector<PixelLine> LinePieces(PixelLine seg, int lineStyle, int lineWidth, d
                       RoundPixel(seg.y1 + t / len * dy).value_or(seg.y1)};
   };
   const long long n = std::llround(len / period);
-  std::vector<PixelLine> pieces;
   pieces.reserve(size_t(n) * pattern.size());
   for (long long j = 0; j < n; ++j) {
     const double s = double(j) * period;
@@ -52,7 +61,6 @@ std::vector<PixelLine> LinePieces(PixelLine seg, int lineStyle, int lineWidth, d
       pieces.push_back({a.x, a.y, b.x, b.y});
     }
   }
-  return pieces;
 }
 
 MarkerShape MarkerGeometry(int markerStyle, int markerSize, bool solid, double sf, PixelPoint c,

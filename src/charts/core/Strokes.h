@@ -13,6 +13,9 @@ namespace charts {
 // below one pixel) is drawn solid.
 std::vector<PixelLine> LinePieces(PixelLine seg, int lineStyle, int lineWidth, double sf,
                                   double penWidth);
+// The same into `out`, which is emptied first (so that a caller can reuse one buffer).
+void LinePiecesInto(std::vector<PixelLine>& out, PixelLine seg, int lineStyle, int lineWidth, double sf,
+                    double penWidth);
 
 // The pattern period of a dashed style in pixels (0 for solid and no line).
 int DashPeriod(int lineStyle, int lineWidth, double sf);

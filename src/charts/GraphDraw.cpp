@@ -133,7 +133,9 @@ void Graph::DrawGridAndTicks(ChartSurface& g, const PixelRect& box) {
       g.DrawLine(*px, B, *px, B - 5);
       g.DrawLine(*px, T, *px, T + 5);
     }
-    if (i < XTickLabel.size() && !XTickLabel[i].isEmpty()) {
+    // A label starts at or left of its tick, so one whose tick lies left of the free space
+    // would overlap: it is skipped without being measured.
+    if (i < XTickLabel.size() && !XTickLabel[i].isEmpty() && *px >= nextFree) {
       const double w = g.StringWidth(XTickLabel[i]);
       const double x = *px - w * 0.5;
       if (x < nextFree) continue;

@@ -1,5 +1,7 @@
 #include "charts/PainterSurface.h"
 
+#include "charts/core/PixelMath.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,6 +13,14 @@ namespace charts {
 
 namespace {
 QColor ToQColor(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
+
+QPen FramePen(const QColor& color, double width) {
+  QPen pen(color);
+  pen.setWidthF(width);
+  pen.setCapStyle(Qt::SquareCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  return pen;
+}
 }  // namespace
 
 PainterSurface::PainterSurface(QPainter& painter) : mPainter(painter) {}
@@ -20,8 +30,6 @@ int PainterSurface::Width() const { return mPainter.device() ? mPainter.device()
 int PainterSurface::Height() const { return mPainter.device() ? mPainter.device()->height() : 0; }
 
 void PainterSurface::SetAntiAlias(bool on) {
-  mOvals.clear();
-  mLastOval = nullptr;
   mPainter.setRenderHint(QPainter::Antialiasing, on);
   mPainter.setRenderHint(QPainter::TextAntialiasing, on);
 }
@@ -65,11 +73,7 @@ bool PainterSurface::PrepareStroke() {
   const double w = PenWidth();
   if (!(std::isfinite(w) && w > 0)) return false;
   if (mMode == Mode::Stroke && mModeColor == ForeColor() && mModeWidth == w) return true;
-  QPen pen(ToQColor(ForeColor()));
-  pen.setWidthF(w);
-  pen.setCapStyle(Qt::SquareCap);
-  pen.setJoinStyle(Qt::MiterJoin);
-  mPainter.setPen(pen);
+  mPainter.setPen(FramePen(ToQColor(ForeColor()), w));
   mPainter.setBrush(Qt::NoBrush);
   mMode = Mode::Stroke, mModeColor = ForeColor(), mModeWidth = w;
   return true;
@@ -106,72 +110,91 @@ void PainterSurface::FillRect(int x, int y, int w, int h) {
   mPainter.fillRect(QRectF(x, y, w, h), ToQColor(ForeColor()));
 }
 
+void PainterSurface::Shape(std::vector<double> key, QPoint origin, QSizeF size,
+                           const std::function<void(QPainter&)>& paint) {
+  if (!(size.width() <= 512 && size.height() <= 512)) {  // too large to keep: drawn directly
+    mPainter.save();
+    mPainter.translate(origin);
+    paint(mPainter);
+    mPainter.restore();
+    return;
+  }
+  const bool antiAlias = mPainter.testRenderHint(QPainter::Antialiasing);
+  key.push_back(ForeColor());
+  key.push_back(antiAlias);
+  if (!mLastShape || mLastShape->first != key) {  // not the same as the marker before
+    auto it = mShapes.find(key);
+    if (it == mShapes.end()) {
+      if (mShapes.size() >= 64) mShapes.clear();
+      QImage sprite(int(std::ceil(size.width())) + 2, int(std::ceil(size.height())) + 2,
+                    QImage::Format_ARGB32_Premultiplied);
+      sprite.fill(Qt::transparent);
+      QPainter sp(&sprite);
+      sp.setRenderHint(QPainter::Antialiasing, antiAlias);
+      sp.translate(1, 1);
+      paint(sp);
+      sp.end();
+      it = mShapes.emplace(std::move(key), std::move(sprite)).first;
+    }
+    mLastShape = &*it;
+  }
+  mPainter.drawImage(origin - QPoint(1, 1), mLastShape->second);
+}
+
 void PainterSurface::Oval(double x, double y, double w, double h, bool fill) {
   const double p = PenWidth();
   if (!(w > 0 && h > 0 && std::isfinite(x) && std::isfinite(y))) return;
-  if (w > 512 || h > 512) {  // too large to keep: drawn directly
-    if (fill) {
-      PrepareFill();
-      mPainter.drawEllipse(QRectF(x, y, w, h));
-    } else if (PrepareStroke()) {
-      mPainter.drawEllipse(QRectF(x + p / 2, y + p / 2, std::max(w - p, 0.0), std::max(h - p, 0.0)));
-    }
-    return;
-  }
   if (!fill && !(std::isfinite(p) && p > 0)) return;
+  const QPoint origin(TruncOr0(std::floor(x)), TruncOr0(std::floor(y)));
   const double fx = x - std::floor(x), fy = y - std::floor(y);
-  const OvalKey key{fill, w, h, fill ? 0.0 : p, ForeColor(), fx, fy,
-                    mPainter.testRenderHint(QPainter::Antialiasing)};
-  if (mLastOval && mLastOval->first == key) {  // a run of equal markers
-    mPainter.drawImage(QPointF(std::floor(x) - 1, std::floor(y) - 1), mLastOval->second);
-    return;
-  }
-  auto it = mOvals.find(key);
-  if (it == mOvals.end()) {
-    if (mOvals.size() > 64) {
-      mOvals.clear();
-      mLastOval = nullptr;
-    }
-    QImage sprite(int(std::ceil(w + fx)) + 2, int(std::ceil(h + fy)) + 2, QImage::Format_ARGB32_Premultiplied);
-    sprite.fill(Qt::transparent);
-    QPainter sp(&sprite);
-    sp.setRenderHint(QPainter::Antialiasing, std::get<7>(key));
+  const QColor color = ToQColor(ForeColor());
+  Shape({fill ? 0.0 : 1.0, w, h, fill ? 0.0 : p, fx, fy}, origin, QSizeF(fx + w, fy + h), [&](QPainter& sp) {
     if (fill) {
       sp.setPen(Qt::NoPen);
-      sp.setBrush(ToQColor(ForeColor()));
-      sp.drawEllipse(QRectF(1 + fx, 1 + fy, w, h));
+      sp.setBrush(color);
+      sp.drawEllipse(QRectF(fx, fy, w, h));
     } else {
-      QPen pen(ToQColor(ForeColor()));
-      pen.setWidthF(p);
-      sp.setPen(pen);
-      sp.drawEllipse(QRectF(1 + fx + p / 2, 1 + fy + p / 2, std::max(w - p, 0.0), std::max(h - p, 0.0)));
+      sp.setPen(FramePen(color, p));
+      sp.setBrush(Qt::NoBrush);
+      sp.drawEllipse(QRectF(fx + p / 2, fy + p / 2, std::max(w - p, 0.0), std::max(h - p, 0.0)));
     }
-    sp.end();
-    it = mOvals.emplace(key, std::move(sprite)).first;
-  }
-  mLastOval = &*it;
-  mPainter.drawImage(QPointF(std::floor(x) - 1, std::floor(y) - 1), it->second);
+  });
 }
 
 void PainterSurface::DrawOval(double x, double y, double w, double h) { Oval(x, y, w, h, false); }
 
 void PainterSurface::FillOval(double x, double y, double w, double h) { Oval(x, y, w, h, true); }
 
-void PainterSurface::DrawPolygon(const std::vector<PixelPoint>& corners) {
-  if (corners.size() < 2 || !PrepareStroke()) return;
-  const double h = PenWidth() / 2;
+void PainterSurface::Polygon(const std::vector<PixelPoint>& corners, bool fill) {
+  const double p = PenWidth();
+  if (corners.size() < (fill ? 3u : 2u) || (!fill && !(std::isfinite(p) && p > 0))) return;
+  int minX = corners[0].x, minY = corners[0].y, maxX = minX, maxY = minY;
+  for (const PixelPoint& c : corners) {
+    minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+    minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+  }
+  // An outline reaches up to a pen beyond its corners (the shift and the mitred joins).
+  const int pad = fill ? 0 : TruncOr0(std::ceil(p));
+  const QPoint origin(minX - pad, minY - pad);
+  std::vector<double> key{fill ? 2.0 : 3.0, fill ? 0.0 : p};
   QPolygonF poly;
-  for (const PixelPoint& c : corners) poly << QPointF(c.x + h, c.y + h);
-  mPainter.drawPolygon(poly);
+  const double shift = fill ? 0 : p / 2;
+  for (const PixelPoint& c : corners) {
+    key.push_back(c.x - origin.x());
+    key.push_back(c.y - origin.y());
+    poly << QPointF(c.x - origin.x() + shift, c.y - origin.y() + shift);
+  }
+  const QColor color = ToQColor(ForeColor());
+  Shape(std::move(key), origin, QSizeF(maxX - minX + 3.0 * pad, maxY - minY + 3.0 * pad), [&](QPainter& sp) {
+    sp.setPen(fill ? QPen(Qt::NoPen) : FramePen(color, p));
+    sp.setBrush(fill ? QBrush(color) : QBrush(Qt::NoBrush));
+    sp.drawPolygon(poly);
+  });
 }
 
-void PainterSurface::FillPolygon(const std::vector<PixelPoint>& corners) {
-  if (corners.size() < 3) return;
-  PrepareFill();
-  QPolygonF poly;
-  for (const PixelPoint& c : corners) poly << QPointF(c.x, c.y);
-  mPainter.drawPolygon(poly);
-}
+void PainterSurface::DrawPolygon(const std::vector<PixelPoint>& corners) { Polygon(corners, false); }
+
+void PainterSurface::FillPolygon(const std::vector<PixelPoint>& corners) { Polygon(corners, true); }
 
 void PainterSurface::DrawString(const QString& text, double x, double baseline, double maxWidth,
                                 bool condense) {

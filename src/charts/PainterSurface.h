@@ -7,7 +7,8 @@
 #include <QImage>
 #include <map>
 #include <optional>
-#include <tuple>
+#include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -43,6 +44,11 @@ class PainterSurface : public ChartSurface {
   bool PrepareStroke();
   void PrepareFill();
   void Oval(double x, double y, double w, double h, bool fill);
+  void Polygon(const std::vector<PixelPoint>& corners, bool fill);
+  // A marker-sized shape that `paint` draws with its bounds from (0, 0) to `size`, placed at
+  // `origin`. Small shapes are drawn once into an image and copied: the same shape at the same
+  // sub-pixel offset looks the same wherever it lands.
+  void Shape(std::vector<double> key, QPoint origin, QSizeF size, const std::function<void(QPainter&)>& paint);
 
   QPainter& mPainter;
   // What was last set on the painter, so that repeated calls do not set it again.
@@ -54,10 +60,8 @@ class PainterSurface : public ChartSurface {
   float mFontSize = -1;
   QFont mFont;
   std::optional<QFontMetricsF> mMetrics;
-  // Markers drawn once and copied: the same oval at the same sub-pixel offset looks the same.
-  using OvalKey = std::tuple<bool, double, double, double, Color, double, double, bool>;
-  std::map<OvalKey, QImage> mOvals;
-  const std::pair<const OvalKey, QImage>* mLastOval = nullptr;
+  std::map<std::vector<double>, QImage> mShapes;
+  const std::pair<const std::vector<double>, QImage>* mLastShape = nullptr;
 };
 
 }  // namespace charts

@@ -6,6 +6,9 @@
 #include <QPointer>
 
 class CustomListBox;
+namespace charts {
+class Figure;
+}
 class DeviceWatch;
 class DesignedArea;
 class QAction;
@@ -33,8 +36,8 @@ class MainWindow : public QMainWindow, public SessionView {
   QLabel* VersionLabel() const { return c_.VersionLabel; }
   TabPanel* MainPanel() const { return c_.MainPanel; }
   CustomListBox* SessionTable() const { return c_.SessionTable; }
-  QWidget* SegmentChart() const { return c_.SegmentChart; }
-  QWidget* SessionChart() const { return c_.SessionChart; }
+  charts::Figure* SegmentChart() const { return c_.SegmentChart; }
+  charts::Figure* SessionChart() const { return c_.SessionChart; }
   QComboBox* GCSPopup() const { return c_.GCSPopup; }
   QComboBox* CCMPopup() const { return c_.CCMPopup; }
   QLabel* CCMLabel() const { return c_.CCMLabel; }
@@ -123,8 +126,8 @@ class MainWindow : public QMainWindow, public SessionView {
     QLabel* VersionLabel = nullptr;
     TabPanel* MainPanel = nullptr;
     CustomListBox* SessionTable = nullptr;
-    QWidget* SegmentChart = nullptr;
-    QWidget* SessionChart = nullptr;
+    charts::Figure* SegmentChart = nullptr;
+    charts::Figure* SessionChart = nullptr;
     QComboBox* GCSPopup = nullptr;
     QComboBox* CCMPopup = nullptr;
     QLabel* CCMLabel = nullptr;

@@ -1,5 +1,6 @@
 // The main window's designed controls: places, captions, fonts, colours and
 // initial states, and the binding of the window's handlers to their events.
+#include "charts/Figure.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/DesignedArea.h"
 #include "mainwindow/MainWindow.h"
@@ -131,10 +132,10 @@ void MainWindow::_CreateControls0() {
   c_.SessionTable->setFrameShape(QFrame::StyledPanel);
 
   // 4, 5 SegmentChart, SessionChart
-  c_.SegmentChart = new QWidget();
+  c_.SegmentChart = new charts::Figure(c_.MainPanel->Page(1));
   c_.SegmentChart->setObjectName("SegmentChart");
   area->Place(c_.SegmentChart, pageRect, LockAll, c_.MainPanel->Page(1), pageOrigin);
-  c_.SessionChart = new QWidget();
+  c_.SessionChart = new charts::Figure(c_.MainPanel->Page(2));
   c_.SessionChart->setObjectName("SessionChart");
   area->Place(c_.SessionChart, pageRect, LockAll, c_.MainPanel->Page(2), pageOrigin);
 

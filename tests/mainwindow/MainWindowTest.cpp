@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "charts/Figure.h"
 #include "mainwindow/DesignedArea.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"

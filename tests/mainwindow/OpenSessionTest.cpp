@@ -1,5 +1,7 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
+#include "charts/Figure.h"
+#include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
 
@@ -183,4 +185,21 @@ TEST_F(WindowTest, BrowserItemFollowsTheKnownDeviceVolumes) {
   window->EnableItems();
   EXPECT_FALSE(browser->isEnabled());
   EXPECT_EQ(browser->text(), "No Oriven or Selvra Found");
+}
+
+TEST_F(WindowTest, OpeningASessionShowsBothCharts) {
+  Open(WriteFile("a.osn", ExampleV2()));
+  ASSERT_EQ(window->SegmentChart()->GraphCount(), 1);
+  ASSERT_EQ(window->SessionChart()->GraphCount(), 1);
+  EXPECT_EQ(window->SegmentChart()->GraphAt(0).Title, "Segment Chart");
+  EXPECT_EQ(window->SessionChart()->GraphAt(0).Title, "Session Chart");
+  EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 1);  // segments 0 and 1
+  // Edits do not refresh the charts; choosing a tab does.
+  osnSession::UndoBuffer.push_back(Globals::CurSession);
+  QByteArray three = ExampleV1() + ExampleV1().mid(26, 14);
+  three[0] = 3;
+  Globals::CurSession = std::make_shared<osnSession>(three);
+  EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 1);
+  window->MainPanel()->SetValue(1);
+  EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 2);
 }

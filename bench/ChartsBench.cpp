@@ -1,0 +1,82 @@
+#include "charts/Figure.h"
+#include "mainwindow/SessionChartContent.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// A version-2 session of n segments with varied times and beats.
+SessionPtr LargeSession(int segments) {
+  QByteArray img(12 + 40 * segments, '\0');
+  auto put = [&img](int at, quint16 w) {
+    img[at] = char(w & 0xFF);
+    img[at + 1] = char(w >> 8);
+  };
+  put(0, quint16(segments));
+  put(2, 7);
+  put(6, 2);
+  for (int n = 0; n < segments; ++n) {
+    const int base = 12 + 40 * n;
+    put(base, quint16(100 + n % 900));
+    put(base + 2, quint16(50 + (n * 37) % 4000));
+  }
+  return std::make_shared<osnSession>(img);
+}
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "charts_bench";
+  static char* argv[] = {name, nullptr};
+  // Kept for the whole process: destroyed at exit it would outlive Qt's own globals.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void DrawInto(charts::Figure& figure, QImage& image) {
+  QPainter p(&image);
+  figure.DrawToGraphics(p, image.width(), image.height(), false);
+}
+
+}  // namespace
+
+// The session chart of a 65,535-segment session: fill from the session, then draw into an image
+// of the designed chart size.
+static void BM_SessionChartFillAndDraw(benchmark::State& state) {
+  App();
+  const SessionPtr session = LargeSession(65535);
+  charts::Figure chart;
+  QImage image(1288, 279, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    FillSessionChart(chart, *session);
+    DrawInto(chart, image);
+  }
+  benchmark::DoNotOptimize(image.constBits());
+}
+BENCHMARK(BM_SessionChartFillAndDraw)->Unit(benchmark::kMillisecond);
+
+// Drawing alone, as a repaint does.
+static void BM_SessionChartDraw(benchmark::State& state) {
+  App();
+  charts::Figure chart;
+  FillSessionChart(chart, *LargeSession(65535));
+  QImage image(1288, 279, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) DrawInto(chart, image);
+  benchmark::DoNotOptimize(image.constBits());
+}
+BENCHMARK(BM_SessionChartDraw)->Unit(benchmark::kMillisecond);
+
+// The segment chart draws one tick per segment.
+static void BM_SegmentChartDraw(benchmark::State& state) {
+  App();
+  charts::Figure chart;
+  FillSegmentChart(chart, *LargeSession(65535));
+  QImage image(1288, 279, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) DrawInto(chart, image);
+  benchmark::DoNotOptimize(image.constBits());
+}
+BENCHMARK(BM_SegmentChartDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -37,6 +37,10 @@ int64_t ParsePercent(const QString& text) {
   return static_cast<int64_t>(q);
 }
 
+Currency ParseNumber(const QString& text) { return Currency::ParseLeading(text, DecimalPoint()); }
+
+QString FormatNumber(Currency value, int decimals) { return value.Format(decimals, DecimalPoint()); }
+
 int IndexOfName(const QStringList& names, const QString& text) {
   for (int i = 0; i < names.size(); ++i) {
     if (names[i].compare(text, Qt::CaseInsensitive) == 0) return i;

@@ -6,7 +6,15 @@
 
 namespace ValueText {
 
+namespace {
+thread_local QChar pinnedPoint;  // null while no pin is alive
+}  // namespace
+
+DecimalPointPin::DecimalPointPin() : previous_(pinnedPoint) { pinnedPoint = DecimalPoint(); }
+DecimalPointPin::~DecimalPointPin() { pinnedPoint = previous_; }
+
 QChar DecimalPoint() {
+  if (!pinnedPoint.isNull()) return pinnedPoint;
   const QString point = QLocale().decimalPoint();
   return point.isEmpty() ? QChar(u'.') : point.front();
 }

@@ -13,6 +13,19 @@ namespace ValueText {
 // Decimal separator of the user's number settings.
 QChar DecimalPoint();
 
+// While one is alive, DecimalPoint() on this thread answers the separator read
+// when it was made, so that a loop over many values reads the settings once.
+class DecimalPointPin {
+ public:
+  DecimalPointPin();
+  ~DecimalPointPin();
+  DecimalPointPin(const DecimalPointPin&) = delete;
+  DecimalPointPin& operator=(const DecimalPointPin&) = delete;
+
+ private:
+  QChar previous_;
+};
+
 // 1234 -> "12.34" (two decimals, the user's decimal separator).
 QString FormatHundredths(int64_t hundredths);
 // Leading number of text, times 100, rounded: the hundredths it names. May lie

@@ -27,6 +27,8 @@ class CustomListBox : public QTableView {
   void Event_Open();
 
   void FillTable(const osnSession& session);
+  // Opens the in-cell editor on a field cell (column 1 or more) of an existing row.
+  void StartEditingCell(int row, int column);
   int FindColByField(int field) const;
   void ReDraw();
 
@@ -60,6 +62,28 @@ class CustomListBox : public QTableView {
   void SetSelected(int row, bool selected);
   int SelCount() const;
 
+  // Scrolling: the first visible row, and the horizontal offset in pixels.
+  int ScrollPosition() const;
+  void SetScrollPosition(int row);
+  int ScrollPositionX() const;
+  void SetScrollPositionX(int pixels);
+  int HeaderHeight() const;
+
+  // Where the in-cell editor goes, in the coordinates of the viewport it lives
+  // in: the left edge of the current column, and two pixels above the current row.
+  int GetColumnLeft() const;
+  int GetRowTop() const;
+  // Scrolls by at most a row up or down and a column width left or right, so
+  // that the neighbours of the edited cell come into view.
+  void AutoScroll();
+
+  // A click on a cell: commits the open edit and opens the editor on the cell, or,
+  // with Ctrl or Shift during an edit, adds cells of the edited column to the
+  // multi-cell selection. False leaves the click to the row selection.
+  bool Event_CellClick(int row, int column, int x, int y, Qt::KeyboardModifiers modifiers);
+  bool IsCellSelected(int row, int column) const;
+  void Event_DoubleClick();
+
   // Text size in points of the designed screen, where a point is one pixel.
   qreal TextSize() const { return textSize_; }
   void SetTextSize(qreal points);
@@ -75,9 +99,29 @@ class CustomListBox : public QTableView {
  signals:
   // The row selection changed.
   void Change();
+  // A double-click in the list, with the selected row (-1 for none): the road to
+  // the segment detail window.
+  void DoubleClickedRow(int row);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // Keep the open editor on its cell while the grid scrolls.
+  void Scrolled();
+  void ScrolledX();
+  // Whether the editor, where it is now, lies within the visible part of the grid.
+  bool EditorInView() const;
+  // Row and column under a point of the viewport; -1 outside the visible cells.
+  int RowFromXY(int x, int y) const;
+  int ColumnFromXY(int x, int y) const;
+
   SessionTableModel Model;
+  bool clickTaken_ = false;  // the last press was consumed as a cell click
   std::vector<int> DesignedWidths;
   qreal textSize_ = 11;
 };

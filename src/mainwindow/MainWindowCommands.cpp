@@ -1,6 +1,7 @@
 // File and tools commands, and the unsaved-changes question.
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/Launcher.h"
 #include "platform/Resources.h"
 #include "session/App.h"
 #include "session/Globals.h"
@@ -65,6 +66,24 @@ bool MainWindow::FileSave_Action() {
   return true;
 }
 
-bool MainWindow::ToolsUpdate_Action() { return true; }
+bool MainWindow::ToolsUpdate_Action() {
+  // The firmware updater ships in the resources, one folder per platform.
+#ifdef Q_OS_MACOS
+  const QStringList steps = {"FWUpdaterFolder", "OS X 64 bit", "Flashwell.app"};
+#else
+  const QStringList steps = {"FWUpdaterFolder", "Linux 64 bit", "Flashwell"};
+#endif
+  QString path = Platform::ResourceFolder();
+  for (const QString& name : steps) {
+    path = QDir(path).filePath(name);
+    if (!QFileInfo::exists(path)) {
+      Platform::dialogs().Message("Error Opening Firmware Updater. (" + name + ")");
+      return true;
+    }
+  }
+  if (!Platform::launcher().StartDetached(path, {}))
+    Platform::dialogs().Message("Error Opening Firmware Updater. (" + steps.back() + ")");
+  return true;
+}
 
 bool MainWindow::ToolsBrowser_Action() { return true; }

@@ -6,7 +6,15 @@
 
 namespace ValueText {
 
+namespace {
+thread_local QChar pinnedPoint;  // null while no pin is alive
+}  // namespace
+
+DecimalPointPin::DecimalPointPin() : previous_(pinnedPoint) { pinnedPoint = DecimalPoint(); }
+DecimalPointPin::~DecimalPointPin() { pinnedPoint = previous_; }
+
 QChar DecimalPoint() {
+  if (!pinnedPoint.isNull()) return pinnedPoint;
   const QString point = QLocale().decimalPoint();
   return point.isEmpty() ? QChar(u'.') : point.front();
 }
@@ -36,6 +44,10 @@ int64_t ParsePercent(const QString& text) {
   if (q < INT64_MIN) return INT64_MIN;
   return static_cast<int64_t>(q);
 }
+
+Currency ParseNumber(const QString& text) { return Currency::ParseLeading(text, DecimalPoint()); }
+
+QString FormatNumber(Currency value, int decimals) { return value.Format(decimals, DecimalPoint()); }
 
 int IndexOfName(const QStringList& names, const QString& text) {
   for (int i = 0; i < names.size(); ++i) {

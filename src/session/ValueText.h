@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,6 +12,19 @@ namespace ValueText {
 
 // Decimal separator of the user's number settings.
 QChar DecimalPoint();
+
+// While one is alive, DecimalPoint() on this thread answers the separator read
+// when it was made, so that a loop over many values reads the settings once.
+class DecimalPointPin {
+ public:
+  DecimalPointPin();
+  ~DecimalPointPin();
+  DecimalPointPin(const DecimalPointPin&) = delete;
+  DecimalPointPin& operator=(const DecimalPointPin&) = delete;
+
+ private:
+  QChar previous_;
+};
 
 // 1234 -> "12.34" (two decimals, the user's decimal separator).
 QString FormatHundredths(int64_t hundredths);
@@ -22,6 +37,11 @@ QString FormatPercent(int64_t byteValue);
 // Leading number of text (a trailing "%" is ignored) times 2.55, rounded up:
 // "50%" -> 128, "100" -> 255. May lie outside 0..255; callers check.
 int64_t ParsePercent(const QString& text);
+
+// Leading number of text, exactly (the user's decimal separator); 0 when none.
+Currency ParseNumber(const QString& text);
+// value with a fixed number of decimals (0 to 4), the user's decimal separator.
+QString FormatNumber(Currency value, int decimals);
 
 // Index of the first entry equal to text, letter case ignored; -1 when none.
 int IndexOfName(const QStringList& names, const QString& text);

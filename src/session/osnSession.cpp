@@ -64,22 +64,6 @@ std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
   return offset;
 }
 
-std::optional<quint16> osnSession::WordAt(quint64 byteOffset) const {
-  const auto size = static_cast<quint64>(Raw.size());
-  if (size < 2 || byteOffset > size - 2) return std::nullopt;
-  const auto* p = reinterpret_cast<const uchar*>(Raw.constData()) + byteOffset;
-  return static_cast<quint16>(p[0] | (p[1] << 8));
-}
-
-bool osnSession::SetWordAt(quint64 byteOffset, quint16 value) {
-  const auto size = static_cast<quint64>(Raw.size());
-  if (size < 2 || byteOffset > size - 2) return false;
-  auto* p = reinterpret_cast<uchar*>(Raw.data()) + byteOffset;
-  p[0] = static_cast<uchar>(value & 0xFF);
-  p[1] = static_cast<uchar>(value >> 8);
-  return true;
-}
-
 void osnSession::FixAndReload() {
   if (repairHandler()) repairHandler()();
 }
@@ -121,6 +105,7 @@ void osnSession::Update(SessionView& view) {
     return;
   }
   view.ClearSelectedCells();
+  const ValueText::DecimalPointPin pin;  // one look at the number settings per rebuild
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;
   s->FilePath = old->FilePath;

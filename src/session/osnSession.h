@@ -45,9 +45,21 @@ class osnSession {
   std::optional<quint64> SegmentStartWord(qint64 n) const;
 
   // Little-endian word at a byte offset; nothing unless both bytes lie inside Raw.
-  std::optional<quint16> WordAt(quint64 byteOffset) const;
+  std::optional<quint16> WordAt(quint64 byteOffset) const {
+    const auto size = static_cast<quint64>(Raw.size());
+    if (size < 2 || byteOffset > size - 2) return std::nullopt;
+    const auto* p = reinterpret_cast<const uchar*>(Raw.constData()) + byteOffset;
+    return static_cast<quint16>(p[0] | (p[1] << 8));
+  }
   // Writes only when both bytes lie inside Raw.
-  bool SetWordAt(quint64 byteOffset, quint16 value);
+  bool SetWordAt(quint64 byteOffset, quint16 value) {
+    const auto size = static_cast<quint64>(Raw.size());
+    if (size < 2 || byteOffset > size - 2) return false;
+    auto* p = reinterpret_cast<uchar*>(Raw.data()) + byteOffset;
+    p[0] = static_cast<uchar>(value & 0xFF);
+    p[1] = static_cast<uchar>(value >> 8);
+    return true;
+  }
 
   // Reads the file whole and makes it the current session, shown in the view.
   // A file that cannot be read leaves the current session and the view as they

@@ -1,0 +1,188 @@
+// New, Open, Save, the unsaved-changes question and the firmware updater's launch,
+// with the dialogs and the launcher answered by fakes.
+#include "WindowFixture.h"
+#include "platform/FakeLauncher.h"
+#include "platform/Resources.h"
+#include "session/SessionBytes.h"
+
+#include <QAction>
+#include <QDir>
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FileCommands : public WindowTest {
+ protected:
+  // Opens a session and edits one cell, so that it has unsaved changes.
+  QString OpenEdited(const QString& name) {
+    const QString path = WriteFile(name, ExampleV1());
+    Open(path);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    EXPECT_TRUE(window->ContentsChanged());
+    return path;
+  }
+  void ReopenWindow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(MainWindow::Exists());
+    window = &MainWindow::Instance();
+  }
+};
+}  // namespace
+
+TEST_F(FileCommands, SaveWritesTheImageWholeAndTakesTheChosenName) {
+  const QString a = OpenEdited("a.osn");
+  const QString b = dir.filePath("b.osn");
+  dialogs.savePaths = {b};
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(dialogs.saveRequests, QStringList({dir.path() + "|a.osn|OSN File (*.osn)"}));
+  EXPECT_EQ(ReadAll(b), Globals::CurSession->Raw);
+  EXPECT_EQ(ReadAll(a), ExampleV1());
+  EXPECT_EQ(dialogs.messages, QStringList({"File Saved As 'b.osn'."}));
+  EXPECT_EQ(Globals::CurSession->FilePath, b);
+  EXPECT_FALSE(window->ContentsChanged());
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn");
+
+  // A cancelled dialog changes nothing; a clear flag still asks and writes.
+  EXPECT_FALSE(window->Save());
+  EXPECT_EQ(dialogs.messages.size(), 1);
+  dialogs.savePaths = {b};
+  EXPECT_TRUE(window->FileSave_Action());
+  EXPECT_EQ(dialogs.messages.size(), 2);
+  EXPECT_EQ(dialogs.saveRequests.size(), 3);
+}
+
+TEST_F(FileCommands, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved) {
+  const QString a = OpenEdited("a.osn");
+  // A folder that cannot exist: its parent is a regular file (this holds for root too).
+  dialogs.savePaths = {a + "/b.osn"};
+  EXPECT_FALSE(window->Save());
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  const QString prefix = "The file 'b.osn' could not be saved: ";
+  EXPECT_TRUE(dialogs.messages[0].startsWith(prefix)) << dialogs.messages[0].toStdString();
+  EXPECT_GT(dialogs.messages[0].size(), prefix.size());
+  EXPECT_TRUE(window->ContentsChanged());
+  EXPECT_EQ(Globals::CurSession->FilePath, a);
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn *");
+  EXPECT_EQ(ReadAll(a), ExampleV1());
+
+  // From the unsaved-changes question a failed save abandons the pending action.
+  dialogs.answers = {FakeDialogs::Answer::Yes};
+  dialogs.savePaths = {a + "/b.osn"};
+  window->FileNew_Action();
+  EXPECT_EQ(Globals::CurSession->FilePath, a);
+  EXPECT_TRUE(window->ContentsChanged());
+}
+
+TEST_F(FileCommands, AfterNewTheSaveStartsInTheHomeFolderWithTheTemplatesName) {
+  const QString templ = Platform::ResourcePath("new.osn");
+  const QByteArray templateBytes = ReadAll(templ);
+  window->FileNew_Action();
+  EXPECT_EQ(Globals::CurSession->FilePath, templ);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  const QString saved = dir.filePath("mine.osn");
+  dialogs.savePaths = {saved};
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(dialogs.saveRequests, QStringList({QDir::homePath() + "|new.osn|OSN File (*.osn)"}));
+  EXPECT_EQ(ReadAll(saved), templateBytes);
+  EXPECT_EQ(ReadAll(templ), templateBytes);
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - mine.osn");
+}
+
+TEST_F(FileCommands, NewAndOpenAskAboutUnsavedChangesFirst) {
+  const QString a = OpenEdited("a.osn");
+  const QString b = WriteFile("b.osn", ExampleV2());
+  const QString question = "File Not Saved: File Not Saved!\n\nSave Now?";
+
+  dialogs.answers = {FakeDialogs::Answer::Cancel};
+  window->FileNew_Action();
+  EXPECT_EQ(Globals::CurSession->FilePath, a);
+
+  // Yes, then a cancelled save: the open is abandoned before its dialog.
+  dialogs.answers = {FakeDialogs::Answer::Yes};
+  window->FileOpen_Action();
+  EXPECT_TRUE(dialogs.filters.isEmpty());
+  EXPECT_TRUE(window->ContentsChanged());
+
+  // No drops the changes and goes on.
+  dialogs.answers = {FakeDialogs::Answer::No};
+  dialogs.openPaths = {b};
+  window->FileOpen_Action();
+  EXPECT_EQ(Globals::CurSession->FilePath, b);
+  EXPECT_FALSE(window->ContentsChanged());
+  EXPECT_EQ(dialogs.questions, QStringList({question, question, question}));
+  EXPECT_EQ(ReadAll(a), ExampleV1());
+
+  // Without unsaved changes nothing is asked.
+  window->FileNew_Action();
+  EXPECT_EQ(dialogs.questions.size(), 3);
+  EXPECT_EQ(QFileInfo(Globals::CurSession->FilePath).fileName(), "new.osn");
+}
+
+TEST_F(FileCommands, ClosingTheWindowAsksAndSavesFirst) {
+  OpenEdited("a.osn");
+  dialogs.answers = {FakeDialogs::Answer::Cancel};
+  EXPECT_FALSE(window->close());
+  dialogs.answers = {FakeDialogs::Answer::Yes};  // and the save dialog is cancelled
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(MainWindow::Exists());
+
+  const QString c = dir.filePath("c.osn");
+  dialogs.answers = {FakeDialogs::Answer::Yes};
+  dialogs.savePaths = {c};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(ReadAll(c), Globals::CurSession->Raw);
+  ReopenWindow();
+
+  Open(dir.filePath("a.osn"));
+  window->SetContentsChanged(true);
+  dialogs.answers = {FakeDialogs::Answer::No};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(dialogs.questions.size(), 4);
+  ReopenWindow();
+}
+
+TEST_F(FileCommands, UpdateFirmwareStartsTheUpdaterFromTheResources) {
+  FakeLauncher launcher;
+  QTemporaryDir resources;
+  Platform::SetResourceFolder(resources.path());
+  QAction* item = MainWindow::MenuItem("ToolsUpdate");
+  const QString folder = resources.filePath("FWUpdaterFolder");
+  const QString platform = folder + "/Linux 64 bit";
+  const QString program = platform + "/Flashwell";
+
+  struct Step {
+    QString make;  // folder to create before the step ("" for the program file)
+    QString named;  // missing item the message names, "" when it launches
+  } steps[] = {{QString(), "FWUpdaterFolder"}, {folder, "Linux 64 bit"}, {platform, "Flashwell"}};
+  for (const Step& s : steps) {
+    if (!s.make.isEmpty()) QDir().mkpath(s.make);
+    dialogs.messages.clear();
+    window->ToolsUpdate_Action();
+    EXPECT_EQ(dialogs.messages, QStringList({"Error Opening Firmware Updater. (" + s.named + ")"}));
+  }
+  EXPECT_TRUE(launcher.started.empty());
+  window->EnableItems();
+  EXPECT_TRUE(item->isEnabled());
+
+  WriteFile("unused", {});
+  QFile(dir.filePath("unused")).copy(program);
+  dialogs.messages.clear();
+  window->ToolsUpdate_Action();
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0].program, program);
+  EXPECT_TRUE(launcher.started[0].arguments.isEmpty());
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+
+  // A program that does not start is reported as well.
+  launcher.result = false;
+  window->ToolsUpdate_Action();
+  EXPECT_EQ(dialogs.messages, QStringList({"Error Opening Firmware Updater. (Flashwell)"}));
+
+  Platform::SetResourceFolder(LUMA_RESOURCE_DIR);
+  window->EnableItems();
+  EXPECT_FALSE(item->isEnabled());
+}

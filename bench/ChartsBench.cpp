@@ -31,6 +31,7 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "charts_bench";
   static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Kept for the whole process: destroyed at exit it would outlive Qt's own globals.
   static QApplication* app = new QApplication(argc, argv);
   return *app;

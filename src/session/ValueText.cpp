@@ -16,7 +16,7 @@ QString FormatHundredths(int64_t hundredths) {
 }
 
 int64_t ParseHundredths(const QString& text) {
-  return (Currency::ParseLeading(text, DecimalPoint()) * 100).Rounded();
+  return (ParseNumber(text) * 100).Rounded();
 }
 
 QString FormatPercent(int64_t byteValue) {
@@ -26,7 +26,7 @@ QString FormatPercent(int64_t byteValue) {
 }
 
 int64_t ParsePercent(const QString& text) {
-  const Currency number = Currency::ParseLeading(text, DecimalPoint());
+  const Currency number = ParseNumber(text);
   // number * 2.55 rounded up, exactly: raw * 255 / (kScale * 100).
   const __int128 n = static_cast<__int128>(number.Raw()) * 255;
   const __int128 d = static_cast<__int128>(Currency::kScale) * 100;
@@ -35,6 +35,12 @@ int64_t ParsePercent(const QString& text) {
   if (q > INT64_MAX) return INT64_MAX;
   if (q < INT64_MIN) return INT64_MIN;
   return static_cast<int64_t>(q);
+}
+
+Currency ParseNumber(const QString& text) { return Currency::ParseLeading(text, DecimalPoint()); }
+
+QString FormatNumber(Currency number, bool hundredths) {
+  return hundredths ? number.Format(2, DecimalPoint()) : number.Format(0, DecimalPoint()) + u'%';
 }
 
 int IndexOfName(const QStringList& names, const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,6 +24,12 @@ QString FormatPercent(int64_t byteValue);
 // Leading number of text (a trailing "%" is ignored) times 2.55, rounded up:
 // "50%" -> 128, "100" -> 255. May lie outside 0..255; callers check.
 int64_t ParsePercent(const QString& text);
+
+// The number at the start of a value text, exactly: "12.50" -> 12.5, "40%" -> 40.
+Currency ParseNumber(const QString& text);
+// A number in a numeric column's text form, rounded half away from zero: two
+// decimals ("0.00") for hundredths fields, whole percent ("0%") for the others.
+QString FormatNumber(Currency number, bool hundredths);
 
 // Index of the first entry equal to text, letter case ignored; -1 when none.
 int IndexOfName(const QStringList& names, const QString& text);

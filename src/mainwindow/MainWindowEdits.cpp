@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -114,6 +115,8 @@ void MainWindow::SplitButton_Action() {
   // Row 0 is never split. Each split inserts its first half at the row's index
   // and leaves the deselected second half below it, which the scan then passes.
   std::vector<int> halves;
+  // The selection changes at every step; its listeners hear of it once, at the end.
+  QSignalBlocker quiet(table);
   for (int row = 1; row < table->ListCount(); ++row) {
     if (!table->Selected(row)) continue;
     table->SetSelected(row, false);
@@ -125,11 +128,12 @@ void MainWindow::SplitButton_Action() {
   table->ShowDiffs = true;
   osnSession::Update(*this);
   for (int row : halves) table->SetSelected(row, true);
+  quiet.unblock();
+  emit table->Change();
   table->setFocus();
   // The rows just inserted must be laid out before the scroll range admits them.
   table->doItemsLayout();
   table->scrollTo(table->TableModel().index(halves.front(), 0), QAbstractItemView::PositionAtTop);
-  EnableItems();
 }
 
 bool MainWindow::EditUndo_Action() {

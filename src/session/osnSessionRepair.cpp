@@ -41,7 +41,7 @@ void osnSessionRepair::Request() {
   requested_ = true;
   // The read that found the damage may sit inside a table fill or a paint; the
   // repair shows dialogs and ends the program, so it starts from the event loop.
-  QTimer::singleShot(0, QCoreApplication::instance(), [this] { FixAndReload(); });
+  QTimer::singleShot(0, &queue_, [this] { FixAndReload(); });
 }
 
 void osnSessionRepair::FixAndReload() {

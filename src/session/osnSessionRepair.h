@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -36,6 +37,7 @@ class osnSessionRepair {
 
  private:
   Hooks hooks_;
+  QObject queue_;  // context of the queued repair: nothing runs after destruction
   bool installed_ = false;
   bool requested_ = false;
   bool ran_ = false;

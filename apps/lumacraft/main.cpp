@@ -6,6 +6,7 @@
 #include "session/Globals.h"
 #include "session/MainMenuBar.h"
 #include "session/OSNFIleTypes.h"
+#include "session/osnSessionRepair.h"
 
 #include <QTimer>
 
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   MainMenuBar::Instance();
   Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
   app.SetUnsavedChangesQuestion([] { return MainWindow::Exists() && MainWindow::Instance().CheckNeedSave(); });
+  // A damaged file is repaired through the window's save; the quit that follows
+  // ends the run without asking about unsaved changes again.
+  osnSessionRepair repair({[] { return MainWindow::Instance().Save(); }, [](int code) { QCoreApplication::exit(code); }});
+  repair.Install();
   MainWindow::Instance();
   app.Event_Open();
   const QStringList args = app.arguments();

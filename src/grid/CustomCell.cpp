@@ -212,8 +212,7 @@ void CustomCell::Cancel() {
 }
 
 QString CustomCell::FormatValue(Currency value) const {
-  if (fmt_ == "0.00") return ValueText::FormatNumber(value, 2);
-  return ValueText::FormatNumber(value, 0) + u'%';
+  return ValueText::FormatColumnValue(value, fmt_ == "0.00");
 }
 
 void CustomCell::Step(bool up) {

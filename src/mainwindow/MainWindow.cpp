@@ -134,6 +134,18 @@ int MainWindow::ColumnOfField(int field) const {
   return -1;
 }
 
+void MainWindow::InsertRow(int row) { SessionTable()->InsertRow(row, {}); }
+
+int MainWindow::FieldOfColumn(int column) const {
+  const auto& settings = SessionTable()->ColumnSettings;
+  return column >= 0 && column < static_cast<int>(settings.size()) ? settings[static_cast<size_t>(column)].Field : -1;
+}
+
+int MainWindow::TypeOfColumn(int column) const {
+  const auto& settings = SessionTable()->ColumnSettings;
+  return column >= 0 && column < static_cast<int>(settings.size()) ? settings[static_cast<size_t>(column)].Type : -1;
+}
+
 void MainWindow::ClearSelectedCells() { SessionTable()->SelectedCells.clear(); }
 void MainWindow::SetShowDiffs(bool on) { SessionTable()->ShowDiffs = on; }
 

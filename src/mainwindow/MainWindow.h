@@ -81,6 +81,10 @@ class MainWindow : public QMainWindow, public SessionView {
   bool EditUndo_Action();
   bool EditAdd_Action();
 
+  // Segment edits: removes the selected rows; appends a copy of the last row.
+  void ClearRows();
+  void AddRows();
+
   // Control handlers.
   void VersionLabel_MouseEnter();
   void VersionLabel_MouseExit();
@@ -103,6 +107,9 @@ class MainWindow : public QMainWindow, public SessionView {
   QString CellText(int row, int column) const override;
   void SetCellText(int row, int column, const QString& text) override;
   int ColumnOfField(int field) const override;
+  void InsertRow(int row) override;
+  int FieldOfColumn(int column) const override;
+  int TypeOfColumn(int column) const override;
   void ClearSelectedCells() override;
   void SetShowDiffs(bool on) override;
   int HeaderChoiceIndex(HeaderChoice which) const override;

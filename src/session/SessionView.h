@@ -28,6 +28,13 @@ class SessionView {
   // Screen column that shows field, among every column the table has (also those
   // beyond the shown column count); -1 when none.
   virtual int ColumnOfField(int field) const = 0;
+  // Inserts a row of empty texts in front of row (RowCount() appends).
+  virtual void InsertRow(int row) = 0;
+  // Field index that screen column shows (-1 when none), and the column's type
+  // code: 0 segment number, 1 list (names), 2 numeric.
+  virtual int FieldOfColumn(int column) const = 0;
+  virtual int TypeOfColumn(int column) const = 0;
+  static constexpr int NumericColumnType = 2;
   // Drops the extra cells of the multi-cell selection.
   virtual void ClearSelectedCells() = 0;
   // Difference highlighting against the newest undo snapshot.

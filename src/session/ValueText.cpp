@@ -24,7 +24,7 @@ QString FormatHundredths(int64_t hundredths) {
 }
 
 int64_t ParseHundredths(const QString& text) {
-  return (Currency::ParseLeading(text, DecimalPoint()) * 100).Rounded();
+  return (ParseNumber(text) * 100).Rounded();
 }
 
 QString FormatPercent(int64_t byteValue) {
@@ -34,7 +34,7 @@ QString FormatPercent(int64_t byteValue) {
 }
 
 int64_t ParsePercent(const QString& text) {
-  const Currency number = Currency::ParseLeading(text, DecimalPoint());
+  const Currency number = ParseNumber(text);
   // number * 2.55 rounded up, exactly: raw * 255 / (kScale * 100).
   const __int128 n = static_cast<__int128>(number.Raw()) * 255;
   const __int128 d = static_cast<__int128>(Currency::kScale) * 100;
@@ -48,6 +48,10 @@ int64_t ParsePercent(const QString& text) {
 Currency ParseNumber(const QString& text) { return Currency::ParseLeading(text, DecimalPoint()); }
 
 QString FormatNumber(Currency value, int decimals) { return value.Format(decimals, DecimalPoint()); }
+
+QString FormatColumnValue(Currency number, bool hundredths) {
+  return hundredths ? FormatNumber(number, 2) : FormatNumber(number, 0) + u'%';
+}
 
 int IndexOfName(const QStringList& names, const QString& text) {
   for (int i = 0; i < names.size(); ++i) {

@@ -42,6 +42,9 @@ int64_t ParsePercent(const QString& text);
 Currency ParseNumber(const QString& text);
 // value with a fixed number of decimals (0 to 4), the user's decimal separator.
 QString FormatNumber(Currency value, int decimals);
+// A number in a numeric column's text form, rounded half away from zero: two
+// decimals ("0.00") for hundredths fields, whole percent ("0%") for the others.
+QString FormatColumnValue(Currency number, bool hundredths);
 
 // Index of the first entry equal to text, letter case ignored; -1 when none.
 int IndexOfName(const QStringList& names, const QString& text);

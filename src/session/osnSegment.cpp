@@ -58,7 +58,10 @@ void osnSegment::SetValue(quint8 k, int64_t v) {
 
 QString osnSegment::ValAsString(quint8 k) const {
   if (k >= Session->FieldsPerSeg()) return QString();
-  const quint16 v = Value(k);
+  return TextOf(k, Value(k));
+}
+
+QString osnSegment::TextOf(quint8 k, quint16 v) {
   if (k < 4) return ValueText::FormatHundredths(v);
   if (IsPercentField(k)) return ValueText::FormatPercent(v);
   const QStringList& names = (k == SegCS) ? CSNames : WFNames;

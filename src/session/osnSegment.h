@@ -27,6 +27,9 @@ class osnSegment {
   // Largest value field k accepts; -1 for indexes that are no field.
   static int64_t FieldLimit(quint8 k);
 
+  // Value v of field k in its text form; empty for a list index without a name.
+  static QString TextOf(quint8 k, quint16 v);
+
   // A field outside the image starts the repair path and reads 0.
   quint16 Value(quint8 k) const;
   // Writes v when it lies within the field's limits and inside the image.

@@ -74,6 +74,13 @@ class osnSession {
   static bool Undo(SessionView& view);
   static bool Undo();
 
+  // Splits table row a (1 <= a < RowCount()) in two: inserts the first half as a
+  // new row at a; the split row moves to a + 1. Both halves get half of its time;
+  // the new row takes the mean of its neighbours in the other numeric columns and
+  // the row above's names in the list columns. Writes cell texts only: the caller
+  // rebuilds the session with Update once all its splits are done.
+  void SplitSegment(qint64 a, SessionView& view) const;
+
   // The repair path for a session whose header promises more than its image holds.
   // Started by a field read outside the image; does whatever the installed
   // repair handler does (nothing until one is installed).

@@ -33,6 +33,13 @@ class FakeView : public SessionView {
       if (fieldOfColumn[c] == field) return int(c);
     return -1;
   }
+  void InsertRow(int r) override { rows.insert(rows.begin() + r, QStringList(21)); }
+  int FieldOfColumn(int c) const override { return fieldOfColumn[size_t(c)]; }
+  int TypeOfColumn(int c) const override {
+    const int f = fieldOfColumn[size_t(c)];
+    if (c == 0) return 0;
+    return (f >= 10 && f <= 12) || f == 16 ? 1 : NumericColumnType;
+  }
   void ClearSelectedCells() override { ++selectionClears; }
   void SetShowDiffs(bool on) override { showDiffs = on; }
   int HeaderChoiceIndex(HeaderChoice which) const override { return choices[which]; }

@@ -1,0 +1,28 @@
+// Splitting one segment row of the session table into two.
+#include "session/SessionView.h"
+#include "session/ValueText.h"
+#include "session/osnSession.h"
+
+void osnSession::SplitSegment(qint64 a, SessionView& view) const {
+  // Row 0 has no row above it; rows past the end are not there to split.
+  if (a < 1 || a >= view.RowCount()) return;
+  const int row = static_cast<int>(a);
+  view.InsertRow(row);
+  const int above = row - 1, split = row + 1;
+  // Columns are visited by screen position but treated by the field and type they
+  // carry, so reordered and hidden columns split the same way.
+  for (int i = 1; i <= FieldsPerSeg(); ++i) {
+    const int field = view.FieldOfColumn(i);
+    if (field < 0) continue;
+    if (field == SegTime) {
+      const QString half = ValueText::FormatColumnValue(ValueText::ParseNumber(view.CellText(split, i)).DividedBy(2), true);
+      view.SetCellText(row, i, half);
+      view.SetCellText(split, i, half);
+    } else if (view.TypeOfColumn(i) == SessionView::NumericColumnType) {
+      const Currency sum = ValueText::ParseNumber(view.CellText(above, i)) + ValueText::ParseNumber(view.CellText(split, i));
+      view.SetCellText(row, i, ValueText::FormatColumnValue(sum.DividedBy(2), osnSegment::IsHundredthsField(static_cast<quint8>(field))));
+    } else {
+      view.SetCellText(row, i, view.CellText(above, i));
+    }
+  }
+}

@@ -1,0 +1,120 @@
+#include "../session/SessionBytes.h"
+#include "WindowFixture.h"
+#include "platform/FakeLauncher.h"
+#include "platform/Resources.h"
+#include "session/OSNFIleTypes.h"
+#include "session/osnSessionRepair.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <memory>
+
+namespace {
+QByteArray WithCount(QByteArray img, unsigned count) {
+  img[0] = char(count & 0xFF);
+  img[1] = char(count >> 8);
+  return img;
+}
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Repair : public WindowTest {
+ protected:
+  // One run of the program: the repair installed with the window's save and a
+  // quit that only records its exit code.
+  void NewRun() {
+    run.reset();
+    run = std::make_unique<osnSessionRepair>(
+        osnSessionRepair::Hooks{[this] { return window->Save(); }, [this](int code) { quits.push_back(code); }});
+    run->Install();
+    quits.clear();
+    launcher.started.clear();
+    dialogs.messages.clear();
+    dialogs.saveRequests.clear();
+  }
+  void TearDown() override {
+    run.reset();
+    WindowTest::TearDown();
+  }
+  // Lets the event loop run what was queued.
+  void Settle() {
+    const QDeadlineTimer deadline(2000);
+    do QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (run->Requested() && quits.empty() && !deadline.hasExpired());
+  }
+  std::unique_ptr<osnSessionRepair> run;
+  std::vector<int> quits;
+  FakeLauncher launcher;
+};
+}  // namespace
+
+TEST_F(Repair, EachRunDropsOneMissingSegmentSavesAndStartsAgainOnTheSavedFile) {
+  // The header promises four segments; the image holds two.
+  const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
+  for (unsigned promised = 4; promised > 2; --promised) {
+    SCOPED_TRACE(promised);
+    NewRun();
+    dialogs.savePaths.push_back(path);
+    Open(path);
+    // The damaged read happened inside the table fill; the repair waits for the event loop.
+    ASSERT_TRUE(run->Requested());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(quits.empty());
+    Settle();
+    EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
+                                             osnSessionRepair::SavedMessage}));
+    EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + "|d.osn|" + OSNFIleTypes::OSNFile()->Filter()));
+    // Same length; only word 0 is one lower.
+    EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), promised - 1));
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].program, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(launcher.started[0].arguments, QStringList(path));
+    EXPECT_EQ(quits, std::vector<int>{0});
+  }
+  // The next run opens the file without a repair.
+  NewRun();
+  Open(path);
+  Settle();
+  EXPECT_FALSE(run->Requested());
+  EXPECT_EQ(table().ListCount(), 2);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Repair, CancelledSaveStartsAgainOnTheTemplateAndRepairsOncePerRun) {
+  const QString path = WriteFile("d.osn", WithCount(ExampleV2(), 3));
+  NewRun();
+  Open(path);
+  Settle();
+  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, osnSessionRepair::NotSavedMessage}));
+  EXPECT_EQ(ReadFile(path), WithCount(ExampleV2(), 3));
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0].arguments, QStringList(Platform::ResourcePath("new.osn")));
+  EXPECT_EQ(quits, std::vector<int>{0});
+  EXPECT_EQ(Globals::CurSession->Header->Value(0), 2);
+
+  // Another damaged read in the same run starts nothing more.
+  Open(path);
+  Settle();
+  EXPECT_EQ(dialogs.messages.size(), 2);
+  EXPECT_EQ(quits.size(), 1u);
+  EXPECT_EQ(Globals::CurSession->Header->Value(0), 3);
+}
+
+TEST_F(Repair, NoTemplateNoStartButStillQuits) {
+  Platform::SetResourceFolder(dir.filePath("none"));
+  NewRun();
+  Open(WriteFile("d.osn", WithCount(ExampleV1(), 3)));
+  Settle();
+  Platform::SetResourceFolder(LUMA_RESOURCE_DIR);
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+TEST_F(Repair, ACountOfZeroIsNotLowered) {
+  NewRun();
+  Globals::CurSession = std::make_shared<osnSession>(WithCount(ExampleV1(), 0));
+  run->FixAndReload();
+  EXPECT_EQ(Globals::CurSession->Header->Value(0), 0);
+}

@@ -1,6 +1,7 @@
 #include "grid/CustomListBox.h"
 
 #include "grid/CustomCell.h"
+#include "grid/SessionCellDelegate.h"
 #include "session/osnSession.h"
 
 #include <QHeaderView>
@@ -25,6 +26,11 @@ CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setItemDelegate(new SessionCellDelegate(*this, this));
+  // Headings are dragged by our own handlers; the header's sections stay fixed.
+  horizontalHeader()->setSectionsMovable(false);
+  horizontalHeader()->viewport()->setMouseTracking(true);
+  horizontalHeader()->viewport()->installEventFilter(this);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit Change(); });
 }
 

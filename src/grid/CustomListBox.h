@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/CellLook.h"
 #include "grid/ColumnSetting.h"
 #include "grid/SessionTableModel.h"
 
@@ -84,6 +85,23 @@ class CustomListBox : public QTableView {
   bool IsCellSelected(int row, int column) const;
   void Event_DoubleClick();
 
+  // Painting: how the cell at (row, column) looks now. Rows at or beyond ListCount
+  // are the empty area below the last row. Reads only this cell's facts: its
+  // selection, the heading drag, its waveform in the current session and, while
+  // ShowDiffs is set, its field in the newest undo snapshot.
+  CellLook::Look LookOfCell(int row, int column) const;
+
+  // Column dragging by the headings: the closed hand shows over the headings
+  // while a field column is being dragged; the open hand over a heading that can
+  // be picked up.
+  bool HeadingDragging() const;
+  Qt::CursorShape HeadingCursor() const;
+
+  // A drop of dragged rows before row newPosition (ListCount: at the end). With
+  // Alt or Ctrl held the rows are copied: they still move, and a copy of each is
+  // put back where it stood. False lets the move happen (always).
+  bool Event_DragReorderRows(int newPosition, int parentRow, Qt::KeyboardModifiers modifiers);
+
   // Text size in points of the designed screen, where a point is one pixel.
   qreal TextSize() const { return textSize_; }
   void SetTextSize(qreal points);
@@ -109,6 +127,9 @@ class CustomListBox : public QTableView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* e) override;
+  // The headings' mouse events, for column dragging.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Keep the open editor on its cell while the grid scrolls.
@@ -119,6 +140,39 @@ class CustomListBox : public QTableView {
   // Row and column under a point of the viewport; -1 outside the visible cells.
   int RowFromXY(int x, int y) const;
   int ColumnFromXY(int x, int y) const;
+
+  // Column dragging; x and y are measured from the grid's top left corner, the
+  // headings at the top, in the same scrolled coordinates as the columns.
+  bool Event_MouseDown(int x, int y);
+  void Event_MouseDrag(int x, int y);
+  void Event_MouseMove(int x, int y);
+  void Event_MouseUp(int x, int y);
+  void Event_MouseExit();
+  int GetColumnCenter(int column) const;
+  // Screen column under x; -1 outside the visible columns.
+  int ColumnUnder(int x) const;
+  void SwapColumns(int a, int b);
+  void SetHeadingCursor(Qt::CursorShape shape);
+
+  // Row dragging, started by a press on a row's segment number.
+  bool RowDragPress(QMouseEvent* e, int row, int column);
+  bool RowDragMove(QMouseEvent* e);
+  bool RowDragRelease(QMouseEvent* e);
+  // Where rows dropped at viewport height y go: before the returned row.
+  int DropRowAt(int y) const;
+  void DragReorderRowsComplete();
+
+  int DropCol = 0;
+  bool headingHeld_ = false;  // the last press on the headings was taken for a drag
+  // Rows being copied by the latest copying drop: their indexes before the move,
+  // ascending, and their texts as they were when the drop began.
+  std::vector<int> SelectedRows;
+  std::vector<SessionTableModel::RowTexts> SelectedRowTexts;
+  bool rowDragArmed_ = false;      // a press on a segment number may become a row drag
+  bool rowDragging_ = false;
+  int rowPressOnSelected_ = -1;    // a press on an already selected row, kept for the drag
+  QPoint rowDragStart_;
+  int dropRow_ = -1;
 
   SessionTableModel Model;
   bool clickTaken_ = false;  // the last press was consumed as a cell click

@@ -141,12 +141,14 @@ void CustomListBox::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   const int row = rowAt(at.y());
   const int column = columnAt(at.x());
+  Event_MouseDown(at.x(), at.y() + HeaderHeight());
   if (e->button() == Qt::LeftButton && row >= 0 && column >= 0 &&
       Event_CellClick(row, column, at.x(), at.y(), e->modifiers())) {
     clickTaken_ = true;
     e->accept();
     return;
   }
+  if (RowDragPress(e, row, column)) return;
   QTableView::mousePressEvent(e);
 }
 
@@ -156,6 +158,7 @@ void CustomListBox::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
     return;
   }
+  if (RowDragMove(e)) return;
   QTableView::mouseMoveEvent(e);
 }
 
@@ -165,6 +168,7 @@ void CustomListBox::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     return;
   }
+  if (RowDragRelease(e)) return;
   QTableView::mouseReleaseEvent(e);
 }
 

@@ -1,5 +1,7 @@
 #include "grid/SessionTableModel.h"
 
+#include <algorithm>
+
 SessionTableModel::SessionTableModel(QObject* parent) : QAbstractTableModel(parent) {
   alignments_.fill(Qt::AlignLeft);
 }
@@ -85,6 +87,35 @@ void SessionTableModel::RemoveRows(int row, int count) {
   beginRemoveRows(QModelIndex(), row, row + count - 1);
   rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
   endRemoveRows();
+}
+
+void SessionTableModel::SwapColumns(int a, int b) {
+  if (a < 0 || b < 0 || a >= kMaxColumns || b >= kMaxColumns || a == b) return;
+  for (RowTexts& row : rows_) std::swap(row[static_cast<size_t>(a)], row[static_cast<size_t>(b)]);
+  if (rows_.empty()) return;
+  const int last = static_cast<int>(rows_.size()) - 1;
+  if (a < columns_) emit dataChanged(index(0, a), index(last, a), {Qt::DisplayRole});
+  if (b < columns_) emit dataChanged(index(0, b), index(last, b), {Qt::DisplayRole});
+}
+
+int SessionTableModel::MoveRows(const std::vector<int>& rows, int before) {
+  const int count = static_cast<int>(rows_.size());
+  before = std::clamp(before, 0, count);
+  std::vector<bool> moving(rows_.size(), false);
+  for (int r : rows)
+    if (r >= 0 && r < count) moving[static_cast<size_t>(r)] = true;
+  std::vector<RowTexts> kept, moved;
+  int insertAt = 0;
+  for (int r = 0; r < count; ++r) {
+    if (r == before) insertAt = static_cast<int>(kept.size());
+    (moving[static_cast<size_t>(r)] ? moved : kept).push_back(std::move(rows_[static_cast<size_t>(r)]));
+  }
+  if (before == count) insertAt = static_cast<int>(kept.size());
+  kept.insert(kept.begin() + insertAt, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  beginResetModel();
+  rows_ = std::move(kept);
+  endResetModel();
+  return insertAt;
 }
 
 void SessionTableModel::SetHeading(int column, const QString& text) {

@@ -31,6 +31,12 @@ class SessionTableModel : public QAbstractTableModel {
   void ReplaceAll(std::vector<RowTexts> rows);
   void InsertRow(int row, const RowTexts& texts);
   void RemoveRows(int row, int count);
+  // Exchanges the texts of two columns in every row.
+  void SwapColumns(int a, int b);
+  // Moves the rows listed (ascending, distinct) together, in their order, to the
+  // place before row `before` of the table as it is now (the row count: the end).
+  // Returns the index where the first of them now stands.
+  int MoveRows(const std::vector<int>& rows, int before);
 
   QString Heading(int column) const { return headings_[static_cast<size_t>(column)]; }
   void SetHeading(int column, const QString& text);

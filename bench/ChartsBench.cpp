@@ -1,3 +1,4 @@
+#include "LargeSession.h"
 #include "charts/Figure.h"
 #include "mainwindow/SessionChartContent.h"
 
@@ -10,22 +11,7 @@
 namespace {
 
 // A version-2 session of n segments with varied times and beats.
-SessionPtr LargeSession(int segments) {
-  QByteArray img(12 + 40 * segments, '\0');
-  auto put = [&img](int at, quint16 w) {
-    img[at] = char(w & 0xFF);
-    img[at + 1] = char(w >> 8);
-  };
-  put(0, quint16(segments));
-  put(2, 7);
-  put(6, 2);
-  for (int n = 0; n < segments; ++n) {
-    const int base = 12 + 40 * n;
-    put(base, quint16(100 + n % 900));
-    put(base + 2, quint16(50 + (n * 37) % 4000));
-  }
-  return std::make_shared<osnSession>(img);
-}
+SessionPtr LargeSession(int segments) { return std::make_shared<osnSession>(LargeV2Image(segments)); }
 
 QApplication& App() {
   static int argc = 1;

@@ -23,7 +23,7 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// Calls f on each piece of the spec split at single spaces, trimmed, until f returns true.
+// Calls f on each piece of the line spec split at single spaces, trimmed, until f returns true.
 template <typename F>
 void ForEachPiece(std::string_view spec, F f) {
   for (;;) {

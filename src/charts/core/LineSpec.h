@@ -12,7 +12,7 @@ struct LineSpec {
   int lineStyle = LineSolid;
   int markerStyle = MarkerNone;
   int lineWidth = 1;
-  Color lineColor = 0x000000;  // black: the spec named no colour
+  Color lineColor = 0x000000;  // black: the line spec named no colour
   bool operator==(const LineSpec&) const = default;
 };
 

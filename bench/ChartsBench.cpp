@@ -45,25 +45,17 @@ static void BM_SessionChartFillAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionChartFillAndDraw)->Unit(benchmark::kMillisecond);
 
-// Drawing alone, as a repaint does.
-static void BM_SessionChartDraw(benchmark::State& state) {
+// Drawing alone, as a repaint does, of a chart filled once.
+template <void (*Fill)(charts::Figure&, const osnSession&)>
+static void BM_ChartDraw(benchmark::State& state) {
   App();
   charts::Figure chart;
-  FillSessionChart(chart, *LargeSession(65535));
+  Fill(chart, *LargeSession(65535));
   QImage image(1288, 279, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) DrawInto(chart, image);
   benchmark::DoNotOptimize(image.constBits());
 }
-BENCHMARK(BM_SessionChartDraw)->Unit(benchmark::kMillisecond);
-
-// The segment chart draws one tick per segment.
-static void BM_SegmentChartDraw(benchmark::State& state) {
-  App();
-  charts::Figure chart;
-  FillSegmentChart(chart, *LargeSession(65535));
-  QImage image(1288, 279, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) DrawInto(chart, image);
-  benchmark::DoNotOptimize(image.constBits());
-}
-BENCHMARK(BM_SegmentChartDraw)->Unit(benchmark::kMillisecond);
+// The session chart; the segment chart draws one tick per segment.
+BENCHMARK(BM_ChartDraw<FillSessionChart>)->Name("BM_SessionChartDraw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartDraw<FillSegmentChart>)->Name("BM_SegmentChartDraw")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+#include "updater/App.h"
+
+namespace Flashwell {
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName("flashwell");
+  setApplicationDisplayName(PackageInfo);
+  setApplicationVersion(Version());
+}
+
+void App::Event_Open() { setQuitOnLastWindowClosed(true); }
+
+}  // namespace Flashwell

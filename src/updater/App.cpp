@@ -4,7 +4,6 @@ namespace Flashwell {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("flashwell");
-  setApplicationDisplayName(PackageInfo);
   setApplicationVersion(Version());
 }
 

@@ -1,5 +1,6 @@
 #include "updater/Window1.h"
 
+#include "platform/Dialogs.h"
 #include "updater/App.h"
 #include "updater/LinuxCopier.h"
 #include "updater/LinuxEjector.h"
@@ -60,6 +61,7 @@ Window1* Window1::Instance() {
     auto* window = new Window1;
     window->setAttribute(Qt::WA_DeleteOnClose);
     instance() = window;
+    Platform::SetDialogParent(window);
     window->show();
   }
   return instance();

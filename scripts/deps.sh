@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core
   util-linux
+  libblkid-dev e2fsprogs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,7 +20,7 @@ class ColumnSetting {
 
   int Field = -1;
   QString Heading;
-  int Width = 0;
+  int Width = 0;  // as designed, for the designed text size; 0 for a hidden column
   int Type = SegNumColumn;
 
  private:

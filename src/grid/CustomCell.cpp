@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kHeight = 22;
+constexpr int kDesignedHeight = 22;  // two pixels more than a row
 constexpr int kNumericExtra = 13;  // the arrows reach this far into the next column
 constexpr int kListExtra = 18;
 constexpr int kArrowsWidth = 18;
@@ -25,7 +25,7 @@ const QChar kTab(9), kReturn(13), kEsc(27), kUp(30), kDown(31);
 QString KeyText(const QKeyEvent& e) {
   switch (e.key()) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return QString(kTab);
+    case Qt::Key_Backtab: return QString(kTab);  // Backtab is shifted by itself
     case Qt::Key_Return:
     case Qt::Key_Enter: return QString(kReturn);
     case Qt::Key_Escape: return QString(kEsc);
@@ -57,7 +57,7 @@ CustomCell::CustomCell(CustomListBox& table) : QWidget(table.viewport()), Table(
   setObjectName("CC");
   setFocusPolicy(Qt::StrongFocus);
   CreateControls();
-  setGeometry(0, 0, 96, kHeight);
+  setGeometry(0, 0, 96, kDesignedHeight);
   hide();
 }
 
@@ -106,19 +106,46 @@ void CustomCell::resizeEvent(QResizeEvent*) {
   // The text field ends where the column ends; the arrows overlap its last two
   // pixels and stick out one pixel above and three to the right (clipped).
   const int w = width();
-  field_->setGeometry(0, 0, w - kNumericExtra, kHeight);
-  arrows_->setGeometry(w - kArrowsWidth + 3, -1, kArrowsWidth, kHeight);
-  dropDown_->setGeometry(0, 0, w, kHeight - 1);
+  const int h = height();
+  field_->setGeometry(0, 0, w - kNumericExtra, h);
+  arrows_->setGeometry(w - kArrowsWidth + 3, -1, kArrowsWidth, h);
+  dropDown_->setGeometry(0, 0, w, h - 1);
+}
+
+bool CustomCell::focusNextPrevChild(bool next) {
+  // The focus goes back to the table itself. Passed on, the request would reach the
+  // table as a Tab key, which moves its current cell and selects that row.
+  if (!Table.isVisible()) return QWidget::focusNextPrevChild(next);
+  Table.setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+QSize CustomCell::SizeFor(int columnWidth) const {
+  const int extra = CellType == ListColumn ? kListExtra : kNumericExtra;
+  return {columnWidth + extra, Table.DefaultRowHeight() + 2};
+}
+
+void CustomCell::FollowTextSize() {
+  dropDown_->setFont(editorFont(Table.TextSize()));
+  field_->setFont(editorFont(Table.TextSize()));
+  const int row = Table.CurrentRow;
+  const int column = Table.CurrentColumn;
+  if (row < 0 || column < 0) return;
+  resize(SizeFor(Table.WidthActual(column)));
+  move(Table.GetColumnLeft(), Table.GetRowTop());
 }
 
 bool CustomCell::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto& key = static_cast<const QKeyEvent&>(*event);
   bool handled = false;
+  // Shift-Tab arrives as Backtab, with or without the Shift bit.
+  Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (key.key() == Qt::Key_Backtab) modifiers |= Qt::ShiftModifier;
   if (watched == field_) {
-    handled = SpinTextField_KeyDown(KeyText(key), key.modifiers());
+    handled = SpinTextField_KeyDown(KeyText(key), modifiers);
   } else if (watched == this || watched == dropDown_) {
-    handled = Event_KeyDown(KeyText(key), key.modifiers());
+    handled = Event_KeyDown(KeyText(key), modifiers);
     // Keys the list face does not use stay with the editor, not the table below it.
     if (watched == this) handled = true;
   }
@@ -137,6 +164,8 @@ bool CustomCell::Event_KeyDown(const QString& key, Qt::KeyboardModifiers modifie
 }
 
 void CustomCell::Activate() {
+  // Hiding the child that has the focus would hand the focus on; the editor keeps it.
+  if (isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
   dropDown_->hide();
   field_->hide();
   arrows_->hide();
@@ -168,7 +197,7 @@ void CustomCell::Activate() {
     }
     field_->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field_));
     field_->setText(Table.Cell(row, column));
-    resize(width + kNumericExtra, kHeight);
+    resize(SizeFor(width));
     field_->show();
     arrows_->show();
   } else if (CellType == ListColumn) {
@@ -181,7 +210,7 @@ void CustomCell::Activate() {
     if (s && row < static_cast<int>(s->Segments.size()) && setting.Field >= 0)
       index = s->Segments[static_cast<size_t>(row)].Value(static_cast<quint8>(setting.Field));
     dropDown_->setCurrentIndex(index < names.size() ? index : -1);
-    resize(width + kListExtra, kHeight);
+    resize(SizeFor(width));
     dropDown_->show();
   }
   move(Table.GetColumnLeft(), Table.GetRowTop());

@@ -35,6 +35,9 @@ class CustomCell : public QWidget {
   // Makes the editor visible and gives it the keyboard focus (the text field,
   // all selected, in the numeric face).
   void Show();
+  // Takes the table's text size and, while a cell is edited, the cell's new size
+  // and place; what was typed stays.
+  void FollowTextSize();
 
   // Upper bound of the numeric value and the form it is written in ("0.00" for
   // hundredths, "0\%" for whole percent), as the last numeric opening set them.
@@ -46,6 +49,8 @@ class CustomCell : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Asked by Qt when the part of the editor that has the focus is hidden.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void CreateControls();
@@ -57,6 +62,8 @@ class CustomCell : public QWidget {
   // when it was handled and is not to reach the focused control.
   bool HandleKeys(const QString& key, Qt::KeyboardModifiers modifiers);
   void Step(bool up);
+  // Size of the editor over a cell of the given width, for the current face.
+  QSize SizeFor(int columnWidth) const;
   QString FormatValue(Currency value) const;
 
   CustomListBox& Table;

@@ -14,7 +14,7 @@ CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
   setModel(&Model);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(20);
+  verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   verticalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionsClickable(false);
@@ -44,10 +44,9 @@ void CustomListBox::SetInitialHeadings(const QStringList& headings) {
 }
 
 void CustomListBox::SetColumnWidths(const QString& widths) {
-  DesignedWidths.clear();
-  for (const QString& w : widths.split(u',')) DesignedWidths.push_back(w.trimmed().toInt());
-  for (int c = 0; c < static_cast<int>(DesignedWidths.size()) && c < ColumnCount(); ++c)
-    SetWidthActual(c, DesignedWidths[static_cast<size_t>(c)]);
+  const QStringList list = widths.split(u',');
+  for (int c = 0; c < static_cast<int>(list.size()) && c < SessionTableModel::kMaxColumns; ++c)
+    SetDesignedWidth(c, list[c].trimmed().toInt());
 }
 
 void CustomListBox::Event_Open() {
@@ -157,11 +156,10 @@ void CustomListBox::SetColumnCount(int count) {
   Model.SetColumnCount(count);
   // Columns that come back show the width recorded for them.
   for (int c = before; c < ColumnCount(); ++c) {
-    if (c < static_cast<int>(ColumnSettings.size())) {
+    if (c < static_cast<int>(ColumnSettings.size()))
       ColumnSettings[static_cast<size_t>(c)].UpdateColumn(*this, c);
-    } else if (c < static_cast<int>(DesignedWidths.size())) {
-      SetWidthActual(c, DesignedWidths[static_cast<size_t>(c)]);
-    }
+    else
+      ApplyWidth(c);
   }
 }
 
@@ -172,12 +170,34 @@ int CustomListBox::WidthActual(int column) const {
 
 void CustomListBox::SetWidthActual(int column, int width) {
   if (column < 0 || column >= ColumnCount()) return;
+  SetDesignedWidth(column, width <= 0 ? 0 : qRound(width * kDesignedTextSize / std::max<qreal>(textSize_, 1)));
+  if (width > 0) setColumnWidth(column, width);
+}
+
+int CustomListBox::DesignedWidth(int column) const {
+  if (column < 0 || column >= SessionTableModel::kMaxColumns) return 0;
+  return designedWidths_[static_cast<size_t>(column)];
+}
+
+void CustomListBox::SetDesignedWidth(int column, int width) {
+  if (column < 0 || column >= SessionTableModel::kMaxColumns) return;
+  designedWidths_[static_cast<size_t>(column)] = std::max(width, 0);
+  ApplyWidth(column);
+}
+
+int CustomListBox::DefaultRowHeight() const { return Scaled(kDesignedRowHeight); }
+
+int CustomListBox::Scaled(int designed) const { return qRound(designed * textSize_ / kDesignedTextSize); }
+
+void CustomListBox::ApplyWidth(int column) {
+  if (column < 0 || column >= ColumnCount()) return;
+  const int width = designedWidths_[static_cast<size_t>(column)];
   if (width <= 0) {
     setColumnHidden(column, true);
     return;
   }
   setColumnHidden(column, false);
-  setColumnWidth(column, width);
+  setColumnWidth(column, std::max(1, Scaled(width)));
 }
 
 int CustomListBox::ListIndex() const {
@@ -211,4 +231,12 @@ void CustomListBox::SetTextSize(qreal points) {
   QFont f = font();
   f.setPixelSize(std::max(1, qRound(points)));
   setFont(f);
+  // Numbers keep their room as the text grows: shown columns and rows scale with
+  // it (the headings take their height from the font); hidden columns stay hidden.
+  verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
+  for (int c = 0; c < ColumnCount(); ++c) ApplyWidth(c);
+  if (CC && CurrentRow >= 0) {
+    CC->FollowTextSize();
+    KeepEditorInView();
+  }
 }

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QTableView>
+#include <array>
 #include <vector>
 
 class CustomCell;
@@ -58,8 +59,13 @@ class CustomListBox : public QTableView {
   // Columns.
   int ColumnCount() const { return Model.ColumnCount(); }
   void SetColumnCount(int count);
+  // The width in pixels a column has now; 0 while it is hidden.
   int WidthActual(int column) const;
   void SetWidthActual(int column, int width);
+  // Widths as designed, for the designed text size: a column shown with width w
+  // is w pixels wide at 12 points and grows and shrinks with the text. 0 hides it.
+  int DesignedWidth(int column) const;
+  void SetDesignedWidth(int column, int width);
   QString Heading(int column) const { return Model.Heading(column); }
   void SetHeading(int column, const QString& text) { Model.SetHeading(column, text); }
   Qt::Alignment ColumnAlignment(int column) const { return Model.Alignment(column); }
@@ -80,6 +86,8 @@ class CustomListBox : public QTableView {
   int ScrollPositionX() const;
   void SetScrollPositionX(int pixels);
   int HeaderHeight() const;
+  // Height of the rows: 20 pixels at the designed text size, scaled with the text.
+  int DefaultRowHeight() const;
 
   // Where the in-cell editor goes, in the coordinates of the viewport it lives
   // in: the left edge of the current column, and two pixels above the current row.
@@ -114,9 +122,13 @@ class CustomListBox : public QTableView {
   // when the copies would not fit in the session.
   bool Event_DragReorderRows(int newPosition, int parentRow, Qt::KeyboardModifiers modifiers);
 
-  // Text size in points of the designed screen, where a point is one pixel.
+  // Text size in points of the designed screen, where a point is one pixel. The
+  // shown columns, the rows, the headings and an open editor follow it at once.
   qreal TextSize() const { return textSize_; }
   void SetTextSize(qreal points);
+  // The text size for which the column widths and the row height are designed.
+  static constexpr qreal kDesignedTextSize = 12;
+  static constexpr int kDesignedRowHeight = 20;
 
   std::vector<ColumnSetting> ColumnSettings;
   std::vector<SelectedCell> SelectedCells;
@@ -149,6 +161,12 @@ class CustomListBox : public QTableView {
   void ScrolledX();
   // Whether the editor, where it is now, lies within the visible part of the grid.
   bool EditorInView() const;
+  // Hides the open editor when it has left the visible part of the grid, shows it
+  // again when it is back.
+  void KeepEditorInView();
+  // A designed length at the current text size.
+  int Scaled(int designed) const;
+  void ApplyWidth(int column);
   // Row and column under a point of the viewport; -1 outside the visible cells.
   int RowFromXY(int x, int y) const;
   int ColumnFromXY(int x, int y) const;
@@ -192,6 +210,6 @@ class CustomListBox : public QTableView {
   SessionTableModel Model;
   bool clickTaken_ = false;  // the last press was consumed as a cell click
   bool limitExplained_ = false;  // the segment limit has been explained once
-  std::vector<int> DesignedWidths;
-  qreal textSize_ = 11;
+  std::array<int, SessionTableModel::kMaxColumns> designedWidths_{};
+  qreal textSize_ = kDesignedTextSize;
 };

@@ -52,7 +52,7 @@ void CustomListBox::AutoScroll() {
   // below it; x1 ten pixels left of the edited column, x2 ten pixels short of the
   // right edge of the column after it.
   const int y1 = rowTop + 10 - HeaderHeight();
-  const int y2 = y1 + 2 * verticalHeader()->defaultSectionSize();
+  const int y2 = y1 + 2 * DefaultRowHeight();
   const int x1 = colLeft - 10;
   const int x2 = x1 + 2 * w;
   const int columnWidth = WidthActual(CurrentColumn);
@@ -77,15 +77,16 @@ bool CustomListBox::EditorInView() const {
 void CustomListBox::Scrolled() {
   if (CurrentRow < 0) return;
   CC->move(CC->x(), GetRowTop());
-  if (!EditorInView())
-    CC->hide();
-  else if (!CC->isVisible())
-    CC->Show();
+  KeepEditorInView();
 }
 
 void CustomListBox::ScrolledX() {
   if (CurrentRow < 0) return;
   CC->move(GetColumnLeft(), CC->y());
+  KeepEditorInView();
+}
+
+void CustomListBox::KeepEditorInView() {
   if (!EditorInView())
     CC->hide();
   else if (!CC->isVisible())

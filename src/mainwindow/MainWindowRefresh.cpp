@@ -35,7 +35,7 @@ void MainWindow::Update() {
       const int col = table->FindColByField(field);
       if (col < 0) continue;
       const bool shown = field == SegCS ? mode == 2 : mode == 3;
-      table->SetWidthActual(col, shown ? table->ColumnSettings[static_cast<size_t>(col)].Width : 0);
+      table->SetDesignedWidth(col, shown ? table->ColumnSettings[static_cast<size_t>(col)].Width : 0);
     }
     CCMPopup()->setVisible(true);
     GCSPopup()->setVisible(mode == 1);

@@ -19,6 +19,17 @@ constexpr int kFontPixels = 22;
 // Longest segment time, in hundredths of a second.
 constexpr int64_t kMaxSegTime = 65535;
 
+// The designed colours, for the enabled look only: disabled, the control looks
+// like every other disabled control.
+void SetEnabledColours(QWidget* w, QPalette::ColorRole textRole, const QColor& text, const QColor& base) {
+  QPalette pal = w->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, textRole, text);
+    if (base.isValid()) pal.setColor(group, QPalette::Base, base);
+  }
+  w->setPalette(pal);
+}
+
 QLineEdit* makeField(QWidget* parent, const char* name, int left, const QString& cue) {
   auto* field = new QLineEdit("00", parent);
   field->setObjectName(name);
@@ -30,10 +41,7 @@ QLineEdit* makeField(QWidget* parent, const char* name, int left, const QString&
   QFont f = field->font();
   f.setPixelSize(kFontPixels);
   field->setFont(f);
-  QPalette pal = field->palette();
-  pal.setColor(QPalette::Text, QColor(255, 0, 0));
-  pal.setColor(QPalette::Base, QColor(255, 255, 255));
-  field->setPalette(pal);
+  SetEnabledColours(field, QPalette::Text, QColor(255, 0, 0), QColor(255, 255, 255));
   field->setTextMargins(0, 0, 0, 0);
   field->setFocusPolicy(Qt::StrongFocus);
   return field;
@@ -55,9 +63,7 @@ TimeControl::TimeControl(QWidget* parent) : QWidget(parent) {
   courier.setPixelSize(kFontPixels);
   colonLabel_->setFont(courier);
   colonLabel_->setAlignment(Qt::AlignCenter);
-  QPalette pal = colonLabel_->palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  colonLabel_->setPalette(pal);
+  SetEnabledColours(colonLabel_, QPalette::WindowText, Qt::black, QColor());
   colonLabel_->setAutoFillBackground(true);
   colonLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
 

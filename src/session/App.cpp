@@ -8,7 +8,9 @@
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("lumacraft");
-  setApplicationDisplayName("Lumacraft");
+  // No display name: Qt would append it to every window title that does not end
+  // with it ("Lumacraft - a.osn *" would show as "Lumacraft - a.osn * — Lumacraft").
+  // The windows' titles name the program themselves.
   setApplicationVersion(ShortVersion);
   setOrganizationName("Ondravel");
 }

@@ -427,7 +427,7 @@ TEST_F(CellEditing, EachOpeningUsesTheGridsTextSize) {
   Click(1, 2);
   EXPECT_EQ(field()->font().pixelSize(), 12);
   table().SetTextSize(16);
-  EXPECT_EQ(field()->font().pixelSize(), 12);  // an open editor keeps its size
+  EXPECT_EQ(field()->font().pixelSize(), 16);  // an open editor follows at once
   Click(1, 3);
   EXPECT_EQ(field()->font().pixelSize(), 16);
   Click(1, 11);

@@ -1,6 +1,7 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
 #include "charts/Figure.h"
+#include "grid/CustomCell.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 QByteArray WithHeader(QByteArray img, int word, unsigned value) {
@@ -202,4 +205,29 @@ TEST_F(WindowTest, OpeningASessionShowsBothCharts) {
   EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 1);
   window->MainPanel()->SetValue(1);
   EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 2);
+}
+
+namespace {
+// The text of the window's title bar: Qt's X11, Wayland and Windows platforms add
+// " — " and the application's display name, when one is set, to a title that
+// does not already end with it.
+QString TitleBar(QWidget* w) {
+  const QString title = w->windowHandle()->title();
+  const QString name = QGuiApplication::applicationDisplayName();
+  const bool nameSet = name != QCoreApplication::applicationName();
+  return nameSet && !title.endsWith(name) ? title + QString::fromUtf8(" \u2014 ") + name : title;
+}
+}  // namespace
+
+TEST_F(WindowTest, TheTitleBarNamesTheProgramOnceWithTheUnsavedMark) {
+  EXPECT_EQ(TitleBar(window), "Lumacraft");
+  Open(WriteFile("x.osn", ExampleV1()));
+  EXPECT_EQ(TitleBar(window), "Lumacraft - x.osn");
+  // A change made in the table as a user makes it.
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(table().model()->index(1, 2)).center());
+  QTest::keyClicks(table().CC->SpinTextField(), "7");
+  QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
+  EXPECT_EQ(TitleBar(window), "Lumacraft - x.osn *");
+  window->EditUndo_Action();
+  EXPECT_EQ(TitleBar(window), "Lumacraft - x.osn");
 }

@@ -1,9 +1,17 @@
+#include "../session/SessionBytes.h"
 #include "WindowFixture.h"
+#include "grid/CustomCell.h"
 #include "mainwindow/UpDownArrows.h"
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 namespace {
 // Counts how often a widget is hidden.
@@ -16,6 +24,18 @@ class HideCounter : public QObject {
   }
   int hides = 0;
 };
+
+// Two segments with the widest text of every column: 655.35 and 200.00 and
+// 129.67, 100% everywhere, "Saw Down" waves and the colour set "12.Rnd M Rmp".
+// Colour mode 2 shows the colour-set column, 3 the red, green and blue ones.
+QByteArray WideSession(unsigned colourMode) {
+  QByteArray img = Words({2, 7, 1310, 2, colourMode, 0});
+  for (int i = 0; i < 2; ++i)
+    img += Words({65535, 65535, 20000, 12967, 0xFFFF, 0xFFFF, 0xFFFF, 0x0404, 0x04FF, 0xFFFF, 0x0CFF, 0xFFFF});
+  return img;
+}
+
+const int kDesignedWidths[] = {35, 65, 54, 54, 54, 54, 54, 70, 70, 54, 54, 78, 78, 78, 68, 68, 68, 95, 40, 40, 40};
 
 class TextSizeTest : public WindowTest {
  protected:
@@ -44,6 +64,31 @@ class TextSizeTest : public WindowTest {
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
   }
   QString Label() { return window->TextSizeLabel()->text(); }
+  void ClickTo(int size) {
+    while (table().TextSize() < size) Click(true);
+    while (table().TextSize() > size) Click(false);
+  }
+  // Every shown column holds its texts whole, with the room the cell painter
+  // leaves at the edge it aligns to, and its heading; rows and headings are as
+  // tall as their text.
+  void ExpectWholeTexts() {
+    CustomListBox& t = table();
+    const int size = int(t.TextSize());
+    const QFontMetrics cells(t.font());
+    const QFontMetrics headings(t.horizontalHeader()->font());
+    const int headingMargins = 2 * t.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, t.horizontalHeader());
+    for (int c = 0; c < t.ColumnCount(); ++c) {
+      const int width = t.WidthActual(c);
+      if (width == 0) continue;
+      EXPECT_GE(width, headings.horizontalAdvance(t.Heading(c)) + headingMargins) << size << "pt " << c;
+      const Qt::Alignment a = t.ColumnAlignment(c);
+      const int room = (a & Qt::AlignRight) ? 3 : (a & Qt::AlignLeft) ? t.ColumnAlignmentOffset(c) : 0;
+      for (int r = 0; r < t.ListCount(); ++r)
+        EXPECT_GE(width, cells.horizontalAdvance(t.Cell(r, c)) + room) << size << "pt " << t.Cell(r, c).toStdString();
+    }
+    EXPECT_GE(t.rowHeight(0), cells.height() + 2) << size << "pt";
+    EXPECT_GE(t.HeaderHeight(), headings.height()) << size << "pt";
+  }
   int GridPixels() { return table().font().pixelSize(); }
 };
 }  // namespace
@@ -91,4 +136,69 @@ TEST_F(TextSizeTest, ArrowsStepTheGridTextWithinEightToTwenty) {
     EXPECT_EQ(GridPixels(), s.size);
     EXPECT_EQ(Label(), QString::number(s.size) + "pt");
   }
+}
+
+TEST_F(TextSizeTest, ColumnsAndRowsGrowAndShrinkWithTheTextAndHiddenColumnsStayHidden) {
+  for (unsigned mode : {2u, 3u}) {
+    Open(WriteFile("wide.osn", WideSession(mode)));
+    const std::vector<int> hidden = mode == 2 ? std::vector<int>{18, 19, 20} : std::vector<int>{17};
+    ASSERT_EQ(table().Cell(1, 2), "655.35");
+    ASSERT_EQ(table().Cell(1, 4), "129.67");
+    ASSERT_EQ(table().Cell(1, 13), "Saw Down");
+    ASSERT_EQ(table().Cell(1, 17), "12.Rnd M Rmp");
+    ASSERT_EQ(table().Cell(1, 20), "100%");
+    PointAtVersion();
+    for (int size : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
+      ClickTo(size);
+      ASSERT_EQ(table().TextSize(), size);
+      ExpectWholeTexts();
+      for (int c : hidden) EXPECT_EQ(table().WidthActual(c), 0) << size << "pt " << c;
+      EXPECT_EQ(table().WidthActual(2), qRound(54 * size / 12.0)) << size << "pt";
+    }
+    // Back at 12 points the designed widths and row height hold exactly.
+    ClickTo(12);
+    for (int c = 0; c < 21; ++c) {
+      const bool shown = std::find(hidden.begin(), hidden.end(), c) == hidden.end();
+      EXPECT_EQ(table().WidthActual(c), shown ? kDesignedWidths[c] : 0) << c;
+    }
+    EXPECT_EQ(table().rowHeight(1), 20);
+  }
+  // A column shown again after a change of colour mode comes back at the size of the text.
+  ClickTo(18);
+  window->CCMPopup()->setCurrentIndex(2);
+  emit window->CCMPopup()->activated(2);
+  EXPECT_EQ(table().WidthActual(17), qRound(95 * 18 / 12.0));
+  EXPECT_EQ(table().WidthActual(18), 0);
+  ExpectWholeTexts();
+}
+
+TEST_F(TextSizeTest, AnOpenEditorFollowsTheTextSizeAtOnce) {
+  Open(WriteFile("wide.osn", WideSession(3)));
+  CustomCell& cc = *table().CC;
+  QLineEdit* field = cc.SpinTextField();
+  const auto cellRect = [this](int row, int column, int extra) {
+    return QRect(table().columnViewportPosition(column), table().rowViewportPosition(row) - 2,
+                 table().columnWidth(column) + extra, table().rowHeight(row) + 2);
+  };
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {},
+                    table().visualRect(table().model()->index(1, 3)).center());
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClicks(field, "42");
+  PointAtVersion();
+  for (int i = 0; i < 3; ++i) Click(true);
+  EXPECT_EQ(field->font().pixelSize(), 15);
+  EXPECT_EQ(cc.geometry(), cellRect(1, 3, 13));
+  EXPECT_EQ(field->height(), cc.height());
+  EXPECT_EQ(field->text(), "42");
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(table().Cell(1, 3), "42.00");
+
+  // The list face, made smaller.
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {},
+                    table().visualRect(table().model()->index(1, 11)).center());
+  for (int i = 0; i < 6; ++i) Click(false);
+  EXPECT_EQ(cc.DropDown()->font().pixelSize(), 9);
+  EXPECT_EQ(cc.geometry(), cellRect(1, 11, 18));
+  EXPECT_TRUE(cc.isVisible());
 }

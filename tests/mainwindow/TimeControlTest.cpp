@@ -3,6 +3,8 @@
 #include "mainwindow/TimeControl.h"
 #include "mainwindow/UpDownArrows.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <vector>
@@ -207,4 +209,42 @@ TEST_F(TimeControlTest, TheTimeColumnIsFoundWhereverItWasDragged) {
   QTest::keyClick(control().MinText(), Qt::Key_Up);
   EXPECT_EQ(TimeCells(), QStringList({"0.00", "30.00", "60.00"}));
   EXPECT_EQ(table().Cell(1, 1), Globals::CurSession->Segments[1].ValAsString(Beat));
+}
+
+namespace {
+// Pixels of the designed red text (255, 0, 0) in what the control shows.
+int RedPixels(QWidget* w) {
+  const QImage shot = w->grab().toImage();
+  int red = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 90 && c.blue() < 90) ++red;
+    }
+  return red;
+}
+}  // namespace
+
+TEST_F(TimeControlTest, WithoutASessionTheFieldsLookDisabledLikeOtherControls) {
+  ASSERT_FALSE(control().isEnabled());
+  QLineEdit plain(window);
+  plain.setEnabled(false);
+  for (QLineEdit* field : {control().HrText(), control().MinText(), control().SecText()}) {
+    EXPECT_EQ(RedPixels(field), 0) << field->objectName().toStdString();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base})
+      EXPECT_EQ(field->palette().color(QPalette::Disabled, role), plain.palette().color(QPalette::Disabled, role))
+          << field->objectName().toStdString();
+  }
+  QLabel plainLabel(window);
+  EXPECT_EQ(control().ColonLabel()->palette().color(QPalette::Disabled, QPalette::WindowText),
+            plainLabel.palette().color(QPalette::Disabled, QPalette::WindowText));
+
+  // With a session they are red on white, as designed.
+  OpenTimes({0, 6100});
+  ASSERT_TRUE(control().isEnabled());
+  for (QLineEdit* field : {control().HrText(), control().MinText(), control().SecText()}) {
+    EXPECT_GT(RedPixels(field), 10) << field->objectName().toStdString();
+    EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+  }
+  EXPECT_EQ(control().ColonLabel()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
 }

@@ -1,5 +1,6 @@
 #include "segwindow/SpinControl.h"
 
+#include "mainwindow/UpDownArrows.h"
 #include "segwindow/SegWindow.h"
 #include "session/ValueText.h"
 
@@ -7,10 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QRegularExpressionValidator>
-#include <QStyleOption>
 #include <algorithm>
 
 namespace {
@@ -18,37 +16,16 @@ constexpr QSize kDesigned(230, 22);
 const QChar kUpKey(30), kDownKey(31);
 }  // namespace
 
-SpinArrows::SpinArrows(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
-
-void SpinArrows::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  QStyleOption opt;
-  opt.initFrom(this);
-  const int half = height() / 2;
-  opt.rect = QRect(0, 0, width(), half);
-  style()->drawPrimitive(QStyle::PE_IndicatorArrowUp, &opt, &p, this);
-  opt.rect = QRect(0, half, width(), height() - half);
-  style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &opt, &p, this);
-}
-
-void SpinArrows::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
-  if (e->position().y() < height() / 2.0)
-    emit Up();
-  else
-    emit Down();
-}
-
 SpinControl::SpinControl(QWidget* parent) : QWidget(parent) {
   resize(kDesigned);
   label_ = new QLabel("Untitled", this);
   label_->setObjectName("SpinLabel");
   label_->setTextInteractionFlags(Qt::NoTextInteraction);
 
-  arrows_ = new SpinArrows(this);
+  arrows_ = new UpDownArrows(this);
   arrows_->setObjectName("SpinArrows");
-  connect(arrows_, &SpinArrows::Down, this, &SpinControl::SpinArrows_Down);
-  connect(arrows_, &SpinArrows::Up, this, &SpinControl::SpinArrows_Up);
+  connect(arrows_, &UpDownArrows::Down, this, &SpinControl::SpinArrows_Down);
+  connect(arrows_, &UpDownArrows::Up, this, &SpinControl::SpinArrows_Up);
 
   text_ = new QLineEdit(this);
   text_->setObjectName("SpinText");

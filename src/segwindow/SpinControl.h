@@ -7,21 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-
-// A pair of small arrows, up above down, that never takes the keyboard focus.
-class SpinArrows : public QWidget {
-  Q_OBJECT
- public:
-  explicit SpinArrows(QWidget* parent = nullptr);
-
- signals:
-  void Up();
-  void Down();
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-};
+class UpDownArrows;
 
 // A labelled numeric field with up and down arrows that edits one segment field
 // of the detail window. Type 0 edits a whole percentage (0 to 100, "50%"); any
@@ -39,7 +25,7 @@ class SpinControl : public QWidget {
   QString Label;
 
   QLabel* SpinLabel() const { return label_; }
-  SpinArrows* ArrowsControl() const { return arrows_; }
+  UpDownArrows* ArrowsControl() const { return arrows_; }
   QLineEdit* SpinText() const { return text_; }
 
   // Run once, after the designed values: range, format, mask and caption, the
@@ -75,7 +61,7 @@ class SpinControl : public QWidget {
   void Relayout();
 
   QLabel* label_;
-  SpinArrows* arrows_;
+  UpDownArrows* arrows_;
   QLineEdit* text_;
   Currency max_ = Currency::FromInt(100);
   bool narrowText_ = false;  // the "PW" field

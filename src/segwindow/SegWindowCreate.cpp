@@ -110,6 +110,12 @@ void SegWindow::_CreateControls0() {
     // Places are in window coordinates, also inside a group.
     QWidget* parent = c.parent ? controls_.value(c.parent) : this;
     control->setParent(parent);
+    if (c.parent) {
+      // The group's bold caption is the group's own: its controls keep plain text.
+      QFont plain = control->font();
+      plain.setBold(false);
+      control->setFont(plain);
+    }
     control->setGeometry(c.rect.translated(c.parent ? -parent->pos() : QPoint()));
     control->setProperty("TabIndex", c.tabIndex);
     for (const Hook& h : kHooks)

@@ -81,9 +81,19 @@ void Navigator::SetRow(int row) {
   last_->setEnabled(row < last);
   first_->setEnabled(row > 0);
   prev_->setEnabled(row > 0);
-  navText_->setText("Segment # " + QString::number(row).rightJustified(3, u'0'));
+  ShowText("Segment # " + QString::number(row).rightJustified(3, u'0'));
   emit Change();
   if (mList) mList->SetListIndex(row);
+}
+
+void Navigator::ShowText(const QString& text) {
+  // Long row numbers get a smaller font rather than losing digits.
+  QFont f = font();
+  const int room = navText_->width() - 8;
+  while (QFontMetrics(f).horizontalAdvance(text) > room && f.pointSizeF() > 6) f.setPointSizeF(f.pointSizeF() - 0.5);
+  navText_->setFont(f);
+  navText_->setText(text);
+  navText_->setCursorPosition(0);
 }
 
 void Navigator::FirstButton_Action() { SetRow(0); }

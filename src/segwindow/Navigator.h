@@ -46,6 +46,7 @@ class Navigator : public QWidget {
   void Update();
 
  private:
+  void ShowText(const QString& text);
   BevelButton* MakeButton(const char* name, QPixmap icon, QRect r, void (Navigator::*action)());
 
   QPointer<CustomListBox> mList;

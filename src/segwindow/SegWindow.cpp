@@ -91,6 +91,8 @@ void SegWindow::Layout() {
 void SegWindow::CreateControls() { _CreateControls0(); }
 
 void SegWindow::Open() {
+  if (opened_) return;
+  opened_ = true;
   for (const SegWindowLayout::Control& c : SegWindowLayout::kControls) {
     if (c.kind == SegWindowLayout::Kind::Spin) Find<SpinControl>(c.name)->Event_Open();
     if (c.kind == SegWindowLayout::Kind::Popup) Find<PopUpControl>(c.name)->Event_Open();

@@ -40,7 +40,7 @@ class SegWindow : public QWidget {
   // the accessor makes the window that the program uses; it then opens it.
   explicit SegWindow(QWidget* parent = nullptr);
   ~SegWindow() override;
-  // The controls' own Open events in creation order, then the window's.
+  // The controls' own Open events in creation order, then the window's; once.
   void Open();
 
   // Controls, found by their designed names.
@@ -121,5 +121,6 @@ class SegWindow : public QWidget {
 
   QHash<QString, QWidget*> controls_;
   bool colorPickerOpen_ = false;
+  bool opened_ = false;
   bool closed_ = false;
 };

@@ -94,3 +94,21 @@ TEST_F(SegWindowTest, AnEmptyTableLoadsNothingAndCommitsNothing) {
   EXPECT_FALSE(Globals::CurSession);
   EXPECT_EQ(SegWindow::Existing(), nullptr);
 }
+
+TEST_F(SegWindowTest, NoListAndRowsBeyondTheSessionAreLeftAlone) {
+  OpenSession(SessionOf(2));
+  {
+    SegWindow unbound(window);  // built, never opened: its navigator has no list
+    unbound.SegNavigator_Change(unbound.SegNavigator());
+    unbound.UpdateSession();
+    unbound.SegNavigator()->LastButton_Action();
+    EXPECT_TRUE(Text(unbound.SpinBeat()).isEmpty());
+  }
+  SegWindow& w = SegWindow::Instance();
+  // A table row that the session does not have (yet) loads nothing.
+  table().AddRow({"2", "1.00", "9.99"});
+  w.SegNavigator()->SetRow(2);
+  EXPECT_EQ(w.SegNavigator()->Row(), 2);
+  EXPECT_EQ(Text(w.SpinBeat()), "5.00");
+  EXPECT_TRUE(osnSession::UndoBuffer.empty());
+}

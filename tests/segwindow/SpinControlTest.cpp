@@ -144,6 +144,13 @@ TEST_F(SpinTest, ASpinOutsideADetailWindowOpensWithoutEnrolling) {
   EXPECT_EQ(loose.SpinLabel()->text(), "");
   EXPECT_EQ(loose.Max(), Currency::FromHundredths(65535));
   EXPECT_EQ(w->Ctrls.size(), 20);
+  PopUpControl waves;  // Type never set: the waveform names
+  waves.Event_Open();
+  QStringList rows;
+  for (int i = 0; i < waves.count(); ++i) rows << waves.itemText(i);
+  EXPECT_EQ(rows, QStringList({"Sine", "Square", "Triangle", "Saw Up", "Saw Down", "P. Noise"}));
+  waves.SetListIndex(6);
+  EXPECT_EQ(waves.ListIndex(), -1);
   PopUpControl list;
   list.Type = 2;
   list.Event_Open();

@@ -4,6 +4,7 @@
 #include "grid/CustomListBox.h"
 #include "mainwindow/DesignedArea.h"
 #include "platform/Dialogs.h"
+#include "segwindow/SegWindow.h"
 #include "session/App.h"
 #include "session/Globals.h"
 #include "session/MainMenuBar.h"
@@ -34,6 +35,9 @@ MainWindow::MainWindow() {
   Layout();
   CreateControls();
   AddMenuHandlers();
+  // A double-click on a row opens the segment detail window on it.
+  SegWindow::BindSessionTable(SessionTable());
+  connect(SessionTable(), &CustomListBox::DoubleClickedRow, this, [this](int row) { SegWindow::OpenOnRow(row, *this); });
   Event_Open();
 }
 
@@ -105,6 +109,8 @@ void MainWindow::Event_ContentsChanged() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  // The detail window commits its segment first, so the question sees its edits.
+  SegWindow::CloseIfOpen();
   if (Event_CancelClose()) {
     e->ignore();
     return;
@@ -115,9 +121,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 bool MainWindow::Event_CancelClose() { return CheckNeedSave(); }
 
-void MainWindow::Event_Close() {
-  // The segment detail window, when one is open, is closed with the main window.
-}
+void MainWindow::Event_Close() { SegWindow::CloseIfOpen(); }
 
 void MainWindow::CancelEditing() { SessionTable()->CC->Cancel(); }
 

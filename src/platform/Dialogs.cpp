@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -43,6 +45,14 @@ class RealDialogs final : public Dialogs {
   QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) override {
     const QString start = initialFolder.isEmpty() ? suggestedName : initialFolder + "/" + suggestedName;
     return QFileDialog::getSaveFileName(dialogParent(), QString(), start, filter);
+  }
+  bool SelectColor(QColor& colour, const QString& prompt) override {
+    // Over the window that asked, so that the focus goes back to it afterwards.
+    QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : dialogParent().data();
+    const QColor chosen = QColorDialog::getColor(colour, parent, prompt);
+    if (!chosen.isValid()) return false;
+    colour = chosen;
+    return true;
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QColor;
+
 class QWidget;
 
 namespace Platform {
@@ -21,6 +23,9 @@ class Dialogs {
   // Empty when the user cancels. filter is a Qt name filter, e.g. "OSN File (*.osn)".
   virtual QString OpenFile(const QString& filter) = 0;
   virtual QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) = 0;
+  // The system colour picker, opened on colour. True when the user confirmed; the
+  // choice is then in colour. False when the user cancelled; colour is unchanged.
+  virtual bool SelectColor(QColor& colour, const QString& prompt) = 0;
 };
 
 Dialogs& dialogs();

@@ -2,8 +2,11 @@
 
 #include "platform/Dialogs.h"
 
+#include <QColor>
 #include <QStringList>
+#include <functional>
 #include <deque>
+#include <vector>
 
 // Answers dialogs from queues and records what was shown.
 class FakeDialogs : public Platform::Dialogs {
@@ -28,7 +31,21 @@ class FakeDialogs : public Platform::Dialogs {
     return pop(savePaths);
   }
 
+  // Records the colour the picker opened on; answers with the queued choice, or
+  // cancels when none is queued. onColour runs while the picker is "open".
+  bool SelectColor(QColor& colour, const QString&) override {
+    colourRequests.push_back(colour);
+    if (onColour) onColour();
+    if (colourAnswers.empty()) return false;
+    colour = colourAnswers.front();
+    colourAnswers.pop_front();
+    return true;
+  }
+
   QStringList messages, questions, filters, saveRequests;
+  std::vector<QColor> colourRequests;
+  std::deque<QColor> colourAnswers;
+  std::function<void()> onColour;
   std::deque<Answer> answers;
   std::deque<QString> openPaths, savePaths;
 

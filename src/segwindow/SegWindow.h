@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class BevelButton;
+class CustomListBox;
+class Navigator;
+class PopUpControl;
+class QGroupBox;
+class QLabel;
+class SpinControl;
+
+// The segment detail window: one segment of the current session, field by field,
+// the segment being the row its navigator stands on. It reads values from the
+// current session and writes edits only into the session table's cells of that
+// row, then rebuilds the session from the table, so its edits share the table's
+// highlighting and undo. It commits whenever it closes, and closes whenever it
+// stops being the active window, unless its colour picker is open.
+class SegWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // The open detail window, or a new one, built hidden and loaded with row 0.
+  // A closed window is never handed out.
+  static SegWindow& Instance();
+  // The open detail window; null when there is none. Never builds one.
+  static SegWindow* Existing();
+  // Closes the open detail window, committing its row; builds none.
+  static void CloseIfOpen();
+  // The session table that new detail windows walk.
+  static void BindSessionTable(CustomListBox* table);
+  // The session table's double-click: the window on row (ignored when it lies
+  // outside the table), just below mainWindow, inside the screen, shown in front.
+  static void OpenOnRow(int row, const QWidget& mainWindow);
+
+  // Builds the window and its controls from their designed values, hidden. Only
+  // the accessor makes the window that the program uses; it then opens it.
+  explicit SegWindow(QWidget* parent = nullptr);
+  ~SegWindow() override;
+  // The controls' own Open events in creation order, then the window's; once.
+  void Open();
+
+  // Controls, found by their designed names.
+  QGroupBox* GroupBox1() const;
+  SpinControl* SpinSegTime() const;
+  SpinControl* SpinBeat() const;
+  QGroupBox* SoundGroup() const;
+  QLabel* LblSWave() const;
+  QLabel* LblSModWave() const;
+  SpinControl* SpinSPW() const;
+  SpinControl* SpinSModPW() const;
+  PopUpControl* PopupSWave() const;
+  PopUpControl* PopupSModWave() const;
+  SpinControl* SpinVolume() const;
+  SpinControl* SpinDepthS() const;
+  SpinControl* SpinPhaseS() const;
+  SpinControl* SpinPitchR() const;
+  SpinControl* SpinPitchL() const;
+  Navigator* SegNavigator() const;
+  QGroupBox* LightGroup() const;
+  QLabel* LblLModWave() const;
+  QLabel* LblCS() const;
+  SpinControl* SpinPhaseL() const;
+  SpinControl* SpinDepthL() const;
+  SpinControl* SpinBright() const;
+  PopUpControl* PopupLModWave() const;
+  PopUpControl* PopupCS() const;
+  SpinControl* SpinRed() const;
+  SpinControl* SpinGreen() const;
+  SpinControl* SpinBlue() const;
+  BevelButton* ChooseColorButton() const;
+  SpinControl* SpinLModPW() const;
+  // Any control by its designed name; null for a name the window does not have.
+  QWidget* Control(const QString& name) const { return controls_.value(name); }
+
+  // Handlers of the controls' events.
+  void PopupSWave_Change(PopUpControl* list);
+  void PopupSModWave_Change(PopUpControl* list);
+  void SegNavigator_Change(Navigator* navigator);
+  void SegNavigator_Update(Navigator* navigator);
+  void PopupLModWave_Change(PopUpControl* list);
+  void SpinRed_Change(SpinControl* spin);
+  void SpinGreen_Change(SpinControl* spin);
+  void SpinBlue_Change(SpinControl* spin);
+  void ChooseColorButton_Action(BevelButton* button);
+
+  // Handlers of the window's own events.
+  void Event_Open();
+  void Event_Deactivate();
+  void Event_Close();
+  // Writes the controls' values into the table's cells of the navigator's row and
+  // rebuilds the session, when any of them differs from its cell.
+  void UpdateSession();
+
+  // The colour of the red, green and blue spins: each percentage times 2.55,
+  // cut to a whole number and held to 0..255.
+  QColor SpinColour() const;
+
+  // The spin and list controls, in the order they opened.
+  QList<QPointer<QWidget>> Ctrls;
+  bool ColorPickerOpen() const { return colorPickerOpen_; }
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void SetTabOrder();
+  template <class T>
+  T* Find(const char* name) const;
+  // The screen column that shows field with a width above zero; -1 when none.
+  int ShownColumn(int field) const;
+  bool RowInTable(int row) const;
+  void RedrawSwatch();
+
+  QHash<QString, QWidget*> controls_;
+  bool colorPickerOpen_ = false;
+  bool opened_ = false;
+  bool closed_ = false;
+};

@@ -1,0 +1,98 @@
+#include "SegWindowFixture.h"
+#include "segwindow/BevelButton.h"
+
+#include <QTest>
+
+namespace {
+class ColourTest : public SegWindowTest {
+ protected:
+  void SetUp() override {
+    SegWindowTest::SetUp();
+    OpenSession(SessionOf(2, 2, 3));
+    w = &SegWindow::Instance();
+  }
+  void SetSpins(const char* r, const char* g, const char* b) {
+    w->SpinRed()->SpinText()->setText(r);
+    w->SpinGreen()->SpinText()->setText(g);
+    w->SpinBlue()->SpinText()->setText(b);
+  }
+  QColor SwatchPixel(int x, int y) { return w->ChooseColorButton()->Icon().toImage().pixelColor(x, y); }
+  SegWindow* w = nullptr;
+};
+}  // namespace
+
+TEST_F(ColourTest, PercentagesBecomeComponentsCutToWholeNumbers) {
+  struct Case {
+    const char *r, *g, *b;
+    QColor colour;
+  } cases[] = {
+      {"100%", "100%", "100%", QColor(254, 254, 254)}, {"50%", "0%", "100%", QColor(127, 0, 254)},
+      {"1%", "99%", "", QColor(2, 252, 0)},            {"abc", "-5", "120", QColor(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.r) + " " + c.g + " " + c.b);
+    SetSpins(c.r, c.g, c.b);
+    EXPECT_EQ(w->SpinColour(), c.colour);
+  }
+}
+
+TEST_F(ColourTest, EveryColourSpinChangeRedrawsTheWholeSwatch) {
+  // Loaded row 0: 100%, 50%, 1%.
+  EXPECT_EQ(SwatchPixel(0, 0), QColor(254, 127, 2));
+  SetSpins("10%", "20%", "30%");
+  w->SpinGreen()->Validate(Currency::FromInt(20));
+  const QPixmap icon = w->ChooseColorButton()->Icon();
+  EXPECT_EQ(icon.size(), QSize(100, 48));
+  EXPECT_EQ(w->ChooseColorButton()->IconAlign(), 1);
+  const QImage img = icon.toImage();
+  for (QPoint p : {QPoint(0, 0), QPoint(99, 47), QPoint(50, 24)}) EXPECT_EQ(img.pixelColor(p), QColor(25, 51, 76));
+  EXPECT_EQ(w->ChooseColorButton()->text(), "Choose...");
+}
+
+TEST_F(ColourTest, AConfirmedChoiceSetsTheThreeSpins) {
+  SetSpins("100%", "50%", "0%");
+  dialogs.colourAnswers = {QColor(255, 128, 1)};
+  bool openDuringPicker = false;
+  dialogs.onColour = [&] { openDuringPicker = w->ColorPickerOpen(); };
+  int redraws = 0;
+  QObject::connect(w->SpinBlue(), &SpinControl::Change, [&] { ++redraws; });
+  QTest::mouseClick(w->ChooseColorButton(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.colourRequests.size(), 1u);
+  EXPECT_EQ(dialogs.colourRequests[0], QColor(254, 127, 0));
+  EXPECT_TRUE(openDuringPicker);
+  EXPECT_FALSE(w->ColorPickerOpen());
+  EXPECT_EQ(Text(w->SpinRed()), "100%");
+  EXPECT_EQ(Text(w->SpinGreen()), "50%");
+  EXPECT_EQ(Text(w->SpinBlue()), "0%");
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(SwatchPixel(10, 10), QColor(254, 127, 0));
+}
+
+TEST_F(ColourTest, ConfirmingTheStartingColourKeepsEveryPercentage) {
+  for (int p = 0; p <= 100; ++p) {
+    const QString pct = QString::number(p) + "%";
+    SetSpins(pct.toLatin1(), pct.toLatin1(), pct.toLatin1());
+    dialogs.colourAnswers = {w->SpinColour()};
+    w->ChooseColorButton_Action(w->ChooseColorButton());
+    ASSERT_EQ(Text(w->SpinRed()), pct);
+  }
+}
+
+TEST_F(ColourTest, CancellingChangesNothingAndTheWindowStaysOpenMeanwhile) {
+  SetSpins("10%", "20%", "30%");
+  const qint64 swatch = w->ChooseColorButton()->Icon().cacheKey();
+  // The picker takes the focus: the window is deactivated while it is open.
+  dialogs.onColour = [&] {
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(w, &deactivate);
+  };
+  w->ChooseColorButton_Action(w->ChooseColorButton());
+  EXPECT_EQ(SegWindow::Existing(), w);
+  EXPECT_FALSE(w->ColorPickerOpen());
+  EXPECT_EQ(Text(w->SpinRed()), "10%");
+  EXPECT_EQ(w->ChooseColorButton()->Icon().cacheKey(), swatch);
+  // Once the picker is closed, losing the focus closes the window again.
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(w, &deactivate);
+  EXPECT_EQ(SegWindow::Existing(), nullptr);
+}

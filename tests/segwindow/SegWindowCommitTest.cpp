@@ -1,0 +1,170 @@
+#include "SegWindowFixture.h"
+#include "segwindow/BevelButton.h"
+
+#include <QAction>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+class CommitTest : public SegWindowTest {
+ protected:
+  void SetUp() override {
+    SegWindowTest::SetUp();
+    OpenSession(SessionOf(3, 2, 3));
+    // The table as a rebuild leaves it, with no undo step.
+    osnSession::Update(*window);
+    osnSession::UndoBuffer.clear();
+    window->SetContentsChanged(false);
+    saved = Globals::CurSession->Raw;
+  }
+  QByteArray saved;
+};
+}  // namespace
+
+TEST_F(CommitTest, OpeningAndLeavingChangesNothing) {
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow& w = SegWindow::Instance();
+  EXPECT_EQ(w.SegNavigator()->Row(), 1);
+  w.SegNavigator()->NextButton_Action();
+  w.close();
+  EXPECT_EQ(Globals::CurSession->Raw, saved);
+  EXPECT_TRUE(osnSession::UndoBuffer.empty());
+  EXPECT_FALSE(window->ContentsChanged());
+  EXPECT_FALSE(table().ShowDiffs);
+}
+
+TEST_F(CommitTest, NextCommitsTheRowItLeavesAsOneUndoStep) {
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow& w = SegWindow::Instance();
+  w.SpinBeat()->SpinText()->setText("7.5");  // typed, not yet validated
+  w.PopupSWave()->setCurrentIndex(4);
+  QTest::mouseClick(w.SegNavigator()->NextButton(), Qt::LeftButton);
+  EXPECT_EQ(CellOf(1, Beat), "7.50");
+  EXPECT_EQ(CellOf(1, SWave), "Saw Down");
+  EXPECT_EQ(Globals::CurSession->Segments[1].Value(Beat), 750);
+  EXPECT_EQ(Globals::CurSession->Segments[1].Value(SWave), 4);
+  EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
+  EXPECT_TRUE(window->ContentsChanged());
+  EXPECT_TRUE(table().ShowDiffs);
+  // Now on row 2, loaded from the rebuilt session.
+  EXPECT_EQ(w.SegNavigator()->Row(), 2);
+  EXPECT_EQ(Text(w.SpinBeat()), "5.02");
+  EXPECT_EQ(table().ListIndex(), 2);
+  // Closing with nothing changed on row 2 adds no step; Undo takes the edit back.
+  w.close();
+  EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
+  MainWindow::MenuItem("EditUndo")->trigger();
+  EXPECT_EQ(CellOf(1, Beat), "5.01");
+  EXPECT_EQ(Globals::CurSession->Raw, saved);
+}
+
+TEST_F(CommitTest, CommitWritesClampedFormattedValues) {
+  struct Case {
+    const char* spin;
+    int field;
+    const char* typed;
+    const char* cell;
+  } cases[] = {
+      {"SpinBeat", Beat, "999.99", "655.35"}, {"SpinBeat", Beat, "", "0.00"},  {"SpinPitchL", PitchL, "12.3", "12.30"},
+      {"SpinVolume", SoundVolume, "150%", "100%"}, {"SpinVolume", SoundVolume, "7", "7%"},
+      {"SpinRed", Red, "x", "0%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spin + std::string(" ") + c.typed);
+    SegWindow::OpenOnRow(1, *window);
+    SegWindow& w = SegWindow::Instance();
+    qobject_cast<SpinControl*>(w.Control(c.spin))->SpinText()->setText(c.typed);
+    w.close();
+    EXPECT_EQ(CellOf(1, c.field), c.cell);
+  }
+}
+
+TEST_F(CommitTest, StoredValuesAboveSixFiftyFiveSurviveOpeningTheWindow) {
+  QByteArray img = SessionOf(2, 2, 3);
+  img[12 + 24 + 2] = char(0xFF);  // segment 1's beat: 655.35
+  img[12 + 24 + 3] = char(0xFF);
+  OpenSession(img);
+  const QByteArray before = Globals::CurSession->Raw;
+  SegWindow::OpenOnRow(1, *window);
+  EXPECT_EQ(Text(SegWindow::Instance().SpinBeat()), "655.35");
+  SegWindow::Instance().close();
+  EXPECT_EQ(Globals::CurSession->Raw, before);
+  EXPECT_TRUE(osnSession::UndoBuffer.empty());
+}
+
+TEST_F(CommitTest, AListWithoutANameLeavesItsCell) {
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow& w = SegWindow::Instance();
+  const QString before = CellOf(1, SModWave);
+  w.PopupSModWave()->SetListIndex(-1);
+  w.SpinBeat()->SpinText()->setText("9.00");
+  w.close();
+  EXPECT_EQ(CellOf(1, SModWave), before);
+  EXPECT_EQ(CellOf(1, Beat), "9.00");
+}
+
+TEST_F(CommitTest, ATimeTypedForTheFirstRowIsSetBackByTheRebuild) {
+  SegWindow::OpenOnRow(0, *window);
+  SegWindow& w = SegWindow::Instance();
+  w.SpinSegTime()->SpinText()->setText("30");
+  w.SpinBeat()->SpinText()->setText("8");
+  w.close();
+  EXPECT_EQ(CellOf(0, SegTime), "0.00");
+  EXPECT_EQ(CellOf(0, Beat), "8.00");
+}
+
+TEST_F(CommitTest, DoubleClickingARowOpensTheWindowBelowTheMainWindow) {
+  window->move(50, 40);
+  QApplication::processEvents();
+  const QRect cell = table().visualRect(table().model()->index(2, 0));
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+  SegWindow* w = SegWindow::Existing();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isHidden());
+  EXPECT_EQ(w->SegNavigator()->Row(), 2);
+  EXPECT_EQ(Text(w->SpinBeat()), "5.02");
+  const int below = window->geometry().top() + window->frameGeometry().height();
+  const QRect avail = window->screen()->availableGeometry();
+  EXPECT_EQ(w->geometry().top(), std::min(below, avail.bottom() + 1 - w->height()));
+  EXPECT_TRUE(avail.contains(w->geometry()));
+}
+
+TEST_F(CommitTest, LosingTheFocusClosesAndCommitsOnce) {
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow* w = &SegWindow::Instance();
+  w->SpinBeat()->SpinText()->setText("6.00");
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(w, &deactivate);
+  EXPECT_EQ(SegWindow::Existing(), nullptr);
+  EXPECT_EQ(CellOf(1, Beat), "6.00");
+  EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
+  // A new window on the next use, with 20 controls, not 40.
+  SegWindow& again = SegWindow::Instance();
+  EXPECT_NE(&again, w);
+  EXPECT_EQ(again.Ctrls.size(), 20);
+  EXPECT_EQ(again.SegNavigator()->Row(), 0);
+}
+
+TEST_F(CommitTest, ClosingTheMainWindowCommitsTheDetailWindowBeforeAsking) {
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow::Instance().SpinBeat()->SpinText()->setText("6.00");
+  dialogs.answers = {Platform::Dialogs::Answer::Cancel};
+  window->close();
+  // The question came after the commit had marked the session modified.
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(SegWindow::Existing(), nullptr);
+  EXPECT_EQ(CellOf(1, Beat), "6.00");
+  EXPECT_TRUE(MainWindow::Exists());
+}
+
+TEST_F(CommitTest, ClosingTheMainWindowBuildsNoDetailWindow) {
+  window->SetContentsChanged(false);
+  int built = 0;
+  for (QWidget* top : QApplication::topLevelWidgets()) built += qobject_cast<SegWindow*>(top) != nullptr;
+  window->close();
+  int after = 0;
+  for (QWidget* top : QApplication::topLevelWidgets()) after += qobject_cast<SegWindow*>(top) != nullptr;
+  EXPECT_EQ(after, built);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+}

@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core
   util-linux
+  libtag1-dev
+  xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

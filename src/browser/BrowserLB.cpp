@@ -1,0 +1,167 @@
+#include "browser/BrowserLB.h"
+
+#include "platform/DebugLog.h"
+#include "platform/TrackLength.h"
+#include "session/OSNFIleTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+constexpr int TagRole = Qt::UserRole;
+constexpr int ListingRole = Qt::UserRole + 1;
+
+QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// Header word 2 of a session file: its length in whole seconds.
+double sessionLength(const QString& path) {
+  QFile f(path);
+  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray head = f.read(6);
+  if (head.size() < 6) return 0;
+  return static_cast<quint8>(head[4]) | (static_cast<quint8>(head[5]) << 8);
+}
+}  // namespace
+
+BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(3);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setExpandsOnDoubleClick(false);
+  setUniformRowHeights(true);
+  header()->setStretchLastSection(false);
+  header()->setSortIndicatorShown(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFrameShape(QFrame::NoFrame);
+  connect(this, &QTreeWidget::itemExpanded, this, &BrowserLB::Event_ExpandRow);
+  connect(this, &QTreeWidget::itemCollapsed, this, &BrowserLB::Event_CollapseRow);
+}
+
+QString BrowserLB::FormatTime(qint64 secs) {
+  return twoDigits(secs / 3600) + ':' + twoDigits((secs / 60) % 60) + ':' + twoDigits(secs % 60);
+}
+
+double BrowserLB::GetTrackLength(const QString& path) {
+  if (path.isEmpty()) return 0;
+  const QString type = OSNFIleTypes::TypeOf(path);
+  if (type.isEmpty()) return 0;
+  if (type == OSNFIleTypes::OSNFile()->Name) return sessionLength(path);
+  if (type == OSNFIleTypes::MP3File()->Name || type == OSNFIleTypes::WavFile()->Name) {
+    std::optional<double> secs;
+    if (QFileInfo(path).isFile()) secs = Platform::trackLengths().Seconds(path);
+    if (!secs) {
+      Platform::DebugLog("Error Getting Song Length for " + QFileInfo(path).fileName());
+      return 0;
+    }
+    return *secs;
+  }
+  return 0;
+}
+
+std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QString& path) {
+  const QDir dir(path);
+  if (!QFileInfo(path).isDir() || !dir.isReadable()) return std::nullopt;
+  std::vector<Entry> entries;
+  // Hidden items are left out by the filter.
+  const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  for (const QFileInfo& item : items) {
+    Entry e;
+    e.Name = item.fileName();
+    e.Path = item.absoluteFilePath();
+    if (item.isDir()) {
+      e.Folder = true;
+    } else {
+      if (OSNFIleTypes::TypeOf(e.Path).isEmpty()) continue;
+      e.Length = FormatTime(static_cast<qint64>(GetTrackLength(e.Path)));
+      e.Date = QLocale().toString(item.lastModified().date(), QLocale::ShortFormat);
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+QTreeWidgetItem* BrowserLB::AddFolder(const QString& text) {
+  auto* row = new QTreeWidgetItem(QStringList{text});
+  row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  addTopLevelItem(row);
+  return row;
+}
+
+QString BrowserLB::RowTag(const QTreeWidgetItem* row) { return row ? row->data(NameColumn, TagRole).toString() : QString(); }
+
+void BrowserLB::SetRowTag(QTreeWidgetItem* row, const QString& tag) { row->setData(NameColumn, TagRole, tag); }
+
+void BrowserLB::DeleteAllRows() {
+  pending_.clear();
+  clear();
+  SetBusy(false);
+}
+
+void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
+  const QString path = RowTag(row);
+  // An item that is no longer there lists nothing and changes nothing.
+  if (!QFileInfo(path).isDir()) return;
+  const quint64 listing = ++nextListing_;
+  row->setData(NameColumn, ListingRole, listing);
+  pending_[listing] = QPersistentModelIndex(indexFromItem(row));
+  SetBusy(true);
+  auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing, path] {
+    Apply(listing, path, watcher->result());
+    watcher->deleteLater();
+  });
+  watcher->setFuture(QtConcurrent::run(&BrowserLB::ListFolder, path));
+}
+
+void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
+  pending_.erase(row->data(NameColumn, ListingRole).toULongLong());
+  row->setData(NameColumn, ListingRole, QVariant());
+  qDeleteAll(row->takeChildren());
+  SetBusy(Busy());
+}
+
+void BrowserLB::Apply(quint64 listing, const QString& path, const std::optional<std::vector<Entry>>& entries) {
+  const auto found = pending_.find(listing);
+  if (found == pending_.end()) return;  // dropped: collapsed, rebuilt or superseded
+  const QPersistentModelIndex index = found->second;
+  pending_.erase(found);
+  QTreeWidgetItem* row = index.isValid() ? itemFromIndex(index) : nullptr;
+  if (row && RowTag(row) == path && entries) {
+    QList<QTreeWidgetItem*> children;
+    for (const Entry& e : *entries) {
+      auto* child = new QTreeWidgetItem(QStringList{e.Name, e.Length, e.Date});
+      child->setTextAlignment(LengthColumn, Qt::AlignRight | Qt::AlignVCenter);
+      if (e.Folder) child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      SetRowTag(child, e.Path);
+      children << child;
+    }
+    row->addChildren(children);
+    sortItems(sortColumn() < 0 ? NameColumn : sortColumn(), header()->sortIndicatorOrder());
+  }
+  header()->setVisible(true);
+  SetBusy(Busy());
+  emit ListingDone();
+}
+
+void BrowserLB::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+  setEnabled(!busy);
+  emit BusyChanged(busy);
+}
+
+void BrowserLB::keyPressEvent(QKeyEvent* e) {
+  const QString key = e->key() == Qt::Key_Escape ? QString(QChar(27)) : e->text();
+  if (KeyDown && !key.isEmpty() && KeyDown(*this, key)) {
+    e->accept();
+    return;
+  }
+  QTreeWidget::keyPressEvent(e);
+}

@@ -11,11 +11,41 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 constexpr int TagRole = Qt::UserRole;
 constexpr int ListingRole = Qt::UserRole + 1;
+
+// A row ordered by its text in the sort column, letter case ignored (case decides only a tie).
+class Row : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? std::max(0, treeWidget()->sortColumn()) : 0;
+    const QString a = text(column), b = other.text(column);
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  }
+};
+
+// Cells with thin solid lines between the columns.
+class GridLines : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(p, option, index);
+    if (index.column() + 1 >= index.model()->columnCount()) return;
+    p->save();
+    p->setPen(option.palette.color(QPalette::Midlight));
+    p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    p->restore();
+  }
+};
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
@@ -34,6 +64,7 @@ BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setExpandsOnDoubleClick(false);
   setUniformRowHeights(true);
+  setItemDelegate(new GridLines(this));
   header()->setStretchLastSection(false);
   header()->setSortIndicatorShown(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -87,7 +118,7 @@ std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QString
 }
 
 QTreeWidgetItem* BrowserLB::AddFolder(const QString& text) {
-  auto* row = new QTreeWidgetItem(QStringList{text});
+  auto* row = new Row(QStringList{text});
   row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   addTopLevelItem(row);
   return row;
@@ -135,7 +166,7 @@ void BrowserLB::Apply(quint64 listing, const QString& path, const std::optional<
   if (row && RowTag(row) == path && entries) {
     QList<QTreeWidgetItem*> children;
     for (const Entry& e : *entries) {
-      auto* child = new QTreeWidgetItem(QStringList{e.Name, e.Length, e.Date});
+      auto* child = new Row(QStringList{e.Name, e.Length, e.Date});
       child->setTextAlignment(LengthColumn, Qt::AlignRight | Qt::AlignVCenter);
       if (e.Folder) child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
       SetRowTag(child, e.Path);

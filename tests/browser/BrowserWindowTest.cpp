@@ -112,6 +112,8 @@ TEST_F(BrowserTest, OneInstanceUntilClosedThenANewOne) {
 
 TEST_F(BrowserTest, ListingInSortedOrderWithLengthsAndDates) {
   vol.FillListingFixture();
+  vol.Write("Zeta.MP3", Mp3Bytes(50));
+  vol.Write("Beta.wav", WavBytes(8000, 8000 * 3));
   AddVolume(vol);
   BrowserWindow& w = OpenBrowser();
   EXPECT_EQ(w.OrivenPU()->count(), 1);
@@ -122,8 +124,10 @@ TEST_F(BrowserTest, ListingInSortedOrderWithLengthsAndDates) {
   EXPECT_EQ(root->text(0), NameOf(vol));
   EXPECT_TRUE(root->isExpanded());
   const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
-  EXPECT_EQ(Children(root), QStringList({"a.osn|00:12:34|" + date, "b||", "c.mp3|00:01:00|" + date,
-                                         "d.wav|00:00:02|" + date}));
+  // Sorted by name, letter case ignored, folders among the files.
+  EXPECT_EQ(Children(root), QStringList({"a.osn|00:12:34|" + date, "b||", "Beta.wav|00:00:03|" + date,
+                                         "c.mp3|00:01:00|" + date, "d.wav|00:00:02|" + date,
+                                         "Zeta.MP3|00:00:01|" + date}));
   EXPECT_EQ(root->child(0)->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
   EXPECT_EQ(w.BLB()->SelCount(), 0);
   EXPECT_FALSE(w.OpenBtn()->isEnabled());

@@ -149,8 +149,10 @@ void BrowserWindow::OpenFile(const QString& path) {
   Platform::DebugLog("File Type: " + type);
   if (type == OSNFIleTypes::OSNFile()->Name) {
     // The application's open road for files from outside the window: it asks about
-    // unsaved changes of the edited session first, as File > Open does.
-    if (App* app = App::Instance()) app->OpenFromDesktop(path);
+    // unsaved changes of the edited session first, as File > Open does. It runs
+    // from the event loop once this handler is done, so that nothing of this window
+    // is on the stack while the question is open (the window may close meanwhile).
+    if (App* app = App::Instance()) QTimer::singleShot(0, app, [app, path] { app->OpenFromDesktop(path); });
     return;
   }
   if (!Platform::launcher().OpenWithDefaultApp(path))

@@ -33,7 +33,7 @@ TEST_F(BrowserTest, ToolsMenuOpensTheBrowserAndASessionOpensInTheMainWindow) {
   const QPoint at = w.BLB()->visualItemRect(session).center();
   QTest::mouseClick(w.BLB()->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(w.BLB()->viewport(), Qt::LeftButton, {}, at);
-  ASSERT_TRUE(Globals::CurSession);
+  ASSERT_TRUE(QTest::qWaitFor([] { return Globals::CurSession != nullptr; }, 1000));
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
   EXPECT_EQ(main.windowTitle(), "Lumacraft - a.osn");
   EXPECT_TRUE(BrowserWindow::Exists());

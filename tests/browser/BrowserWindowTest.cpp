@@ -216,7 +216,7 @@ TEST_F(BrowserTest, OpenFileForEachKind) {
 
   // A session opens in the main window; the browser stays open.
   w.OpenFile(vol.Path("a.osn"));
-  ASSERT_TRUE(Globals::CurSession);
+  ASSERT_TRUE(QTest::qWaitFor([] { return Globals::CurSession != nullptr; }, 1000));
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
   EXPECT_TRUE(log.Lines().contains("File Type: OSN File"));
   EXPECT_EQ(launcher.started.size(), 4u);
@@ -230,15 +230,19 @@ TEST_F(BrowserTest, SessionOverUnsavedEditsAsksFirst) {
   AddVolume(vol);
   BrowserWindow& w = OpenBrowser();
   w.OpenFile(vol.Path("a.osn"));
+  QTest::qWait(1);
+  ASSERT_TRUE(Globals::CurSession);
   MainWindow::Instance().SetContentsChanged(true);
 
   dialogs.answers = {Platform::Dialogs::Answer::Cancel};
   w.OpenFile(vol.Path("z.osn"));
+  QTest::qWait(1);
   EXPECT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
 
   dialogs.answers = {Platform::Dialogs::Answer::No};
   w.OpenFile(vol.Path("z.osn"));
+  QTest::qWait(1);
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("z.osn"));
   EXPECT_FALSE(MainWindow::Instance().ContentsChanged());
@@ -319,6 +323,33 @@ TEST_F(BrowserTest, VolumesAppearingAndVanishingThroughTheTimer) {
   EXPECT_FALSE(Globals::OrivenVol);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+}
+
+// The question about unsaved changes is open when the last device goes: the
+// browser closes under it, and the answer still opens the session.
+TEST_F(BrowserTest, BrowserClosingWhileTheQuestionIsOpen) {
+  vol.Write("a.osn", VolumeFolder::Session(10));
+  vol.Write("z.osn", VolumeFolder::Session(20));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  w.OpenFile(vol.Path("a.osn"));
+  QTest::qWait(1);
+  MainWindow::Instance().SetContentsChanged(true);
+  dialogs.onQuestion = [] {
+    Globals::OrivenVols.clear();
+    QTest::qWait(120);  // the browser's timer runs while the question is open
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  dialogs.answers = {Platform::Dialogs::Answer::No};
+  QTreeWidgetItem* z = Child(Root(w), "z.osn");
+  ASSERT_NE(z, nullptr);
+  const QPoint at = w.BLB()->visualItemRect(z).center();
+  QTest::mouseClick(w.BLB()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(w.BLB()->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !BrowserWindow::Exists(); }, 1000));
+  QTest::qWait(1);
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("z.osn"));
 }
 
 TEST_F(BrowserTest, WithNoVolumeTheWindowClosesAtOnce) {

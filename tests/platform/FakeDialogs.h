@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Answers dialogs from queues and records what was shown.
 class FakeDialogs : public Platform::Dialogs {
@@ -14,6 +15,7 @@ class FakeDialogs : public Platform::Dialogs {
   void Message(const QString& text, const QString&, Icon) override { messages << text; }
   Answer AskYesNoCancel(const QString& text, const QString& title) override {
     questions << title + ": " + text;
+    if (onQuestion) onQuestion();
     if (answers.empty()) return Answer::Cancel;
     const Answer a = answers.front();
     answers.pop_front();
@@ -31,6 +33,8 @@ class FakeDialogs : public Platform::Dialogs {
   QStringList messages, questions, filters, saveRequests;
   std::deque<Answer> answers;
   std::deque<QString> openPaths, savePaths;
+  // Runs while a question is open, before it is answered.
+  std::function<void()> onQuestion;
 
  private:
   static QString pop(std::deque<QString>& q) {

@@ -54,6 +54,7 @@ void BrowserWindow::_CreateControls0() {
   place(c_.OpenBtn, L::kOpenBtn);
   c_.OpenBtn->setEnabled(false);
   c_.OpenBtn->setAutoDefault(false);
+  c_.OpenBtn->setDefault(true);  // drawn as the default button; Return is handled by the window
   connect(c_.OpenBtn, &QPushButton::clicked, this, &BrowserWindow::OpenBtn_Action);
 
   c_.CancelBtn = new QPushButton(L::kCancelCaption);

@@ -94,11 +94,21 @@ TEST_F(BrowserTest, ControlsAndGeometryAlsoAfterAResize) {
 
 TEST_F(BrowserTest, OneInstanceUntilClosedThenANewOne) {
   AddVolume(vol);
+  // Whatever runs while the window is being made and opened finds that window.
+  struct DuringOpen : QObject {
+    std::vector<std::pair<QObject*, BrowserWindow*>> seen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<BrowserWindow*>(o)) seen.push_back({o, &BrowserWindow::Instance()});
+      return false;
+    }
+  } during;
+  qApp->installEventFilter(&during);
   BrowserWindow* first = &OpenBrowser();
+  qApp->removeEventFilter(&during);
+  ASSERT_EQ(during.seen.size(), 1u);
+  EXPECT_EQ(during.seen[0].first, first);
+  EXPECT_EQ(during.seen[0].second, first);
   EXPECT_EQ(&BrowserWindow::Instance(), first);
-  // Whatever runs while the window opens finds the window being opened.
-  QTreeWidgetItem* root = Root(*first);
-  ASSERT_NE(root, nullptr);
   QPointer<BrowserWindow> closed(first);
   first->CancelBtn()->click();
   EXPECT_FALSE(BrowserWindow::Exists());

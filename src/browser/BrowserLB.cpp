@@ -95,13 +95,14 @@ double BrowserLB::GetTrackLength(const QString& path) {
   return 0;
 }
 
-std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QString& path) {
+std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QString& path, const StopFlag& stop) {
   const QDir dir(path);
   if (!QFileInfo(path).isDir() || !dir.isReadable()) return std::nullopt;
   std::vector<Entry> entries;
   // Hidden items are left out by the filter.
   const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
   for (const QFileInfo& item : items) {
+    if (stop && *stop) return std::nullopt;
     Entry e;
     e.Name = item.fileName();
     e.Path = item.absoluteFilePath();
@@ -128,7 +129,15 @@ QString BrowserLB::RowTag(const QTreeWidgetItem* row) { return row ? row->data(N
 
 void BrowserLB::SetRowTag(QTreeWidgetItem* row, const QString& tag) { row->setData(NameColumn, TagRole, tag); }
 
+void BrowserLB::Drop(quint64 listing) {
+  const auto found = pending_.find(listing);
+  if (found == pending_.end()) return;
+  *found->second.Stop = true;
+  pending_.erase(found);
+}
+
 void BrowserLB::DeleteAllRows() {
+  for (auto& [listing, pending] : pending_) *pending.Stop = true;
   pending_.clear();
   clear();
   SetBusy(false);
@@ -140,18 +149,19 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
   if (!QFileInfo(path).isDir()) return;
   const quint64 listing = ++nextListing_;
   row->setData(NameColumn, ListingRole, listing);
-  pending_[listing] = QPersistentModelIndex(indexFromItem(row));
+  const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+  pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop};
   SetBusy(true);
   auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing, path] {
     Apply(listing, path, watcher->result());
     watcher->deleteLater();
   });
-  watcher->setFuture(QtConcurrent::run(&BrowserLB::ListFolder, path));
+  watcher->setFuture(QtConcurrent::run([path, stop] { return ListFolder(path, stop); }));
 }
 
 void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
-  pending_.erase(row->data(NameColumn, ListingRole).toULongLong());
+  Drop(row->data(NameColumn, ListingRole).toULongLong());
   row->setData(NameColumn, ListingRole, QVariant());
   qDeleteAll(row->takeChildren());
   SetBusy(Busy());
@@ -160,7 +170,7 @@ void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
 void BrowserLB::Apply(quint64 listing, const QString& path, const std::optional<std::vector<Entry>>& entries) {
   const auto found = pending_.find(listing);
   if (found == pending_.end()) return;  // dropped: collapsed, rebuilt or superseded
-  const QPersistentModelIndex index = found->second;
+  const QPersistentModelIndex index = found->second.Row;
   pending_.erase(found);
   QTreeWidgetItem* row = index.isValid() ? itemFromIndex(index) : nullptr;
   if (row && RowTag(row) == path && entries) {

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <optional>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <QPersistentModelIndex>
 #include <vector>
 
@@ -30,9 +32,11 @@ class BrowserLB : public QTreeWidget {
     QString Length;  // FormatTime of the truncated length; empty for folders
     QString Date;    // modification date, short form; empty for folders
   };
+  // Set to stop a listing under way; it then ends with nothing.
+  using StopFlag = std::shared_ptr<std::atomic<bool>>;
   // The visible folders and visible files of the editor's file types in path, with
-  // their lengths and dates; nothing when path is no longer a folder.
-  static std::optional<std::vector<Entry>> ListFolder(const QString& path);
+  // their lengths and dates; nothing when path is no longer a folder or stop is set.
+  static std::optional<std::vector<Entry>> ListFolder(const QString& path, const StopFlag& stop = nullptr);
 
   // Lists the folder of a folder row (raised when the row expands).
   void Event_ExpandRow(QTreeWidgetItem* row);
@@ -73,5 +77,10 @@ class BrowserLB : public QTreeWidget {
   quint64 nextListing_ = 0;
   bool busy_ = false;
   // Listings under way, by number, with the row each one fills.
-  std::map<quint64, QPersistentModelIndex> pending_;
+  struct Pending {
+    QPersistentModelIndex Row;
+    StopFlag Stop;
+  };
+  std::map<quint64, Pending> pending_;
+  void Drop(quint64 listing);
 };

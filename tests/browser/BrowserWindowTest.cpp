@@ -33,6 +33,10 @@ class SlowTrackLengths : public Platform::TrackLengthReader {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return asked_ > 0; });
   }
+  int Asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
   void Release() {
     std::lock_guard lock(mutex_);
     released_ = true;
@@ -374,6 +378,7 @@ TEST_F(BrowserTest, WithNoVolumeTheWindowClosesAtOnce) {
 
 TEST_F(BrowserTest, ClosingDuringASlowListing) {
   vol.Write("slow.mp3", Mp3Bytes(10));
+  vol.Write("slow2.mp3", Mp3Bytes(10));
   AddVolume(vol);
   SlowTrackLengths slow;
   QPointer<BrowserWindow> w(&BrowserWindow::Instance());
@@ -390,6 +395,7 @@ TEST_F(BrowserTest, ClosingDuringASlowListing) {
   QThreadPool::globalInstance()->waitForDone();
   QTest::qWait(20);  // the finished listing reaches no window
   EXPECT_FALSE(BrowserWindow::Exists());
+  EXPECT_EQ(slow.Asked(), 1);  // the listing stopped at its next item
 }
 
 TEST_F(BrowserTest, RebuildDuringASlowListingDropsIt) {

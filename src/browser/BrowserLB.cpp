@@ -147,6 +147,7 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
   const QString path = RowTag(row);
   // An item that is no longer there lists nothing and changes nothing.
   if (!QFileInfo(path).isDir()) return;
+  Drop(row->data(NameColumn, ListingRole).toULongLong());  // a listing of this row still under way
   const quint64 listing = ++nextListing_;
   row->setData(NameColumn, ListingRole, listing);
   const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
@@ -187,7 +188,6 @@ void BrowserLB::Apply(quint64 listing, const QString& path, const std::optional<
   }
   header()->setVisible(true);
   SetBusy(Busy());
-  emit ListingDone();
 }
 
 void BrowserLB::SetBusy(bool busy) {

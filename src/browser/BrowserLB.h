@@ -63,8 +63,6 @@ class BrowserLB : public QTreeWidget {
  signals:
   // The busy state began (true) or ended (false).
   void BusyChanged(bool busy);
-  // A listing was applied or dropped.
-  void ListingDone();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core
   util-linux
   libblkid-dev e2fsprogs
+  libtag1-dev
+  xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

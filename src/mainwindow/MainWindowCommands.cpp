@@ -1,4 +1,5 @@
 // File and tools commands, and the unsaved-changes question.
+#include "browser/BrowserWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -86,4 +87,7 @@ bool MainWindow::ToolsUpdate_Action() {
   return true;
 }
 
-bool MainWindow::ToolsBrowser_Action() { return true; }
+bool MainWindow::ToolsBrowser_Action() {
+  BrowserWindow::Instance().Show();
+  return true;
+}

@@ -16,6 +16,14 @@ Launcher*& installed() {
 }
 }  // namespace
 
+QString Launcher::DefaultAppOpener() {
+#ifdef Q_OS_MACOS
+  return QStringLiteral("open");
+#else
+  return QStringLiteral("xdg-open");
+#endif
+}
+
 Launcher& launcher() {
   static RealLauncher real;
   return installed() ? *installed() : real;

@@ -11,6 +11,11 @@ class Launcher {
   virtual ~Launcher() = default;
   // True when the program was started.
   virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+  // Opens a file or folder with the desktop's default application for it. True
+  // when the opener was started.
+  virtual bool OpenWithDefaultApp(const QString& path) { return StartDetached(DefaultAppOpener(), {path}); }
+  // The desktop's opener of files with their default application.
+  static QString DefaultAppOpener();
 };
 
 Launcher& launcher();

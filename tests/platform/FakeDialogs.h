@@ -17,6 +17,7 @@ class FakeDialogs : public Platform::Dialogs {
   void Message(const QString& text, const QString&, Icon) override { messages << text; }
   Answer AskYesNoCancel(const QString& text, const QString& title) override {
     questions << title + ": " + text;
+    if (onQuestion) onQuestion();
     if (answers.empty()) return Answer::Cancel;
     const Answer a = answers.front();
     answers.pop_front();
@@ -48,6 +49,8 @@ class FakeDialogs : public Platform::Dialogs {
   std::function<void()> onColour;
   std::deque<Answer> answers;
   std::deque<QString> openPaths, savePaths;
+  // Runs while a question is open, before it is answered.
+  std::function<void()> onQuestion;
 
  private:
   static QString pop(std::deque<QString>& q) {

@@ -1,0 +1,208 @@
+#include "browser/BrowserLB.h"
+
+#include "platform/DebugLog.h"
+#include "platform/TrackLength.h"
+#include "session/OSNFIleTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+constexpr int TagRole = Qt::UserRole;
+constexpr int ListingRole = Qt::UserRole + 1;
+
+// A row ordered by its text in the sort column, letter case ignored (case decides only a tie).
+class Row : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? std::max(0, treeWidget()->sortColumn()) : 0;
+    const QString a = text(column), b = other.text(column);
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  }
+};
+
+// Cells with thin solid lines between the columns.
+class GridLines : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(p, option, index);
+    if (index.column() + 1 >= index.model()->columnCount()) return;
+    p->save();
+    p->setPen(option.palette.color(QPalette::Midlight));
+    p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    p->restore();
+  }
+};
+
+QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// Header word 2 of a session file: its length in whole seconds.
+double sessionLength(const QString& path) {
+  QFile f(path);
+  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray head = f.read(6);
+  if (head.size() < 6) return 0;
+  return static_cast<quint8>(head[4]) | (static_cast<quint8>(head[5]) << 8);
+}
+}  // namespace
+
+BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(3);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setExpandsOnDoubleClick(false);
+  setUniformRowHeights(true);
+  setItemDelegate(new GridLines(this));
+  header()->setStretchLastSection(false);
+  header()->setSortIndicatorShown(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFrameShape(QFrame::NoFrame);
+  connect(this, &QTreeWidget::itemExpanded, this, &BrowserLB::Event_ExpandRow);
+  connect(this, &QTreeWidget::itemCollapsed, this, &BrowserLB::Event_CollapseRow);
+}
+
+QString BrowserLB::FormatTime(qint64 secs) {
+  return twoDigits(secs / 3600) + ':' + twoDigits((secs / 60) % 60) + ':' + twoDigits(secs % 60);
+}
+
+double BrowserLB::GetTrackLength(const QString& path) {
+  if (path.isEmpty()) return 0;
+  const QString type = OSNFIleTypes::TypeOf(path);
+  if (type.isEmpty()) return 0;
+  if (type == OSNFIleTypes::OSNFile()->Name) return sessionLength(path);
+  if (type == OSNFIleTypes::MP3File()->Name || type == OSNFIleTypes::WavFile()->Name) {
+    std::optional<double> secs;
+    if (QFileInfo(path).isFile()) secs = Platform::trackLengths().Seconds(path);
+    if (!secs) {
+      Platform::DebugLog("Error Getting Song Length for " + QFileInfo(path).fileName());
+      return 0;
+    }
+    return *secs;
+  }
+  return 0;
+}
+
+std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QString& path, const StopFlag& stop) {
+  const QDir dir(path);
+  if (!QFileInfo(path).isDir() || !dir.isReadable()) return std::nullopt;
+  std::vector<Entry> entries;
+  // Hidden items are left out by the filter.
+  const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  for (const QFileInfo& item : items) {
+    if (stop && *stop) return std::nullopt;
+    Entry e;
+    e.Name = item.fileName();
+    e.Path = item.absoluteFilePath();
+    if (item.isDir()) {
+      e.Folder = true;
+    } else {
+      if (OSNFIleTypes::TypeOf(e.Path).isEmpty()) continue;
+      e.Length = FormatTime(static_cast<qint64>(GetTrackLength(e.Path)));
+      e.Date = QLocale().toString(item.lastModified().date(), QLocale::ShortFormat);
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+QTreeWidgetItem* BrowserLB::AddFolder(const QString& text) {
+  auto* row = new Row(QStringList{text});
+  row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  addTopLevelItem(row);
+  return row;
+}
+
+QString BrowserLB::RowTag(const QTreeWidgetItem* row) { return row ? row->data(NameColumn, TagRole).toString() : QString(); }
+
+void BrowserLB::SetRowTag(QTreeWidgetItem* row, const QString& tag) { row->setData(NameColumn, TagRole, tag); }
+
+void BrowserLB::Drop(quint64 listing) {
+  const auto found = pending_.find(listing);
+  if (found == pending_.end()) return;
+  *found->second.Stop = true;
+  pending_.erase(found);
+}
+
+void BrowserLB::DeleteAllRows() {
+  for (auto& [listing, pending] : pending_) *pending.Stop = true;
+  pending_.clear();
+  clear();
+  SetBusy(false);
+}
+
+void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
+  const QString path = RowTag(row);
+  // An item that is no longer there lists nothing and changes nothing.
+  if (!QFileInfo(path).isDir()) return;
+  Drop(row->data(NameColumn, ListingRole).toULongLong());  // a listing of this row still under way
+  const quint64 listing = ++nextListing_;
+  row->setData(NameColumn, ListingRole, listing);
+  const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+  pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop};
+  SetBusy(true);
+  auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing, path] {
+    Apply(listing, path, watcher->result());
+    watcher->deleteLater();
+  });
+  watcher->setFuture(QtConcurrent::run([path, stop] { return ListFolder(path, stop); }));
+}
+
+void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
+  Drop(row->data(NameColumn, ListingRole).toULongLong());
+  row->setData(NameColumn, ListingRole, QVariant());
+  qDeleteAll(row->takeChildren());
+  SetBusy(Busy());
+}
+
+void BrowserLB::Apply(quint64 listing, const QString& path, const std::optional<std::vector<Entry>>& entries) {
+  const auto found = pending_.find(listing);
+  if (found == pending_.end()) return;  // dropped: collapsed, rebuilt or superseded
+  const QPersistentModelIndex index = found->second.Row;
+  pending_.erase(found);
+  QTreeWidgetItem* row = index.isValid() ? itemFromIndex(index) : nullptr;
+  if (row && RowTag(row) == path && entries) {
+    QList<QTreeWidgetItem*> children;
+    for (const Entry& e : *entries) {
+      auto* child = new Row(QStringList{e.Name, e.Length, e.Date});
+      child->setTextAlignment(LengthColumn, Qt::AlignRight | Qt::AlignVCenter);
+      if (e.Folder) child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      SetRowTag(child, e.Path);
+      children << child;
+    }
+    row->addChildren(children);
+    sortItems(sortColumn() < 0 ? NameColumn : sortColumn(), header()->sortIndicatorOrder());
+  }
+  header()->setVisible(true);
+  SetBusy(Busy());
+}
+
+void BrowserLB::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+  setEnabled(!busy);
+  emit BusyChanged(busy);
+}
+
+void BrowserLB::keyPressEvent(QKeyEvent* e) {
+  const QString key = e->key() == Qt::Key_Escape ? QString(QChar(27)) : e->text();
+  if (KeyDown && !key.isEmpty() && KeyDown(*this, key)) {
+    e->accept();
+    return;
+  }
+  QTreeWidget::keyPressEvent(e);
+}

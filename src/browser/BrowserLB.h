@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <QPersistentModelIndex>
+#include <vector>
+
+// The device browser's content list: a tree of one volume's folders, session files
+// and audio tracks. A folder row is listed one level deep when it expands, afresh
+// each time, and emptied when it collapses. Every row's tag is the absolute path of
+// its item. Folders are read on a worker thread; the rows are added on the main
+// thread, and a listing whose row has gone (collapsed, or the list rebuilt or
+// destroyed) is dropped.
+class BrowserLB : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit BrowserLB(QWidget* parent = nullptr);
+
+  enum Column { NameColumn = 0, LengthColumn = 1, DateColumn = 2 };
+
+  // One listed item of a folder, as its row shows it.
+  struct Entry {
+    QString Name;
+    QString Path;
+    bool Folder = false;
+    QString Length;  // FormatTime of the truncated length; empty for folders
+    QString Date;    // modification date, short form; empty for folders
+  };
+  // Set to stop a listing under way; it then ends with nothing.
+  using StopFlag = std::shared_ptr<std::atomic<bool>>;
+  // The visible folders and visible files of the editor's file types in path, with
+  // their lengths and dates; nothing when path is no longer a folder or stop is set.
+  static std::optional<std::vector<Entry>> ListFolder(const QString& path, const StopFlag& stop = nullptr);
+
+  // Lists the folder of a folder row (raised when the row expands).
+  void Event_ExpandRow(QTreeWidgetItem* row);
+  // The length in seconds of a session, mp3 or wav file; 0 when it cannot be found.
+  static double GetTrackLength(const QString& path);
+  // Whole seconds as hours:minutes:seconds, each part at least two digits.
+  static QString FormatTime(qint64 secs);
+
+  // Appends a folder row at the top level.
+  QTreeWidgetItem* AddFolder(const QString& text);
+  // The row's tag: the path of its item.
+  static QString RowTag(const QTreeWidgetItem* row);
+  static void SetRowTag(QTreeWidgetItem* row, const QString& tag);
+  // Removes every row and drops the listings under way.
+  void DeleteAllRows();
+
+  // True while a folder is being listed.
+  bool Busy() const { return !pending_.empty(); }
+  int SelCount() const { return static_cast<int>(selectedItems().size()); }
+
+  // The owner's key handler: the list and the key's text; true consumes the key.
+  std::function<bool(BrowserLB&, const QString&)> KeyDown;
+
+ signals:
+  // The busy state began (true) or ended (false).
+  void BusyChanged(bool busy);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void Event_CollapseRow(QTreeWidgetItem* row);
+  void Apply(quint64 listing, const QString& path, const std::optional<std::vector<Entry>>& entries);
+  void SetBusy(bool busy);
+
+  quint64 nextListing_ = 0;
+  bool busy_ = false;
+  // Listings under way, by number, with the row each one fills.
+  struct Pending {
+    QPersistentModelIndex Row;
+    StopFlag Stop;
+  };
+  std::map<quint64, Pending> pending_;
+  void Drop(quint64 listing);
+};

@@ -1,0 +1,160 @@
+// The device browser's behaviour: the volume pop-up, the content list's root,
+// selection and opening of the chosen item.
+#include "browser/BrowserWindow.h"
+
+#include "browser/BrowserLB.h"
+#include "browser/BrowserWindowLayout.h"
+#include "platform/DebugLog.h"
+#include "platform/Launcher.h"
+#include "session/App.h"
+#include "session/Globals.h"
+#include "session/OSNFIleTypes.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+BrowserWindow* BrowserWindow::instance_ = nullptr;
+
+BrowserWindow& BrowserWindow::Instance() {
+  if (instance_) return *instance_;
+  auto* w = new BrowserWindow();
+  w->show();
+  w->Event_Open();
+  return *w;
+}
+
+bool BrowserWindow::Exists() { return instance_ != nullptr; }
+
+BrowserWindow::BrowserWindow() : DesignedArea(BrowserWindowLayout::kSize) {
+  // The window is the instance from the start of its construction on, so that
+  // whatever runs during the construction and the opening finds this one.
+  instance_ = this;
+  Layout();
+  CreateControls();
+}
+
+BrowserWindow::~BrowserWindow() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void BrowserWindow::Show() {
+  if (closed_) return;
+  show();
+  raise();
+  activateWindow();
+}
+
+void BrowserWindow::Event_Open() { RefreshLB(); }
+
+void BrowserWindow::closeEvent(QCloseEvent* e) {
+  closed_ = true;
+  if (instance_ == this) instance_ = nullptr;
+  c_.UpdateTimer->stop();
+  // Listings under way are dropped with the rows.
+  c_.BLB->DeleteAllRows();
+  e->accept();
+}
+
+void BrowserWindow::keyPressEvent(QKeyEvent* e) {
+  // Escape is the Cancel button's key and Return the Open button's.
+  if (e->key() == Qt::Key_Escape) {
+    c_.CancelBtn->click();
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (c_.OpenBtn->isEnabled()) c_.OpenBtn->click();
+    return;
+  }
+  DesignedArea::keyPressEvent(e);
+}
+
+void BrowserWindow::RefreshLB() {
+  // The device watch writes the list on this thread; this copy is what the pop-up shows.
+  const std::vector<Platform::Volume> vols = Globals::OrivenVols;
+  OVols_ = static_cast<qint64>(vols.size()) - 1;
+  {
+    const QSignalBlocker block(c_.OrivenPU);
+    c_.OrivenPU->clear();
+    for (const Platform::Volume& v : vols) c_.OrivenPU->addItem(v.DisplayName);
+    c_.OrivenPU->setCurrentIndex(vols.empty() ? -1 : 0);
+  }
+  // The first row is chosen (or, with no volume, none): the choice loads the list
+  // or closes the window.
+  OrivenPU_Change();
+}
+
+void BrowserWindow::OrivenPU_Change() {
+  if (closed_) return;
+  if (Globals::OrivenVols.empty()) {
+    Globals::OrivenVol.reset();
+    close();
+    return;
+  }
+  const int index = c_.OrivenPU->currentIndex();
+  // A row outside the device list (none chosen, or the list shrank since the last
+  // refresh) chooses nothing; the timer's next refresh rebuilds the pop-up.
+  if (index < 0 || static_cast<size_t>(index) >= Globals::OrivenVols.size()) return;
+  Globals::OrivenVol = Globals::OrivenVols[static_cast<size_t>(index)];
+  LoadLB();
+}
+
+void BrowserWindow::UpdateTimer_Action() {
+  if (static_cast<qint64>(Globals::OrivenVols.size()) - 1 != OVols_) RefreshLB();
+}
+
+void BrowserWindow::LoadLB() {
+  if (!Globals::OrivenVol) return;
+  const Platform::Volume vol = *Globals::OrivenVol;
+  BrowserLB& list = *c_.BLB;
+  list.DeleteAllRows();
+  QTreeWidgetItem* root = list.AddFolder(vol.Name);
+  BrowserLB::SetRowTag(root, vol.MountPoint);
+  list.setSortingEnabled(true);
+  list.sortByColumn(BrowserLB::NameColumn, Qt::AscendingOrder);
+  list.header()->setVisible(true);
+  root->setExpanded(true);
+}
+
+void BrowserWindow::BLB_Change() {
+  if (c_.BLB->SelCount() >= 1) SelectedFile_ = BrowserLB::RowTag(c_.BLB->selectedItems().first());
+  c_.OpenBtn->setEnabled(c_.BLB->SelCount() > 0);
+}
+
+void BrowserWindow::BLB_DoubleClick() {
+  if (c_.BLB->SelCount() > 0 && !SelectedFile_.isEmpty()) OpenFile(SelectedFile_);
+}
+
+bool BrowserWindow::BLB_KeyDown(const QString& key) {
+  if (key.isEmpty() || key.at(0).unicode() != 27 || c_.BLB->SelCount() < 1) return false;
+  c_.BLB->clearSelection();
+  c_.BLB->setCurrentItem(nullptr);
+  return true;
+}
+
+void BrowserWindow::OpenBtn_Action() { OpenFile(SelectedFile_); }
+
+void BrowserWindow::CancelBtn_Action() { close(); }
+
+void BrowserWindow::OpenFile(const QString& path) {
+  if (path.isEmpty()) return;
+  const QFileInfo item(path);
+  if (!item.exists()) return;
+  // Only files have a type; a folder or volume has none, whatever its name.
+  const QString type = item.isDir() ? QString() : OSNFIleTypes::TypeOf(path);
+  Platform::DebugLog("File Type: " + type);
+  if (type == OSNFIleTypes::OSNFile()->Name) {
+    // The application's open road for files from outside the window: it asks about
+    // unsaved changes of the edited session first, as File > Open does. It runs
+    // from the event loop once this handler is done, so that nothing of this window
+    // is on the stack while the question is open (the window may close meanwhile).
+    if (App* app = App::Instance()) QTimer::singleShot(0, app, [app, path] { app->OpenFromDesktop(path); });
+    return;
+  }
+  if (!Platform::launcher().OpenWithDefaultApp(path))
+    Platform::DebugLog("Could not open '" + item.fileName() + "' with its default application.");
+}

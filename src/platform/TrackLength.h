@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace Platform {
+
+// Reads the playing time of audio tracks (mp3, wav). Called from worker threads.
+class TrackLengthReader {
+ public:
+  virtual ~TrackLengthReader() = default;
+  // The track's length in seconds; nothing when the file cannot be read as audio.
+  virtual std::optional<double> Seconds(const QString& path) = 0;
+};
+
+// The installed reader: an audio library read in process, unless a test installs its own.
+TrackLengthReader& trackLengths();
+// Installs r (not owned); nullptr restores the real reader. Install before any
+// worker reads and remove only after they are done.
+void SetTrackLengthReader(TrackLengthReader* r);
+
+// The length from the brief output of the macOS audio-file information tool: the
+// number that follows the "----" marker and one further character, up to "sec".
+// Nothing when either marker is missing. A back end that runs that tool reads its
+// output with this.
+std::optional<double> ParseAudioInfoOutput(const QString& output);
+
+}  // namespace Platform

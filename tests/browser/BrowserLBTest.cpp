@@ -1,0 +1,80 @@
+#include "browser/BrowserLB.h"
+#include "browser/VolumeFixture.h"
+#include "platform/LogCapture.h"
+#include "session/OSNFIleTypes.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+class BrowserListTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { OSNFIleTypes::_Initialize(); }
+  VolumeFolder vol;
+  LogCapture log;
+};
+}  // namespace
+
+TEST(FormatTime, HoursMinutesSeconds) {
+  const std::pair<qint64, const char*> cases[] = {
+      {0, "00:00:00"},      {59, "00:00:59"},      {60, "00:01:00"},        {754, "00:12:34"},
+      {3661, "01:01:01"},   {65535, "18:12:15"},   {86399, "23:59:59"},     {86400, "24:00:00"},
+      {360000, "100:00:00"},
+  };
+  for (const auto& [secs, text] : cases) EXPECT_EQ(BrowserLB::FormatTime(secs), text) << secs;
+}
+
+TEST_F(BrowserListTest, SessionLengthIsHeaderWordTwo) {
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("a.osn", VolumeFolder::Session(754))), 754);
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("max.osn", VolumeFolder::Session(65535))), 65535);
+  // Too short for word 2, empty, missing, or a folder with a session's name: 0.
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("short.osn", Words({1, 7}))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("empty.osn", QByteArray())), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Path("missing.osn")), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.MakeFolder("dir.osn")), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(QString()), 0);
+  EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+TEST_F(BrowserListTest, TrackLengthsAndBrokenTracks) {
+  EXPECT_NEAR(BrowserLB::GetTrackLength(vol.Write("c.mp3", Mp3Bytes(2500))), 60.0, 0.1);
+  EXPECT_NEAR(BrowserLB::GetTrackLength(vol.Write("d.WAV", WavBytes(8000, 20000))), 2.5, 0.1);
+  EXPECT_TRUE(log.Lines().isEmpty());
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("broken.mp3", "not a track")), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("empty.wav", QByteArray())), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("notes.txt", "text")), 0);
+  EXPECT_EQ(log.Lines(), QStringList({"Error Getting Song Length for broken.mp3",
+                                      "Error Getting Song Length for empty.wav"}));
+}
+
+TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
+  vol.FillListingFixture();
+  const auto entries = BrowserLB::ListFolder(vol.Path());
+  ASSERT_TRUE(entries);
+  const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+  struct Row {
+    QString name, length, date;
+    bool folder;
+  };
+  std::vector<Row> rows;
+  for (const auto& e : *entries) {
+    EXPECT_EQ(e.Path, vol.Path(e.Name));
+    rows.push_back({e.Name, e.Length, e.Date, e.Folder});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].name, "a.osn");
+  EXPECT_EQ(rows[0].length, "00:12:34");
+  EXPECT_EQ(rows[0].date, date);
+  EXPECT_EQ(rows[1].name, "b");
+  EXPECT_TRUE(rows[1].folder);
+  EXPECT_EQ(rows[1].length, "");
+  EXPECT_EQ(rows[2].name, "c.mp3");
+  EXPECT_EQ(rows[2].length, "00:01:00");
+  EXPECT_EQ(rows[3].name, "d.wav");
+  EXPECT_EQ(rows[3].length, "00:00:02");  // 2.5 s, truncated
+  EXPECT_EQ(rows[3].date, date);
+
+  EXPECT_FALSE(BrowserLB::ListFolder(vol.Path("gone")));
+  EXPECT_FALSE(BrowserLB::ListFolder(vol.Path("a.osn")));
+}

@@ -1,0 +1,421 @@
+#include "browser/BrowserFixture.h"
+
+#include "platform/TrackLength.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+QRect geometryOf(QWidget* w) { return w->geometry(); }
+
+// A track-length reader that waits until it is released.
+class SlowTrackLengths : public Platform::TrackLengthReader {
+ public:
+  SlowTrackLengths() { Platform::SetTrackLengthReader(this); }
+  ~SlowTrackLengths() override {
+    Release();
+    QThreadPool::globalInstance()->waitForDone();
+    Platform::SetTrackLengthReader(nullptr);
+  }
+  std::optional<double> Seconds(const QString&) override {
+    std::unique_lock lock(mutex_);
+    ++asked_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+    return 61.0;
+  }
+  bool WaitAsked() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return asked_ > 0; });
+  }
+  int Asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int asked_ = 0;
+  bool released_ = false;
+};
+}  // namespace
+
+TEST_F(BrowserTest, ControlsAndGeometryAlsoAfterAResize) {
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.windowTitle(), "OSN File Browser");
+  EXPECT_EQ(w.size(), QSize(600, 400));
+  EXPECT_EQ(geometryOf(w.BLB()), QRect(20, 47, 560, 304));
+  EXPECT_EQ(geometryOf(w.OpenBtn()), QRect(20, 363, 80, 20));
+  EXPECT_EQ(geometryOf(w.CancelBtn()), QRect(112, 363, 80, 20));
+  EXPECT_EQ(geometryOf(w.OrivenPU()), QRect(96, 15, 157, 20));
+  EXPECT_EQ(geometryOf(w.DriveLbl()), QRect(20, 14, 70, 20));
+  EXPECT_EQ(geometryOf(w.ProgressWheel1()), QRect(204, 365, 16, 16));
+  EXPECT_EQ(w.OpenBtn()->text(), "Open");
+  EXPECT_EQ(w.CancelBtn()->text(), "Cancel");
+  EXPECT_EQ(w.DriveLbl()->text(), "Oriven Vol:");
+  EXPECT_EQ(w.OrivenPU()->toolTip(), "Choose the Oriven Volume");
+  EXPECT_FALSE(w.OpenBtn()->isEnabled());
+  EXPECT_TRUE(w.CancelBtn()->isEnabled());
+  EXPECT_FALSE(w.ProgressWheel1()->isVisible());
+  EXPECT_TRUE(w.BLB()->isEnabled());
+  EXPECT_EQ(w.UpdateTimer()->interval(), 50);
+  EXPECT_TRUE(w.UpdateTimer()->isActive());
+  QTreeWidgetItem* heading = w.BLB()->headerItem();
+  EXPECT_EQ(heading->text(0) + "|" + heading->text(1) + "|" + heading->text(2), "Name|Length (h:m:s)|Date");
+  EXPECT_EQ(w.BLB()->columnWidth(0) + w.BLB()->columnWidth(1) + w.BLB()->columnWidth(2), 600);
+  // The columns are wider than the list: the horizontal scroll bar shows.
+  EXPECT_TRUE(w.BLB()->horizontalScrollBar()->isVisible());
+  // Tab order: list, Open, Cancel, volume pop-up.
+  QList<QWidget*> tabOrder;
+  QWidget* f = w.BLB();
+  for (int i = 0; i < 100 && tabOrder.size() < 4; ++i, f = f->nextInFocusChain())
+    if (f->parentWidget() == &w && (f->focusPolicy() & Qt::TabFocus)) tabOrder << f;
+  EXPECT_EQ(tabOrder, QList<QWidget*>({w.BLB(), w.OpenBtn(), w.CancelBtn(), w.OrivenPU()}));
+
+  w.resize(700, 460);
+  EXPECT_EQ(geometryOf(w.BLB()), QRect(20, 47, 660, 364));
+  EXPECT_EQ(geometryOf(w.OpenBtn()), QRect(20, 423, 80, 20));
+  EXPECT_EQ(geometryOf(w.CancelBtn()), QRect(112, 423, 80, 20));
+  EXPECT_EQ(geometryOf(w.ProgressWheel1()), QRect(204, 425, 16, 16));
+  EXPECT_EQ(geometryOf(w.OrivenPU()), QRect(96, 15, 157, 20));
+  EXPECT_EQ(geometryOf(w.DriveLbl()), QRect(20, 14, 70, 20));
+  QTest::qWait(50);
+  EXPECT_FALSE(w.BLB()->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(BrowserTest, OneInstanceUntilClosedThenANewOne) {
+  AddVolume(vol);
+  // Whatever runs while the window is being made and opened finds that window.
+  struct DuringOpen : QObject {
+    std::vector<std::pair<QObject*, BrowserWindow*>> seen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<BrowserWindow*>(o)) seen.push_back({o, &BrowserWindow::Instance()});
+      return false;
+    }
+  } during;
+  qApp->installEventFilter(&during);
+  BrowserWindow* first = &OpenBrowser();
+  qApp->removeEventFilter(&during);
+  ASSERT_EQ(during.seen.size(), 1u);
+  EXPECT_EQ(during.seen[0].first, first);
+  EXPECT_EQ(during.seen[0].second, first);
+  EXPECT_EQ(&BrowserWindow::Instance(), first);
+  QPointer<BrowserWindow> closed(first);
+  first->CancelBtn()->click();
+  EXPECT_FALSE(BrowserWindow::Exists());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  BrowserWindow& second = OpenBrowser();
+  EXPECT_TRUE(BrowserWindow::Exists());
+  EXPECT_TRUE(second.isVisible());
+  EXPECT_EQ(second.OrivenPU()->currentIndex(), 0);
+}
+
+TEST_F(BrowserTest, ListingInSortedOrderWithLengthsAndDates) {
+  vol.FillListingFixture();
+  vol.Write("Zeta.MP3", Mp3Bytes(50));
+  vol.Write("Beta.wav", WavBytes(8000, 8000 * 3));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  EXPECT_EQ(w.OrivenPU()->count(), 1);
+  EXPECT_EQ(w.OrivenPU()->currentText(), NameOf(vol));
+  EXPECT_EQ(Globals::OrivenVol->MountPoint, vol.Path());
+  ASSERT_EQ(w.BLB()->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = Root(w);
+  EXPECT_EQ(root->text(0), NameOf(vol));
+  EXPECT_TRUE(root->isExpanded());
+  const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+  // Sorted by name, letter case ignored, folders among the files.
+  EXPECT_EQ(Children(root), QStringList({"a.osn|00:12:34|" + date, "b||", "Beta.wav|00:00:03|" + date,
+                                         "c.mp3|00:01:00|" + date, "d.wav|00:00:02|" + date,
+                                         "Zeta.MP3|00:00:01|" + date}));
+  EXPECT_EQ(root->child(0)->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+  EXPECT_EQ(w.BLB()->SelCount(), 0);
+  EXPECT_FALSE(w.OpenBtn()->isEnabled());
+  // Each row's tag leads back to its own item.
+  for (int i = 0; i < root->childCount(); ++i)
+    EXPECT_EQ(BrowserLB::RowTag(root->child(i)), vol.Path(root->child(i)->text(0)));
+  EXPECT_EQ(BrowserLB::RowTag(root), vol.Path());
+}
+
+TEST_F(BrowserTest, ReExpansionSeesAddedAndRemovedFiles) {
+  vol.MakeFolder("b");
+  vol.Write("b/one.osn", VolumeFolder::Session(60));
+  vol.Write("b/two.wav", WavBytes(8000, 8000));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  QTreeWidgetItem* b = Child(Root(w), "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->childCount(), 0);  // listed only when it expands
+  b->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(Children(b).size(), 2);
+  EXPECT_EQ(b->child(0)->text(0), "one.osn");
+  EXPECT_EQ(b->child(0)->text(1), "00:01:00");
+
+  b->setExpanded(false);
+  EXPECT_EQ(b->childCount(), 0);
+  QFile::remove(vol.Path("b/one.osn"));
+  vol.Write("b/three.mp3", Mp3Bytes(100));
+  vol.MakeFolder("b/sub");
+  b->setExpanded(true);
+  WaitForListing(w);
+  QStringList names;
+  for (int i = 0; i < b->childCount(); ++i) names << b->child(i)->text(0);
+  EXPECT_EQ(names, QStringList({"sub", "three.mp3", "two.wav"}));
+}
+
+TEST_F(BrowserTest, DeletedFolderExpandsToNothingWithoutStayingBusy) {
+  vol.MakeFolder("b");
+  vol.Write("b/x.osn", VolumeFolder::Session(1));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  QTreeWidgetItem* b = Child(Root(w), "b");
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(QDir(vol.Path("b")).removeRecursively());
+  b->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(b->childCount(), 0);
+  EXPECT_FALSE(w.BLB()->Busy());
+  EXPECT_TRUE(w.BLB()->isEnabled());
+  EXPECT_FALSE(w.ProgressWheel1()->isVisible());
+  EXPECT_EQ(w.BLB()->cursor().shape(), Qt::ArrowCursor);
+  // The volume itself gone: the same.
+  ASSERT_TRUE(QDir(vol.Path()).removeRecursively());
+  Root(w)->setExpanded(false);
+  Root(w)->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(Root(w)->childCount(), 0);
+  EXPECT_TRUE(w.BLB()->isEnabled());
+}
+
+TEST_F(BrowserTest, OpenFileForEachKind) {
+  vol.FillListingFixture();
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  log.Clear();
+
+  w.OpenFile(vol.Path("c.mp3"));
+  w.OpenFile(vol.Path("d.wav"));
+  w.OpenFile(vol.Path("b"));
+  w.OpenFile(vol.Path());
+  ASSERT_EQ(launcher.started.size(), 4u);
+  EXPECT_EQ(launcher.started[0].program, Platform::Launcher::DefaultAppOpener());
+  EXPECT_EQ(launcher.started[0].arguments, QStringList({vol.Path("c.mp3")}));
+  EXPECT_EQ(launcher.started[1].arguments, QStringList({vol.Path("d.wav")}));
+  EXPECT_EQ(launcher.started[2].arguments, QStringList({vol.Path("b")}));
+  EXPECT_EQ(launcher.started[3].arguments, QStringList({vol.Path()}));
+  EXPECT_EQ(log.Lines(), QStringList({"File Type: mp3 File", "File Type: wav File", "File Type: ", "File Type: "}));
+
+  // An item gone since it was listed, or none: nothing is opened or logged.
+  log.Clear();
+  QFile::remove(vol.Path("d.wav"));
+  w.OpenFile(vol.Path("d.wav"));
+  w.OpenFile(QString());
+  EXPECT_EQ(launcher.started.size(), 4u);
+  EXPECT_TRUE(log.Lines().isEmpty());
+
+  // A session opens in the main window; the browser stays open.
+  w.OpenFile(vol.Path("a.osn"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return Globals::CurSession != nullptr; }, 1000));
+  EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
+  EXPECT_TRUE(log.Lines().contains("File Type: OSN File"));
+  EXPECT_EQ(launcher.started.size(), 4u);
+  EXPECT_TRUE(BrowserWindow::Exists());
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(BrowserTest, SessionOverUnsavedEditsAsksFirst) {
+  vol.Write("a.osn", VolumeFolder::Session(10));
+  vol.Write("z.osn", VolumeFolder::Session(20));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  w.OpenFile(vol.Path("a.osn"));
+  QTest::qWait(1);
+  ASSERT_TRUE(Globals::CurSession);
+  MainWindow::Instance().SetContentsChanged(true);
+
+  dialogs.answers = {Platform::Dialogs::Answer::Cancel};
+  w.OpenFile(vol.Path("z.osn"));
+  QTest::qWait(1);
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
+
+  dialogs.answers = {Platform::Dialogs::Answer::No};
+  w.OpenFile(vol.Path("z.osn"));
+  QTest::qWait(1);
+  EXPECT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("z.osn"));
+  EXPECT_FALSE(MainWindow::Instance().ContentsChanged());
+}
+
+TEST_F(BrowserTest, SelectionOpenButtonEscapeAndDoubleClick) {
+  vol.FillListingFixture();
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  BrowserLB& list = *w.BLB();
+  QTreeWidgetItem* mp3 = Child(Root(w), "c.mp3");
+  ASSERT_NE(mp3, nullptr);
+  const QRect cell = list.visualItemRect(mp3);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(list.SelCount(), 1);
+  EXPECT_TRUE(w.OpenBtn()->isEnabled());
+  EXPECT_EQ(w.SelectedFile(), vol.Path("c.mp3"));
+  QTest::mouseClick(w.OpenBtn(), Qt::LeftButton);
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0].arguments, QStringList({vol.Path("c.mp3")}));
+  // Return is the Open button's key.
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Return);
+  EXPECT_EQ(launcher.started.size(), 2u);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(launcher.started.size(), 3u);
+
+  // Escape with a row selected clears the selection and goes no further.
+  QTest::keyClick(&list, Qt::Key_Escape);
+  EXPECT_EQ(list.SelCount(), 0);
+  EXPECT_FALSE(w.OpenBtn()->isEnabled());
+  EXPECT_TRUE(BrowserWindow::Exists());
+  QTest::keyClick(&list, Qt::Key_Return);
+  EXPECT_EQ(launcher.started.size(), 3u);
+  // Escape with none selected is the Cancel button's: the window closes.
+  QTest::keyClick(&list, Qt::Key_Escape);
+  EXPECT_FALSE(BrowserWindow::Exists());
+}
+
+TEST_F(BrowserTest, VolumesAppearingAndVanishingThroughTheTimer) {
+  VolumeFolder second, third;
+  vol.Write("first.osn", VolumeFolder::Session(1));
+  third.Write("third.osn", VolumeFolder::Session(3));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  QPointer<BrowserWindow> window(&w);
+  EXPECT_EQ(w.OVols(), 0);
+
+  AddVolume(second);
+  AddVolume(third);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.OrivenPU()->count() == 3; }, 1000));
+  EXPECT_EQ(w.OVols(), 2);
+  EXPECT_EQ(w.OrivenPU()->itemText(2), NameOf(third));
+  EXPECT_EQ(w.OrivenPU()->currentIndex(), 0);
+  WaitForListing(w);
+  EXPECT_EQ(Root(w)->text(0), NameOf(vol));
+
+  // Choosing the third volume makes it the root.
+  w.OrivenPU()->setCurrentIndex(2);
+  WaitForListing(w);
+  EXPECT_EQ(Globals::OrivenVol->MountPoint, third.Path());
+  EXPECT_EQ(Root(w)->text(0), NameOf(third));
+  EXPECT_EQ(Children(Root(w)).size(), 1);
+
+  // One vanishes: the pop-up is rebuilt and the first volume chosen again.
+  Globals::OrivenVols.pop_back();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.OrivenPU()->count() == 2; }, 1000));
+  WaitForListing(w);
+  EXPECT_EQ(Root(w)->text(0), NameOf(vol));
+  // A row beyond the shrunken list between two ticks chooses nothing.
+  Globals::OrivenVols.pop_back();
+  w.OrivenPU()->setCurrentIndex(1);
+  EXPECT_EQ(Globals::OrivenVol->MountPoint, vol.Path());
+
+  // The last one gone: the window closes and no volume stays chosen.
+  Globals::OrivenVols.clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !BrowserWindow::Exists(); }, 1000));
+  EXPECT_FALSE(Globals::OrivenVol);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+// The question about unsaved changes is open when the last device goes: the
+// browser closes under it, and the answer still opens the session.
+TEST_F(BrowserTest, BrowserClosingWhileTheQuestionIsOpen) {
+  vol.Write("a.osn", VolumeFolder::Session(10));
+  vol.Write("z.osn", VolumeFolder::Session(20));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  w.OpenFile(vol.Path("a.osn"));
+  QTest::qWait(1);
+  MainWindow::Instance().SetContentsChanged(true);
+  dialogs.onQuestion = [] {
+    Globals::OrivenVols.clear();
+    QTest::qWait(120);  // the browser's timer runs while the question is open
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  dialogs.answers = {Platform::Dialogs::Answer::No};
+  QTreeWidgetItem* z = Child(Root(w), "z.osn");
+  ASSERT_NE(z, nullptr);
+  const QPoint at = w.BLB()->visualItemRect(z).center();
+  QTest::mouseClick(w.BLB()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(w.BLB()->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !BrowserWindow::Exists(); }, 1000));
+  QTest::qWait(1);
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("z.osn"));
+}
+
+TEST_F(BrowserTest, WithNoVolumeTheWindowClosesAtOnce) {
+  BrowserWindow& w = BrowserWindow::Instance();
+  EXPECT_FALSE(BrowserWindow::Exists());
+  EXPECT_EQ(w.OrivenPU()->count(), 0);
+  EXPECT_EQ(w.OrivenPU()->currentIndex(), -1);
+  w.Show();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(Globals::OrivenVol);
+}
+
+TEST_F(BrowserTest, ClosingDuringASlowListing) {
+  vol.Write("slow.mp3", Mp3Bytes(10));
+  vol.Write("slow2.mp3", Mp3Bytes(10));
+  AddVolume(vol);
+  SlowTrackLengths slow;
+  QPointer<BrowserWindow> w(&BrowserWindow::Instance());
+  ASSERT_TRUE(slow.WaitAsked());
+  EXPECT_TRUE(w->BLB()->Busy());
+  EXPECT_TRUE(w->ProgressWheel1()->isVisible());
+  EXPECT_FALSE(w->BLB()->isEnabled());
+  // The window stays usable meanwhile: Cancel closes it.
+  QTest::mouseClick(w->CancelBtn(), Qt::LeftButton);
+  EXPECT_FALSE(BrowserWindow::Exists());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  slow.Release();
+  QThreadPool::globalInstance()->waitForDone();
+  QTest::qWait(20);  // the finished listing reaches no window
+  EXPECT_FALSE(BrowserWindow::Exists());
+  EXPECT_EQ(slow.Asked(), 1);  // the listing stopped at its next item
+}
+
+TEST_F(BrowserTest, RebuildDuringASlowListingDropsIt) {
+  VolumeFolder other;
+  vol.Write("slow.mp3", Mp3Bytes(10));
+  other.Write("quick.osn", VolumeFolder::Session(5));
+  AddVolume(vol);
+  AddVolume(other);
+  auto slow = std::make_unique<SlowTrackLengths>();
+  BrowserWindow& w = BrowserWindow::Instance();
+  ASSERT_TRUE(slow->WaitAsked());
+  // Choosing the other volume rebuilds the list while the first is still being read.
+  w.OrivenPU()->setCurrentIndex(1);
+  slow->Release();
+  QThreadPool::globalInstance()->waitForDone();
+  WaitForListing(w);
+  QTest::qWait(20);
+  ASSERT_EQ(w.BLB()->topLevelItemCount(), 1);
+  EXPECT_EQ(Root(w)->text(0), NameOf(other));
+  EXPECT_EQ(Children(Root(w)).size(), 1);
+  EXPECT_EQ(Root(w)->child(0)->text(0), "quick.osn");
+  slow.reset();
+}

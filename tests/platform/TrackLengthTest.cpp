@@ -1,0 +1,60 @@
+#include "platform/AudioFiles.h"
+#include "platform/TrackLength.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Platform::ParseAudioInfoOutput;
+
+TEST(AudioInfoOutput, NumberBetweenMarkerAndSec) {
+  struct Case {
+    const char* output;
+    std::optional<double> seconds;
+  };
+  const Case cases[] = {
+      {"song.mp3\n----\n236.538776 sec\n", 236.538776},
+      {"----x236.538776 sec", 236.538776},
+      {"header text\n---- 12 sec (format)\n", 12.0},
+      {"----\n  7.5sec", 7.5},
+      {"----\nabc sec", 0.0},             // no number: the conversion gives 0
+      {"----\n42 seconds sec", 42.0},     // the first "sec" ends the text
+      {"no marker here 236.5 sec", std::nullopt},
+      {"----\n236.5", std::nullopt},      // no "sec"
+      {"", std::nullopt},
+      {"----", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::optional<double> got = ParseAudioInfoOutput(QString::fromUtf8(c.output));
+    ASSERT_EQ(got.has_value(), c.seconds.has_value());
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.seconds);
+    }
+  }
+}
+
+class TrackLengthTest : public ::testing::Test {
+ protected:
+  std::optional<double> Length(const QString& name, const QByteArray& bytes) {
+    return Platform::trackLengths().Seconds(WriteBytes(dir.filePath(name), bytes));
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
+  const std::optional<double> wav = Length("tone.wav", WavBytes(8000, 8000 * 5 / 2));
+  ASSERT_TRUE(wav);
+  EXPECT_NEAR(*wav, 2.5, 0.1);
+  // 2500 frames of 24 ms: one minute.
+  const std::optional<double> mp3 = Length("track.mp3", Mp3Bytes(2500));
+  ASSERT_TRUE(mp3);
+  EXPECT_NEAR(*mp3, 60.0, 0.1);
+}
+
+TEST_F(TrackLengthTest, GarbageIsNoAudio) {
+  EXPECT_FALSE(Length("text.mp3", "this is a text file, not a track\n"));
+  EXPECT_FALSE(Length("text.wav", "RIFF but not really"));
+  EXPECT_FALSE(Length("empty.mp3", QByteArray()));
+  EXPECT_FALSE(Length("empty.wav", QByteArray()));
+  EXPECT_FALSE(Platform::trackLengths().Seconds(dir.filePath("missing.wav")));
+}

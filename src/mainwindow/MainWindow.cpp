@@ -3,6 +3,7 @@
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/DesignedArea.h"
+#include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "segwindow/SegWindow.h"
 #include "session/App.h"
@@ -35,9 +36,16 @@ MainWindow::MainWindow() {
   Layout();
   CreateControls();
   AddMenuHandlers();
-  // A double-click on a row opens the segment detail window on it.
+  // A double-click on a row opens the segment detail window on it. A session shown
+  // for viewing only has no fields to edit there: it beeps instead.
   SegWindow::BindSessionTable(SessionTable());
-  connect(SessionTable(), &CustomListBox::DoubleClickedRow, this, [this](int row) { SegWindow::OpenOnRow(row, *this); });
+  connect(SessionTable(), &CustomListBox::DoubleClickedRow, this, [this](int row) {
+    if (Globals::CurSession && !SessionEditable()) {
+      Platform::Beep();
+      return;
+    }
+    SegWindow::OpenOnRow(row, *this);
+  });
   Event_Open();
 }
 

@@ -1,4 +1,5 @@
 #include "SegWindowFixture.h"
+#include "platform/Beep.h"
 #include "segwindow/BevelButton.h"
 
 #include <QAction>
@@ -128,6 +129,19 @@ TEST_F(CommitTest, DoubleClickingARowOpensTheWindowBelowTheMainWindow) {
   const QRect avail = window->screen()->availableGeometry();
   EXPECT_EQ(w->geometry().top(), std::min(below, avail.bottom() + 1 - w->height()));
   EXPECT_TRUE(avail.contains(w->geometry()));
+}
+
+TEST_F(SegWindowTest, DoubleClickingARowOfAViewOnlySessionBeepsAndOpensNothing) {
+  // Version 3 has no known layout: its rows can be looked at but not edited.
+  OpenSession(SessionOf(3, 3));
+  int beeps = 0;
+  const Platform::BeepHook old = Platform::SetBeepHook([&] { ++beeps; });
+  const QRect cell = table().visualRect(table().model()->index(1, 0));
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+  Platform::SetBeepHook(old);
+  EXPECT_EQ(SegWindow::Existing(), nullptr);
+  EXPECT_GE(beeps, 1);
 }
 
 TEST_F(CommitTest, LosingTheFocusClosesAndCommitsOnce) {

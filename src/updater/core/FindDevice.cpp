@@ -1,0 +1,38 @@
+#include "updater/core/FindDevice.h"
+
+#include "updater/core/LabelTable.h"
+
+namespace Flashwell {
+
+DeviceSearch FindDevice(VolumeSource& volumes) {
+  DeviceSearch search;
+  std::string candidate;
+  volumes.BeginScan();
+  try {
+    // Volume 0 is the start-up volume and is never examined; the count is asked anew each round.
+    for (int i = 1; i < volumes.VolumeCount(); ++i) {
+      const std::string volume = volumes.VolumePath(i);
+      if (volume.empty()) continue;  // gone meanwhile
+      try {
+        const std::vector<std::string> names = volumes.TopLevelNames(volume);
+        if (names.size() == 1 && names.front() == "firmware.bin") {
+          candidate = volume;
+          break;
+        }
+      } catch (const IOError&) {
+        // unreadable: skipped like a volume that fails the test
+      }
+    }
+  } catch (...) {
+    volumes.EndScan();
+    throw;
+  }
+  volumes.EndScan();
+  if (candidate.empty()) return search;
+  search.Candidate = true;
+  search.DeviceName = DeviceNameForLabel(volumes.VolumeLabel(candidate));
+  if (!search.DeviceName.empty()) search.Volume = candidate;
+  return search;
+}
+
+}  // namespace Flashwell

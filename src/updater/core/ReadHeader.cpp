@@ -1,0 +1,48 @@
+#include "updater/core/ReadHeader.h"
+
+#include "updater/core/FirmwareImages.h"
+#include "updater/core/Volumes.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace Flashwell {
+namespace {
+constexpr std::size_t kVersionOffset = 12;
+constexpr std::size_t kVersionSize = 16;
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+std::string VersionFromBytes(const std::string& bytes) {
+  if (bytes.size() <= kVersionOffset) return std::string();
+  std::string field = bytes.substr(kVersionOffset, kVersionSize);
+  if (const auto nul = field.find('\0'); nul != std::string::npos) field.resize(nul);
+  std::size_t begin = 0, end = field.size();
+  while (begin < end && IsBlank(static_cast<unsigned char>(field[begin]))) ++begin;
+  while (end > begin && IsBlank(static_cast<unsigned char>(field[end - 1]))) --end;
+  std::string text;  // Latin-1 to UTF-8
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string ReadHeader(const std::string& path) {
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw IOError("The firmware file " + FileNameOf(path) + " cannot be opened.");
+  std::string bytes(kVersionOffset + kVersionSize, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) throw IOError("The firmware file " + FileNameOf(path) + " cannot be read.");
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return VersionFromBytes(bytes);
+}
+
+}  // namespace Flashwell

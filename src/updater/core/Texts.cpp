@@ -1,0 +1,62 @@
+#include "updater/core/Texts.h"
+
+namespace Flashwell {
+
+std::string PageText(const std::string& control, const std::string& eol) {
+  const std::string two = eol + eol;
+  if (control == "Header0") return "Start";
+  if (control == "Header1") return "Oriven Found!";
+  if (control == "Header2") return "Ready to Update";
+  if (control == "Header3") return "Updating...";
+  if (control == "Header4") return "Firmware Updated!";
+  if (control == "Header5") return "Oriven Ejected";
+  if (control == "Label0")
+    return "Step 1:" + two +
+           "With the ORIVEN or SELVRA powered off, plug the USB cable into the Device and the other end into "
+           "this computer. " +
+           eol + "Press and hold the center button and press the power button until you see the Firmware update screen.";
+  if (control == "Label1") return "Step 2:" + two + "Click Next> to grab the new Firmware file.";
+  if (control == "Label2a") return "Step 3:";
+  if (control == "Label2c") return "Press Next> to update the Firmware.";
+  if (control == "Label3") return "Please wait..." + eol;
+  if (control == "Label4")
+    return "Step 4:" + two + "Press Next> To Eject the Ondravel Device." + eol + "(This may take a moment...)";
+  if (control == "Label5")
+    return "ALL DONE!" + two +
+           "Power-cycle your device and go to Settings/Service to check the Firmware version. " + eol +
+           "If your device gets stuck in Firmware Update Mode, run this Updater again." + eol;
+  return std::string();
+}
+
+std::string NotFoundMessage(const std::string& eol) {
+  const std::string two = eol + eol;
+  return "QV Device Not Found!" + two +
+         "Is your Ondravel Device connected to the computer with a USB cable and in Firmware Update Mode?" + two +
+         "Your Device should show a Blue Screen with the words 'USB FW updater' at the top.";
+}
+
+std::string NotDeletedMessage(const std::string& eol) {
+  return "Old Firmware file could not be Deleted." + eol + eol + "Please try again.";
+}
+
+std::string CopyErrorMessage(const std::string& reason, const std::string& eol) {
+  return "Error Copying File!" + eol + eol + "Error: " + reason;
+}
+
+std::string NotCopiedMessage(const std::string& eol) {
+  return "Firmware did not copy." + eol + eol + "Please try again.";
+}
+
+std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {
+  const std::string two = eol + eol;
+  return "Unable to Eject " + deviceName + "!" + two + "Error: " + reason + two + "Please disconnect your " +
+         deviceName + ", ignoring any error messages on your computer.";
+}
+
+std::string StepErrorMessage(const std::string& reason) { return "Error: " + reason; }
+
+std::string VersionText(const std::string& version) { return "Update to FW Version: " + version; }
+std::string FoundHeading(const std::string& deviceName) { return deviceName + " Found!"; }
+std::string EjectedHeading(const std::string& deviceName) { return deviceName + " Ejected"; }
+
+}  // namespace Flashwell

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// The wizard's designed texts and its messages. Line breaks are the platform's line end,
+// passed in ("\n" on Linux, "\r\n" on Windows); nothing else differs between platforms.
+namespace Flashwell {
+
+// Designed headings and texts of the pages, by control name ("Header0", "Label0", ...,
+// "Label2b" is empty). Empty for a name without a designed text.
+std::string PageText(const std::string& control, const std::string& eol);
+
+std::string NotFoundMessage(const std::string& eol);
+std::string NotDeletedMessage(const std::string& eol);
+std::string CopyErrorMessage(const std::string& reason, const std::string& eol);
+std::string NotCopiedMessage(const std::string& eol);
+std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol);
+// A failure inside a step that has no message of its own.
+std::string StepErrorMessage(const std::string& reason);
+
+// "Update to FW Version: " followed by the version.
+std::string VersionText(const std::string& version);
+std::string FoundHeading(const std::string& deviceName);     // "<model> Found!"
+std::string EjectedHeading(const std::string& deviceName);   // "<model> Ejected"
+
+inline constexpr const char* kWindowTitle = "Ondravel Firmware Updater";
+inline constexpr const char* kNextCaption = "Next>";
+inline constexpr const char* kDoneCaption = "DONE!";
+
+}  // namespace Flashwell

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Flashwell's view of the machine's volumes. Plain C++ without Qt, shared by every
+// front end. Paths and names are UTF-8 text.
+namespace Flashwell {
+
+// A failure of the file system or of a platform call. what() is the reason the user is
+// shown after "Error: "; Code is the system's error number when there is one (else 0).
+class IOError : public std::runtime_error {
+ public:
+  explicit IOError(const std::string& reason, int code = 0) : std::runtime_error(reason), Code(code) {}
+  int Code;
+};
+
+// The mounted volumes, in the system's order. Volume 0 is the start-up volume (the
+// root file system, or the system drive); the device is never looked for there.
+// Every call asks the system anew: volumes come and go between two calls.
+class VolumeSource {
+ public:
+  virtual ~VolumeSource() = default;
+
+  // Number of mounted volumes, the start-up volume included.
+  virtual int VolumeCount() = 0;
+  // Path of volume i (its mount point or drive root), or empty when the volume has
+  // gone meanwhile or i is out of range. Never throws.
+  virtual std::string VolumePath(int i) = 0;
+  // Names of the items in the volume's top folder, as the system lists them ("." and
+  // ".." excluded, hidden items included). Throws IOError when the folder cannot be read.
+  virtual std::vector<std::string> TopLevelNames(const std::string& volume) = 0;
+  // The volume's label; empty when the system gives none or the query fails. Never throws.
+  virtual std::string VolumeLabel(const std::string& volume) = 0;
+
+  // Called before and after a scan over the volumes (the label query comes after
+  // EndScan). A platform that must keep the system from showing its own error boxes
+  // for drives without a medium brackets the scan here; the default does nothing.
+  virtual void BeginScan() {}
+  virtual void EndScan() {}
+};
+
+// What the wizard does on the device volume besides finding it.
+class VolumeFiles : public VolumeSource {
+ public:
+  // True while volume is still mounted at the same place (a vanished or remounted
+  // device gives false). Never throws.
+  virtual bool IsMounted(const std::string& volume) = 0;
+  // Removes one top-level item of the volume: a file, a symbolic link itself (never
+  // what it points to) or an empty folder. Never removes anything recursively. Gives
+  // false when the item is still there afterwards (a non-empty folder, a refusal);
+  // throws IOError only when the volume itself cannot be reached.
+  virtual bool RemoveTopLevelItem(const std::string& volume, const std::string& name) = 0;
+  // True when the volume's file system treats names without regard to letter case
+  // (FAT, exFAT, NTFS), so that "FW.BIN" and "fw.bin" name the same item.
+  virtual bool IgnoresCase(const std::string& volume) = 0;
+  // True when path names an existing file (not a folder). Never throws.
+  virtual bool FileExists(const std::string& path) = 0;
+};
+
+}  // namespace Flashwell

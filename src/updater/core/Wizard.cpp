@@ -1,0 +1,192 @@
+#include "updater/core/Wizard.h"
+
+#include "updater/core/FindDevice.h"
+#include "updater/core/FirmwareImages.h"
+#include "updater/core/LabelTable.h"
+#include "updater/core/ReadHeader.h"
+#include "updater/core/Texts.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Flashwell {
+namespace {
+constexpr int kLastPage = 5;
+
+bool SameName(const std::string& a, const std::string& b, bool ignoreCase) {
+  if (!ignoreCase) return a == b;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+}  // namespace
+
+Wizard::Wizard(WizardServices services) : s_(std::move(services)), alive_(std::make_shared<bool>(true)) {}
+
+Wizard::~Wizard() { *alive_ = false; }
+
+void Wizard::Next() {
+  if (busy_) return;  // a copy or an eject is running
+  try {
+    switch (page_) {
+      case 0: FindStep(); break;
+      case 1: ChooseAndCleanStep(); break;
+      case 2: CopyStep(); break;
+      case 4: EjectStep(); break;
+      case 5: s_.View->Quit(0); break;
+      default: break;  // page 3: nothing to do
+    }
+  } catch (const std::exception& e) {
+    if (busy_) Finish(page_ == 4 ? "ProgressBar2" : "ProgressBar1");
+    s_.Ask->Message(StepErrorMessage(e.what()));
+  }
+}
+
+void Wizard::TimerTick() {
+  if (!timerOn_ || busy_) return;
+  try {
+    Detect();
+  } catch (const std::exception&) {
+    return;  // the next tick tries again
+  }
+  if (!vol_.empty()) SetPage(1);
+}
+
+void Wizard::Detect() {
+  const DeviceSearch search = FindDevice(*s_.Volumes);
+  if (search.Candidate) deviceName_ = search.DeviceName;
+  vol_ = search.Volume;
+  if (!vol_.empty()) {
+    s_.View->SetText("Header1", FoundHeading(deviceName_));
+    s_.View->SetText("Header5", EjectedHeading(deviceName_));
+  }
+}
+
+// The device found earlier is still mounted at its place and still carries a listed label.
+bool Wizard::DeviceStillThere() {
+  if (!vol_.empty() && s_.Volumes->IsMounted(vol_) &&
+      !DeviceNameForLabel(s_.Volumes->VolumeLabel(vol_)).empty())
+    return true;
+  vol_.clear();
+  return false;
+}
+
+void Wizard::FindStep() {
+  Detect();
+  if (vol_.empty()) {
+    s_.Ask->Message(NotFoundMessage(s_.LineEnd));
+    return;
+  }
+  SetPage(page_ + 1);
+}
+
+void Wizard::ChooseAndCleanStep() {
+  if (timerOn_) {
+    timerOn_ = false;
+    s_.View->StopTimer();
+  }
+  if (!s_.Keys->ShiftKey() && !deviceName_.empty()) {
+    const std::string builtIn = FirmwareImageName(deviceName_);
+    if (!builtIn.empty()) newFWFile_ = s_.Resource->Child(builtIn);
+  }
+  if (newFWFile_.empty() || !s_.Volumes->FileExists(newFWFile_))
+    newFWFile_ = s_.Ask->OpenFirmware(kFirmwareTypeName, kFirmwareExtension);
+  if (newFWFile_.empty() || !s_.Volumes->FileExists(newFWFile_)) {
+    SetPage(0);
+    return;
+  }
+  if (!HasFirmwareExtension(FileNameOf(newFWFile_))) return;
+  s_.View->SetText("Label2b", VersionText(ReadHeader(newFWFile_)));
+
+  if (!DeviceStillThere()) {
+    s_.Ask->Message(NotFoundMessage(s_.LineEnd));
+    SetPage(0);
+    return;
+  }
+  for (const std::string& name : s_.Volumes->TopLevelNames(vol_)) s_.Volumes->RemoveTopLevelItem(vol_, name);
+  if (s_.Volumes->TopLevelNames(vol_).empty())
+    SetPage(page_ + 1);
+  else
+    s_.Ask->Message(NotDeletedMessage(s_.LineEnd));
+}
+
+void Wizard::CopyStep() {
+  if (!DeviceStillThere()) {
+    s_.Ask->Message(NotFoundMessage(s_.LineEnd));
+    SetPage(0);
+    return;
+  }
+  SetPage(3);
+  s_.View->SetProgressVisible("ProgressBar1", true);
+  s_.View->SetWaitCursor(true);
+  s_.View->SetButtonEnabled(false);
+  busy_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  s_.Copy->Start(newFWFile_, vol_, [this, alive](const StepResult& r) {
+    if (const auto a = alive.lock(); a && *a) CopyDone(r);
+  });
+}
+
+void Wizard::CopyDone(const StepResult& result) {
+  bool copied = false;
+  try {
+    if (result.Outcome == StepResult::Kind::Failed) {
+      s_.Ask->Message(CopyErrorMessage(result.Reason, s_.LineEnd));
+    } else if (result.Outcome == StepResult::Kind::Mismatch) {
+      s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
+    } else if (!DeviceStillThere()) {
+      Finish("ProgressBar1");
+      s_.Ask->Message(NotFoundMessage(s_.LineEnd));
+      SetPage(0);
+      return;
+    } else {
+      // Only the fresh image may stay on the volume.
+      const std::string image = FileNameOf(newFWFile_);
+      const bool ignoreCase = s_.Volumes->IgnoresCase(vol_);
+      for (const std::string& name : s_.Volumes->TopLevelNames(vol_))
+        if (!SameName(name, image, ignoreCase)) s_.Volumes->RemoveTopLevelItem(vol_, name);
+      const std::vector<std::string> left = s_.Volumes->TopLevelNames(vol_);
+      copied = left.size() == 1 && SameName(left.front(), image, ignoreCase);
+      if (!copied) s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
+    }
+  } catch (const std::exception& e) {
+    s_.Ask->Message(StepErrorMessage(e.what()));
+  }
+  Finish("ProgressBar1");
+  if (copied) SetPage(page_ + 1);
+}
+
+void Wizard::EjectStep() {
+  s_.View->SetProgressVisible("ProgressBar2", true);
+  s_.View->SetWaitCursor(true);
+  s_.View->SetButtonEnabled(false);
+  busy_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  s_.Eject->Start(vol_, [this, alive](const StepResult& r) {
+    if (const auto a = alive.lock(); a && *a) EjectDone(r);
+  });
+}
+
+void Wizard::EjectDone(const StepResult& result) {
+  const bool ejected = result.ok() || !s_.ReportEjectFailure;
+  if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, result.Reason, s_.LineEnd));
+  Finish("ProgressBar2");
+  if (ejected) {
+    s_.View->SetButtonCaption(kDoneCaption);
+    SetPage(page_ + 1);
+  }
+}
+
+void Wizard::SetPage(int page) {
+  page_ = std::clamp(page, 0, kLastPage);
+  s_.View->ShowPage(page_);
+}
+
+void Wizard::Finish(const char* bar) {
+  busy_ = false;
+  s_.View->SetWaitCursor(false);
+  s_.View->SetProgressVisible(bar, false);
+  s_.View->SetButtonEnabled(true);
+}
+
+}  // namespace Flashwell

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "updater/core/Services.h"
+#include "updater/core/Volumes.h"
+
+#include <memory>
+#include <string>
+
+namespace Flashwell {
+
+// What the wizard needs from its surroundings. Nothing is owned.
+struct WizardServices {
+  WizardView* View = nullptr;
+  VolumeFiles* Volumes = nullptr;
+  Copier* Copy = nullptr;
+  Ejector* Eject = nullptr;
+  Dialogs* Ask = nullptr;
+  Keyboard* Keys = nullptr;
+  Resources* Resource = nullptr;
+  std::string LineEnd = "\n";
+  // True: a failed eject shows the eject-failure message and stays on page 4.
+  // False: the eject's result is not acted on and always counts as done.
+  bool ReportEjectFailure = true;
+};
+
+// The six-page update wizard's steps: page 0 finds the device, page 1 chooses the image
+// and empties the volume, page 2 copies and verifies (page 3 shows meanwhile), page 4
+// ejects, page 5 ends the program. The page shown is the wizard's state; only Next and
+// TimerTick change it. While a copy or an eject runs the button is disabled and Next
+// does nothing.
+class Wizard {
+ public:
+  explicit Wizard(WizardServices services);
+  ~Wizard();
+  Wizard(const Wizard&) = delete;
+  Wizard& operator=(const Wizard&) = delete;
+
+  // The click on "Next>" (PushButton1's action).
+  void Next();
+  // One tick of Timer1 (every 1000 ms until Next is clicked on page 1).
+  void TimerTick();
+
+  int Page() const { return page_; }
+  bool Busy() const { return busy_; }
+  bool TimerRunning() const { return timerOn_; }
+  // The shared state: device volume (Vol and IOVol are one path here), image, model.
+  const std::string& Vol() const { return vol_; }
+  const std::string& NewFWFile() const { return newFWFile_; }
+  const std::string& DeviceName() const { return deviceName_; }
+
+ private:
+  void Detect();
+  bool DeviceStillThere();
+  void FindStep();
+  void ChooseAndCleanStep();
+  void CopyStep();
+  void CopyDone(const StepResult& result);
+  void EjectStep();
+  void EjectDone(const StepResult& result);
+  void SetPage(int page);
+  void Finish(const char* bar);
+  std::string Eol2() const { return s_.LineEnd + s_.LineEnd; }
+
+  WizardServices s_;
+  int page_ = 0;
+  bool busy_ = false;
+  bool timerOn_ = true;
+  std::string vol_;
+  std::string newFWFile_;
+  std::string deviceName_;
+  std::shared_ptr<bool> alive_;  // false once the wizard is gone: late callbacks do nothing
+};
+
+}  // namespace Flashwell

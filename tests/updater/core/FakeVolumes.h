@@ -1,0 +1,65 @@
+#pragma once
+
+#include "updater/core/Volumes.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Volumes held in memory: each has a label and a list of top-level items. Items named in
+// stuck cannot be removed; a volume in unreadable throws when listed.
+class FakeVolumes : public Flashwell::VolumeFiles {
+ public:
+  struct Vol {
+    std::string Path, Label;
+    std::vector<std::string> Items;
+  };
+  std::vector<Vol> volumes{{"/", "root", {"bin", "etc"}}};
+  std::set<std::string> unreadable, stuck, files;
+  bool ignoreCase = false;
+  int scans = 0, openScans = 0;
+
+  Vol& Add(const std::string& path, const std::string& label, std::vector<std::string> items) {
+    volumes.push_back({path, label, std::move(items)});
+    return volumes.back();
+  }
+  Vol* Find(const std::string& path) {
+    for (Vol& v : volumes)
+      if (v.Path == path) return &v;
+    return nullptr;
+  }
+  void Unplug(const std::string& path) {
+    for (auto it = volumes.begin(); it != volumes.end(); ++it)
+      if (it->Path == path) {
+        volumes.erase(it);
+        return;
+      }
+  }
+
+  int VolumeCount() override { return static_cast<int>(volumes.size()); }
+  std::string VolumePath(int i) override {
+    return i >= 0 && i < VolumeCount() ? volumes[static_cast<std::size_t>(i)].Path : std::string();
+  }
+  std::vector<std::string> TopLevelNames(const std::string& volume) override {
+    Vol* v = Find(volume);
+    if (!v || unreadable.count(volume)) throw Flashwell::IOError("cannot list " + volume, 5);
+    return v->Items;
+  }
+  std::string VolumeLabel(const std::string& volume) override {
+    Vol* v = Find(volume);
+    return v ? v->Label : std::string();
+  }
+  void BeginScan() override { ++scans, ++openScans; }
+  void EndScan() override { --openScans; }
+  bool IsMounted(const std::string& volume) override { return Find(volume) != nullptr; }
+  bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override {
+    Vol* v = Find(volume);
+    if (!v) throw Flashwell::IOError("volume gone", 2);
+    if (stuck.count(name)) return false;
+    std::erase(v->Items, name);
+    return true;
+  }
+  bool IgnoresCase(const std::string&) override { return ignoreCase; }
+  bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+};

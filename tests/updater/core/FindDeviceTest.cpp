@@ -1,0 +1,63 @@
+#include "updater/core/FindDevice.h"
+#include "updater/core/LabelTable.h"
+
+#include "updater/core/FakeVolumes.h"
+
+#include <gtest/gtest.h>
+
+using Flashwell::DeviceNameForLabel;
+using Flashwell::FindDevice;
+
+TEST(LabelTable, ExactLabelsNameTheModel) {
+  const struct {
+    const char* label;
+    const char* model;
+  } cases[] = {
+      {"ZVR Update", "Selvra"},   {"ZVR-Update", "Selvra-SD"}, {"ZUVA Update", "Oriven"}, {"Oriven AVS", "Oriven"},
+      {"", ""},                   {"ZVR  Update", ""},         {"zvr update", ""},        {" ZUVA Update", ""},
+      {"ZUVA Update ", ""},       {"Oriven", ""},              {"ZVR_Update", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeviceNameForLabel(c.label), c.model) << '"' << c.label << '"';
+}
+
+TEST(FindDevice, TableOfVolumes) {
+  struct Case {
+    const char* what;
+    std::vector<FakeVolumes::Vol> extra;
+    const char* volume;  // expected result
+    bool candidate;
+    const char* model;
+  };
+  const Case cases[] = {
+      {"volume 0 only", {}, "", false, ""},
+      {"firmware.bin among other items", {{"/m/a", "ZVR Update", {"firmware.bin", "x"}}}, "", false, ""},
+      {"one item with another name", {{"/m/a", "ZVR Update", {"firmware.BIN"}}}, "", false, ""},
+      {"empty volume", {{"/m/a", "ZVR Update", {}}}, "", false, ""},
+      {"Selvra", {{"/m/a", "ZVR Update", {"firmware.bin"}}}, "/m/a", true, "Selvra"},
+      {"Selvra-SD", {{"/m/a", "ZVR-Update", {"firmware.bin"}}}, "/m/a", true, "Selvra-SD"},
+      {"Oriven AVS", {{"/m/a", "Oriven AVS", {"firmware.bin"}}}, "/m/a", true, "Oriven"},
+      {"two candidates: the first wins",
+       {{"/m/a", "ZUVA Update", {"firmware.bin"}}, {"/m/b", "ZVR Update", {"firmware.bin"}}}, "/m/a", true, "Oriven"},
+      {"an unlisted first candidate ends the search",
+       {{"/m/a", "USB STICK", {"firmware.bin"}}, {"/m/b", "ZVR Update", {"firmware.bin"}}}, "", true, ""},
+      {"a failing volume before the device is skipped",
+       {{"/m/bad", "ZVR Update", {"firmware.bin"}}, {"/m/b", "ZVR Update", {"firmware.bin"}}}, "/m/b", true, "Selvra"},
+  };
+  for (const Case& c : cases) {
+    FakeVolumes v;
+    for (const auto& e : c.extra) v.volumes.push_back(e);
+    v.unreadable.insert("/m/bad");
+    const Flashwell::DeviceSearch s = FindDevice(v);
+    EXPECT_EQ(s.Volume, c.volume) << c.what;
+    EXPECT_EQ(s.Candidate, c.candidate) << c.what;
+    EXPECT_EQ(s.DeviceName, c.model) << c.what;
+    EXPECT_EQ(v.scans, 1) << c.what;
+    EXPECT_EQ(v.openScans, 0) << c.what;
+  }
+}
+
+TEST(FindDevice, VolumeZeroIsNeverExamined) {
+  FakeVolumes v;
+  v.volumes[0] = {"/", "ZVR Update", {"firmware.bin"}};
+  EXPECT_FALSE(FindDevice(v).Candidate);
+}

@@ -1,0 +1,69 @@
+#include "updater/core/Layout.h"
+#include "updater/core/Texts.h"
+
+#include <gtest/gtest.h>
+
+using namespace Flashwell;
+
+TEST(Texts, PageTextsByteForByte) {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    EXPECT_EQ(PageText("Label0", eol),
+              "Step 1:" + eol + eol +
+                  "With the ORIVEN or SELVRA powered off, plug the USB cable into the Device and the other end into "
+                  "this computer. " + eol +
+                  "Press and hold the center button and press the power button until you see the Firmware update "
+                  "screen.");
+    EXPECT_EQ(PageText("Label1", eol), "Step 2:" + eol + eol + "Click Next> to grab the new Firmware file.");
+    EXPECT_EQ(PageText("Label2a", eol), "Step 3:");
+    EXPECT_EQ(PageText("Label2b", eol), "");
+    EXPECT_EQ(PageText("Label2c", eol), "Press Next> to update the Firmware.");
+    EXPECT_EQ(PageText("Label3", eol), "Please wait..." + eol);
+    EXPECT_EQ(PageText("Label4", eol), "Step 4:" + eol + eol + "Press Next> To Eject the Ondravel Device." + eol +
+                                           "(This may take a moment...)");
+    EXPECT_EQ(PageText("Label5", eol),
+              "ALL DONE!" + eol + eol +
+                  "Power-cycle your device and go to Settings/Service to check the Firmware version. " + eol +
+                  "If your device gets stuck in Firmware Update Mode, run this Updater again." + eol);
+    const char* headings[][2] = {{"Header0", "Start"},       {"Header1", "Oriven Found!"},
+                                 {"Header2", "Ready to Update"}, {"Header3", "Updating..."},
+                                 {"Header4", "Firmware Updated!"}, {"Header5", "Oriven Ejected"}};
+    for (const auto& h : headings) EXPECT_EQ(PageText(h[0], eol), h[1]);
+  }
+}
+
+TEST(Texts, MessagesByteForByte) {
+  EXPECT_EQ(NotFoundMessage("\r\n"),
+            "QV Device Not Found!\r\n\r\nIs your Ondravel Device connected to the computer with a USB cable and in "
+            "Firmware Update Mode?\r\n\r\nYour Device should show a Blue Screen with the words 'USB FW updater' at "
+            "the top.");
+  EXPECT_EQ(NotDeletedMessage("\n"), "Old Firmware file could not be Deleted.\n\nPlease try again.");
+  EXPECT_EQ(CopyErrorMessage("No space left on device", "\n"),
+            "Error Copying File!\n\nError: No space left on device");
+  EXPECT_EQ(NotCopiedMessage("\n"), "Firmware did not copy.\n\nPlease try again.");
+  EXPECT_EQ(EjectFailureMessage("Selvra-SD", "busy", "\n"),
+            "Unable to Eject Selvra-SD!\n\nError: busy\n\nPlease disconnect your Selvra-SD, ignoring any error "
+            "messages on your computer.");
+  EXPECT_EQ(VersionText("2.12"), "Update to FW Version: 2.12");
+  EXPECT_EQ(FoundHeading("Selvra-SD"), "Selvra-SD Found!");
+  EXPECT_EQ(EjectedHeading("Selvra-SD"), "Selvra-SD Ejected");
+}
+
+TEST(Layout, TheDesignedWindow) {
+  const WindowDesign w = Window1Layout("\r\n");
+  EXPECT_EQ(w.Width, 374);
+  EXPECT_EQ(w.Height, 218);
+  EXPECT_EQ(w.Title, "Ondravel Firmware Updater");
+  const char* order[] = {"PagePanel1", "Label0",  "Label1",       "Label2c", "Header0", "Header1", "Header2",
+                         "Label2a",    "Label2b", "Label5",       "Header5", "Label3",  "ProgressBar1",
+                         "Header3",    "Label4",  "ProgressBar2", "Header4", "PushButton1", "Timer1"};
+  ASSERT_EQ(w.Controls.size(), std::size(order));
+  for (std::size_t i = 0; i < w.Controls.size(); ++i) EXPECT_EQ(w.Controls[i].Name, order[i]);
+  EXPECT_EQ(FindControl(w, "Label0")->Text, PageText("Label0", "\r\n"));
+  EXPECT_EQ(FindControl(w, "Header1")->TextColor, (Rgb{0, 159, 0}));
+  EXPECT_EQ(FindControl(w, "Header4")->TextColor, (Rgb{0, 150, 0}));
+  EXPECT_EQ(FindControl(w, "ProgressBar2")->Parent, "Label4");
+  EXPECT_FALSE(FindControl(w, "ProgressBar1")->Visible);
+  EXPECT_EQ(FindControl(w, "Timer1")->PeriodMs, 1000);
+  EXPECT_EQ(FindControl(w, "PushButton1")->Text, "Next>");
+  EXPECT_EQ(FindControl(w, "Nothing"), nullptr);
+}

@@ -1,0 +1,258 @@
+#include "updater/core/Texts.h"
+#include "updater/core/Wizard.h"
+
+#include "updater/core/FakeServices.h"
+#include "updater/core/FakeVolumes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace Flashwell;
+
+namespace {
+class RecordingView : public WizardView {
+ public:
+  void ShowPage(int p) override { page = p; }
+  void SetText(const std::string& c, const std::string& t) override { texts[c] = t; }
+  void SetProgressVisible(const std::string& b, bool v) override { bars[b] = v; }
+  void SetWaitCursor(bool w) override { wait = w; }
+  void SetButtonEnabled(bool e) override { enabled = e; }
+  void SetButtonCaption(const std::string& c) override { caption = c; }
+  void StopTimer() override { timerStopped = true; }
+  void Quit(int code) override { exitCode = code; }
+  int page = 0, exitCode = -1;
+  std::map<std::string, std::string> texts;
+  std::map<std::string, bool> bars;
+  bool wait = false, enabled = true, timerStopped = false;
+  std::string caption = "Next>";
+};
+
+class WizardTest : public ::testing::Test {
+ protected:
+  WizardTest() {
+    std::filesystem::create_directories(dir);
+    volumes.Add("/media/dev", "ZUVA Update", {"firmware.bin"});
+    for (const char* name : {"OrivenFW2.12.bin", "SelvraFW1.05-INT.bin", "picked.BiN", "notes.txt"}) {
+      std::ofstream(std::filesystem::path(dir) / name, std::ios::binary) << "HEADERBYTES! 2.12 " << name;
+      volumes.files.insert(Path(name));
+    }
+  }
+  ~WizardTest() override { std::filesystem::remove_all(dir); }
+  std::string Path(const std::string& name) const { return (std::filesystem::path(dir) / name).string(); }
+  // Clicks through to page 2 with the built-in image.
+  void ToPageTwo() {
+    wizard.Next();
+    wizard.Next();
+    ASSERT_EQ(view.page, 2);
+  }
+
+  const std::string dir = (std::filesystem::temp_directory_path() / "flashwell_wizard_test").string();
+  RecordingView view;
+  FakeVolumes volumes;
+  FakeStep step;
+  FakeAsk ask;
+  FakeKeys keys;
+  FakeResources resources{dir};
+  Wizard wizard{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\n", true}};
+};
+}  // namespace
+
+TEST_F(WizardTest, TimerFindsTheDeviceAndKeepsPageOne) {
+  wizard.TimerTick();
+  EXPECT_EQ(view.page, 1);
+  EXPECT_EQ(view.texts["Header1"], "Oriven Found!");
+  EXPECT_EQ(view.texts["Header5"], "Oriven Ejected");
+  volumes.Unplug("/media/dev");
+  wizard.TimerTick();
+  EXPECT_EQ(view.page, 1);
+  EXPECT_EQ(wizard.Vol(), "");
+  EXPECT_EQ(wizard.DeviceName(), "Oriven");
+}
+
+TEST_F(WizardTest, NotFoundOnPageZero) {
+  volumes.Unplug("/media/dev");
+  wizard.Next();
+  EXPECT_EQ(view.page, 0);
+  ASSERT_EQ(ask.messages.size(), 1u);
+  EXPECT_EQ(ask.messages[0], NotFoundMessage("\n"));
+}
+
+TEST_F(WizardTest, CancelledDialogReturnsToPageZeroWithTheTimerOff) {
+  keys.shift = true;
+  wizard.Next();
+  wizard.Next();
+  EXPECT_EQ(ask.opened, std::vector<std::string>{"binary/QV_FW .bin"});
+  EXPECT_EQ(view.page, 0);
+  EXPECT_TRUE(view.timerStopped);
+  EXPECT_TRUE(ask.messages.empty());
+  wizard.TimerTick();
+  EXPECT_EQ(view.page, 0);
+}
+
+TEST_F(WizardTest, ANameNotEndingInBinStaysOnPageOne) {
+  volumes.Find("/media/dev")->Label = "ZVR-Update";  // Selvra-SD: its image is not in the resources
+  ask.answers = {Path("notes.txt")};
+  wizard.Next();
+  wizard.Next();
+  EXPECT_EQ(view.page, 1);
+  EXPECT_TRUE(ask.messages.empty());
+  EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"firmware.bin"});
+}
+
+TEST_F(WizardTest, EmptyDeviceNameGoesToTheDialogAndAVanishedDeviceToPageZero) {
+  wizard.TimerTick();
+  volumes.Find("/media/dev")->Label = "SOMETHING";
+  wizard.TimerTick();  // a candidate with an unlisted label: no device, no model
+  EXPECT_EQ(wizard.DeviceName(), "");
+  EXPECT_EQ(view.page, 1);
+  ask.answers = {Path("picked.BiN")};
+  wizard.Next();
+  EXPECT_EQ(ask.opened.size(), 1u);
+  EXPECT_EQ(view.page, 0);
+  ASSERT_EQ(ask.messages.size(), 1u);
+  EXPECT_EQ(ask.messages[0].rfind("QV Device Not Found!", 0), 0u);
+  EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"firmware.bin"});  // nothing deleted
+}
+
+TEST_F(WizardTest, HappyPath) {
+  volumes.Find("/media/dev")->Items = {"firmware.bin", ".Trash"};
+  wizard.Next();  // not the device while it holds two items
+  EXPECT_EQ(view.page, 0);
+  volumes.Find("/media/dev")->Items = {"firmware.bin"};
+  ask.messages.clear();
+  wizard.Next();
+  EXPECT_EQ(view.page, 1);
+  wizard.Next();
+  EXPECT_EQ(view.page, 2);
+  EXPECT_TRUE(ask.opened.empty());
+  EXPECT_EQ(view.texts["Label2b"], "Update to FW Version: 2.12 OrivenFW2.");
+  EXPECT_TRUE(volumes.Find("/media/dev")->Items.empty());
+
+  wizard.Next();
+  EXPECT_EQ(view.page, 3);
+  EXPECT_TRUE(view.bars["ProgressBar1"]);
+  EXPECT_TRUE(view.wait);
+  EXPECT_FALSE(view.enabled);
+  wizard.Next();  // ignored while copying
+  EXPECT_EQ(step.starts.size(), 1u);
+  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin", "leftover"};
+  step.Finish();
+  EXPECT_EQ(view.page, 4);
+  EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"OrivenFW2.12.bin"});
+  EXPECT_FALSE(view.bars["ProgressBar1"]);
+  EXPECT_FALSE(view.wait);
+  EXPECT_TRUE(view.enabled);
+
+  wizard.Next();
+  EXPECT_TRUE(view.bars["ProgressBar2"]);
+  wizard.Next();  // ignored while ejecting
+  step.Finish({StepResult::Kind::Failed, "target is busy", 1});
+  EXPECT_EQ(view.page, 4);
+  ASSERT_EQ(ask.messages.size(), 1u);
+  EXPECT_EQ(ask.messages[0], EjectFailureMessage("Oriven", "target is busy", "\n"));
+  EXPECT_FALSE(view.bars["ProgressBar2"]);
+  wizard.Next();  // retry
+  step.Finish();
+  EXPECT_EQ(view.page, 5);
+  EXPECT_EQ(view.caption, "DONE!");
+  EXPECT_EQ(step.starts.size(), 3u);
+  wizard.Next();
+  EXPECT_EQ(view.exitCode, 0);
+  EXPECT_EQ(view.page, 5);
+}
+
+TEST_F(WizardTest, CopyOutcomes) {
+  const struct {
+    StepResult result;
+    std::vector<std::string> after;
+    std::string message;
+  } cases[] = {
+      {{StepResult::Kind::Failed, "No space left on device", 28}, {}, CopyErrorMessage("No space left on device", "\n")},
+      {{StepResult::Kind::Mismatch, "", 0}, {}, NotCopiedMessage("\n")},
+      {{}, {"OrivenFW2.12.bin", "stuck"}, NotCopiedMessage("\n")},
+      {{}, {}, NotCopiedMessage("\n")},
+  };
+  for (const auto& c : cases) {
+    RecordingView v;
+    FakeVolumes vols;
+    vols.Add("/media/dev", "ZUVA Update", {"firmware.bin"});
+    vols.files = volumes.files;
+    vols.stuck = {"stuck"};
+    FakeStep s;
+    FakeAsk a;
+    Wizard w{WizardServices{&v, &vols, &s, &s, &a, &keys, &resources, "\n", true}};
+    w.Next();
+    w.Next();
+    w.Next();
+    vols.Find("/media/dev")->Items = c.after;
+    s.Finish(c.result);
+    EXPECT_EQ(v.page, 3) << c.message;
+    ASSERT_EQ(a.messages.size(), 1u);
+    EXPECT_EQ(a.messages[0], c.message);
+    EXPECT_FALSE(v.bars["ProgressBar1"]);
+    EXPECT_FALSE(v.wait);
+    EXPECT_TRUE(v.enabled);
+    w.Next();  // page 3: nothing
+    EXPECT_EQ(s.starts.size(), 1u);
+  }
+}
+
+TEST_F(WizardTest, FreshImageKeptOnACaseBlindVolume) {
+  volumes.ignoreCase = true;
+  ToPageTwo();
+  wizard.Next();
+  volumes.Find("/media/dev")->Items = {"ORIVENFW2.12.BIN"};  // as a FAT volume may list it
+  step.Finish();
+  EXPECT_EQ(view.page, 4);
+  EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"ORIVENFW2.12.BIN"});
+}
+
+TEST_F(WizardTest, UndeletableItemThenRetry) {
+  volumes.stuck = {"firmware.bin"};
+  wizard.Next();
+  wizard.Next();
+  EXPECT_EQ(view.page, 1);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotDeletedMessage("\n")});
+  volumes.stuck.clear();
+  wizard.Next();
+  EXPECT_EQ(view.page, 2);
+}
+
+TEST_F(WizardTest, UnpluggedBeforePageTwoCopiesNothing) {
+  ToPageTwo();
+  volumes.Unplug("/media/dev");
+  wizard.Next();
+  EXPECT_EQ(view.page, 0);
+  EXPECT_TRUE(step.starts.empty());
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+}
+
+TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
+  volumes.stuck = {"firmware.bin"};  // keeps the wizard on page 1
+  keys.shift = true;
+  ask.answers = {Path("picked.BiN")};
+  wizard.Next();
+  wizard.Next();
+  EXPECT_EQ(wizard.NewFWFile(), Path("picked.BiN"));
+  wizard.Next();  // Shift still held: the earlier choice, no second dialog
+  EXPECT_EQ(ask.opened.size(), 1u);
+  EXPECT_EQ(wizard.NewFWFile(), Path("picked.BiN"));
+  keys.shift = false;
+  wizard.Next();  // the model is known: the built-in image replaces it
+  EXPECT_EQ(wizard.NewFWFile(), Path("OrivenFW2.12.bin"));
+  EXPECT_EQ(ask.opened.size(), 1u);
+}
+
+TEST_F(WizardTest, WindowsEjectIgnoresTheResult) {
+  Wizard w{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\r\n", false}};
+  w.Next();
+  w.Next();
+  w.Next();
+  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin"};
+  step.Finish();
+  w.Next();
+  step.Finish({StepResult::Kind::Failed, "x", 1});
+  EXPECT_EQ(view.page, 5);
+  EXPECT_TRUE(ask.messages.empty());
+}

@@ -47,14 +47,17 @@ UINT DpiOf(HWND window) {
 
 }  // namespace
 
-Win32Window::Win32Window(Parts parts) : design_(Window1Layout(Utf8(kLineEnd))), owned_(std::make_unique<OwnedParts>()) {
+Win32Window::Win32Window(WizardServices parts)
+    : design_(Window1Layout(Utf8(kLineEnd))), owned_(std::make_unique<OwnedParts>()) {
   if (!parts.Volumes) parts.Volumes = &owned_->Volumes;
   if (!parts.Copy) parts.Copy = &owned_->Copy;
   if (!parts.Eject) parts.Eject = &owned_->Eject;
   if (!parts.Ask) parts.Ask = &owned_->Ask;
   if (!parts.Keys) parts.Keys = &owned_->Keys;
   if (!parts.Resource) parts.Resource = &owned_->Resource;
-  parts_ = parts;
+  parts.View = this;
+  parts.LineEnd = Utf8(kLineEnd);
+  parts.ReportEjectFailure = true;  // a failed eject is reported, never taken for done
 
   INITCOMMONCONTROLSEX common = {sizeof common, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&common);
@@ -75,9 +78,8 @@ Win32Window::Win32Window(Parts parts) : design_(Window1Layout(Utf8(kLineEnd))), 
                             100, nullptr, nullptr, instance, this);
   dpi_ = DpiOf(window_);
 
-  wizard_ = std::make_unique<Wizard>(WizardServices{this, parts_.Volumes, parts_.Copy, parts_.Eject, parts_.Ask,
-                                                    parts_.Keys, parts_.Resource, Utf8(kLineEnd), true});
-  if (auto* dialogs = dynamic_cast<Win32Dialogs*>(parts_.Ask)) dialogs->SetOwner(window_);
+  if (auto* dialogs = dynamic_cast<Win32Dialogs*>(parts.Ask)) dialogs->SetOwner(window_);
+  wizard_ = std::make_unique<Wizard>(std::move(parts));
   CreateControls();
   ApplyGeometry();
 
@@ -179,12 +181,14 @@ void Win32Window::ApplyGeometry() {
 
 int Win32Window::Run() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (window_ && IsDialogMessageW(window_, &msg)) continue;  // Return presses the default button
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Deliver(msg);
   return static_cast<int>(msg.wParam);
+}
+
+void Win32Window::Deliver(MSG& msg) {
+  if (window_ && IsDialogMessageW(window_, &msg)) return;  // Return presses the default button
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
 }
 
 LRESULT CALLBACK Win32Window::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -12,24 +12,14 @@
 
 namespace Flashwell::Win32 {
 
-// The parts the wizard works with; any left null is made by the window from the real ones.
-struct WindowParts {
-  VolumeFiles* Volumes = nullptr;
-  Copier* Copy = nullptr;
-  Ejector* Eject = nullptr;
-  Dialogs* Ask = nullptr;
-  Keyboard* Keys = nullptr;
-  Resources* Resource = nullptr;
-};
-
 // Window1 as a native window: built from the core's layout table (the same controls, pages,
 // texts, colours and geometry as the Qt window), with the wizard's steps behind its button
 // and timer. Coordinates of the table are points, scaled with the window's DPI.
 class Win32Window : public WizardView {
  public:
-  using Parts = WindowParts;
-
-  explicit Win32Window(Parts parts = {});
+  // The parts the wizard works with: any left null is made here from the real ones; the
+  // view, the line end and the eject rule are always the window's own.
+  explicit Win32Window(WizardServices parts = {});
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -41,6 +31,8 @@ class Win32Window : public WizardView {
   int ExitCode() const { return exitCode_; }
   // Runs the message loop until the window is gone; gives the exit code.
   int Run();
+  // Hands one message of the loop on (Return and Tab go to the window's controls first).
+  void Deliver(MSG& msg);
 
   // WizardView
   void ShowPage(int page) override;
@@ -65,7 +57,6 @@ class Win32Window : public WizardView {
   HFONT FontFor(int textSize);
 
   WindowDesign design_;
-  Parts parts_;
   std::unique_ptr<struct OwnedParts> owned_;
   std::unique_ptr<Wizard> wizard_;
   HWND window_ = nullptr;

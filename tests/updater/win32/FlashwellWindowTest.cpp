@@ -66,16 +66,19 @@ class FlashwellWindowTest : public ::testing::Test {
     std::wstring commandLine = L"\"" + exe + L"\"";
     ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &process));
-    window = WaitFor<HWND>([&] {
-      HWND found = nullptr;
-      while ((found = FindWindowExW(nullptr, found, L"Window1.Window1", nullptr)) != nullptr) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(found, &pid);
-        if (pid == process.dwProcessId && IsWindowVisible(found)) return found;
-      }
-      return static_cast<HWND>(nullptr);
-    });
+    window = WaitFor<HWND>([&] { return OwnWindow(L"Window1.Window1"); });
     ASSERT_NE(window, nullptr) << "Flashwell's window did not appear";
+  }
+
+  // A visible top-level window of the given class that belongs to Flashwell's process.
+  HWND OwnWindow(const wchar_t* className) {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, className, nullptr)) != nullptr) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(found, &pid);
+      if (pid == process.dwProcessId && IsWindowVisible(found)) return found;
+    }
+    return nullptr;
   }
 
   std::vector<HWND> Children() {
@@ -109,15 +112,7 @@ class FlashwellWindowTest : public ::testing::Test {
 
   // The message box Flashwell shows, waited for; its text in *text.
   HWND MessageBoxShown(std::wstring* text) {
-    HWND box = WaitFor<HWND>([&] {
-      HWND found = nullptr;
-      while ((found = FindWindowExW(nullptr, found, L"#32770", nullptr)) != nullptr) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(found, &pid);
-        if (pid == process.dwProcessId && IsWindowVisible(found)) return found;
-      }
-      return static_cast<HWND>(nullptr);
-    });
+    HWND box = WaitFor<HWND>([&] { return OwnWindow(L"#32770"); });
     if (box) *text = TextOf(GetDlgItem(box, 0xFFFF));
     return box;
   }
@@ -145,7 +140,9 @@ std::wstring W(const std::string& utf8) { return Flashwell::Win32::Wide(utf8); }
 
 TEST_F(FlashwellWindowTest, OpensOnTheFirstPageWithItsVersionInTheTitle) {
   Start();
-  EXPECT_EQ(TextOf(window), L"Ondravel Firmware Updater v1.5.0");
+  // The window shows, then its Open handler completes the title.
+  EXPECT_TRUE(WaitFor<bool>([&] { return TextOf(window) == L"Ondravel Firmware Updater v1.5.0"; }))
+      << Flashwell::Win32::Utf8(TextOf(window));
   RECT client;
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 374);

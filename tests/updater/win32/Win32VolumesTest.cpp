@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "updater/core/FindDevice.h"
 #include "updater/win32/Kernel32.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
@@ -145,4 +146,33 @@ TEST_F(Win32VolumesTest, MountedAndFileTests) {
   EXPECT_FALSE(volumes.FileExists("M:\\Folder"));
   EXPECT_FALSE(volumes.FileExists("M:\\none.bin"));
   EXPECT_TRUE(volumes.IgnoresCase("M:\\"));
+}
+
+// The device search over the real drives: N: has no label, O: "ZVR-Update", P: "ZUVA Update",
+// Q: "Oriven AVS" (see wine-prefix.sh).
+TEST_F(Win32VolumesTest, DeviceSearchOverTheDrives) {
+  struct Case {
+    std::vector<std::wstring> holdingOnlyTheImage;
+    std::string volume, model;
+    bool candidate;
+  };
+  const Case cases[] = {
+      {{}, "", "", false},
+      {{L"P:\\"}, "P:\\", "Oriven", true},
+      {{L"Q:\\"}, "Q:\\", "Oriven", true},
+      {{L"P:\\", L"O:\\"}, "O:\\", "Selvra-SD", true},  // the first drive wins
+      {{L"N:\\", L"O:\\"}, "", "", true},               // an unlabelled first candidate: no device
+  };
+  const std::wstring drives[] = {L"N:\\", L"O:\\", L"P:\\", L"Q:\\"};
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "x");
+  TestDrive::WriteBytes(L"M:\\other.txt", "x");  // two items: not the device
+  for (const Case& c : cases) {
+    for (const std::wstring& drive : drives) TestDrive::Empty(drive);
+    for (const std::wstring& drive : c.holdingOnlyTheImage) TestDrive::WriteBytes(drive + L"firmware.bin", "x");
+    DeviceSearch search = FindDevice(volumes);
+    EXPECT_EQ(search.Volume, c.volume) << c.volume;
+    EXPECT_EQ(search.DeviceName, c.model) << c.volume;
+    EXPECT_EQ(search.Candidate, c.candidate) << c.volume;
+  }
+  for (const std::wstring& drive : drives) TestDrive::Empty(drive);
 }

@@ -13,6 +13,7 @@
 #include "updater/win32/BesideMe.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
+#include "updater/win32/WindowText.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ T WaitFor(const std::function<T()>& what, DWORD patience = kPatienceMs) {
     if (GetTickCount() - start > patience) return T();
     Sleep(50);
   }
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[1024] = {};
-  GetWindowTextW(window, text, 1024);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[256] = {};
-  GetClassNameW(window, name, 256);
-  return name;
 }
 
 class FlashwellWindowTest : public ::testing::Test {

@@ -9,18 +9,13 @@
 #include "updater/core/Texts.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
+#include "updater/win32/WindowText.h"
 #include "updater/win32/Win32Copier.h"
 
 using namespace Flashwell;
 using namespace Flashwell::Win32;
 
 namespace {
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[1024] = {};
-  GetWindowTextW(window, text, 1024);
-  return text;
-}
 
 class Win32WindowTest : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Lumacraft. Arguments (a session file) go to the program.
+# Installs what is missing, builds Lumacraft (and Flashwell in its resources) and starts Lumacraft. Arguments (a session file) go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -1,0 +1,129 @@
+#include "updater/LinuxVolumes.h"
+
+#include "platform/VolumeSource.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <blkid.h>
+#include <filesystem>
+#include <system_error>
+
+namespace Flashwell {
+namespace {
+namespace fs = std::filesystem;
+
+bool IsNetworkFileSystem(const QString& type) {
+  static const QSet<QString> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "afs", "9p", "ceph", "glusterfs",
+                                        "fuse.sshfs", "sshfs", "davfs", "fuse.davfs2", "fuse.rclone"};
+  return network.contains(type);
+}
+
+fs::path Utf8Path(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+MountedVolume FromStorage(const QStorageInfo& s) {
+  MountedVolume v;
+  v.Path = QDir::cleanPath(s.rootPath());
+  v.FileSystemType = QString::fromUtf8(s.fileSystemType());
+  v.Label = s.name();
+  v.Device = QString::fromUtf8(s.device());
+  return v;
+}
+}  // namespace
+
+QList<MountedVolume> SystemMounts() {
+  QList<MountedVolume> list;
+  const QStorageInfo root = QStorageInfo::root();
+  list << FromStorage(root);
+  for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+    if (!s.isValid() || s.rootPath() == root.rootPath()) continue;
+    const QString type = QString::fromUtf8(s.fileSystemType());
+    if (Platform::IsPseudoFileSystem(type, s.rootPath()) || IsNetworkFileSystem(type)) continue;
+    list << FromStorage(s);
+  }
+  return list;
+}
+
+QString SuperblockLabel(const QString& device) {
+  if (!device.startsWith("/dev/")) return QString();
+  blkid_probe probe = blkid_new_probe_from_filename(device.toLocal8Bit().constData());
+  if (!probe) return QString();
+  QString label;
+  blkid_probe_enable_superblocks(probe, 1);
+  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+  const char* value = nullptr;
+  std::size_t size = 0;
+  if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "LABEL", &value, &size) == 0 && value)
+    label = QString::fromUtf8(value);
+  blkid_free_probe(probe);
+  return label;
+}
+
+LinuxVolumes::LinuxVolumes(MountList mounts) : mounts_(std::move(mounts)) {}
+
+int LinuxVolumes::VolumeCount() {
+  last_ = mounts_();
+  return static_cast<int>(last_.size());
+}
+
+std::string LinuxVolumes::VolumePath(int i) {
+  if (i < 0 || i >= last_.size()) return std::string();
+  return last_[i].Path.toStdString();
+}
+
+std::vector<std::string> LinuxVolumes::TopLevelNames(const std::string& volume) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator it(Utf8Path(volume), error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) names.push_back(Utf8(it->path().filename()));
+  if (error) throw IOError(volume + ": " + error.message(), error.value());
+  return names;
+}
+
+std::string LinuxVolumes::VolumeLabel(const std::string& volume) {
+  const MountedVolume* v = Find(volume);
+  if (!v) return std::string();
+  return (v->Label.isEmpty() ? SuperblockLabel(v->Device) : v->Label).toStdString();
+}
+
+bool LinuxVolumes::IsMounted(const std::string& volume) {
+  last_ = mounts_();
+  return Find(volume) != nullptr;
+}
+
+bool LinuxVolumes::RemoveTopLevelItem(const std::string& volume, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  std::error_code error;
+  if (!fs::is_directory(Utf8Path(volume), error)) throw IOError(volume + ": the volume cannot be reached");
+  const fs::path item = Utf8Path(volume) / Utf8Path(name);
+  // remove() unlinks a file or a symbolic link itself and removes a folder only when it
+  // is empty: nothing below the top level is ever touched.
+  fs::remove(item, error);
+  return !fs::exists(fs::symlink_status(item, error));
+}
+
+bool LinuxVolumes::IgnoresCase(const std::string& volume) {
+  static const QSet<QString> caseBlind = {"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk", "hfs", "hfsplus"};
+  const MountedVolume* v = Find(volume);
+  return v && caseBlind.contains(v->FileSystemType);
+}
+
+bool LinuxVolumes::FileExists(const std::string& path) {
+  return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+const MountedVolume* LinuxVolumes::Find(const std::string& volume) {
+  if (last_.isEmpty()) last_ = mounts_();
+  const QString path = QString::fromStdString(volume);
+  for (const MountedVolume& v : last_)
+    if (v.Path == path) return &v;
+  return nullptr;
+}
+
+}  // namespace Flashwell

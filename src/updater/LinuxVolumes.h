@@ -1,0 +1,52 @@
+#pragma once
+
+#include "updater/core/Volumes.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace Flashwell {
+
+// A mounted volume as the mount list gives it.
+struct MountedVolume {
+  QString Path;            // mount point
+  QString Label;           // the label the desktop reports; may be empty
+  QString Device;          // block device ("/dev/sdb1"), whose superblock holds the label
+  QString FileSystemType;  // "ext4", "vfat", ...
+};
+
+using MountList = std::function<QList<MountedVolume>()>;
+
+// The mounted volumes from QStorageInfo: the root file system first (volume 0), then the
+// others in the system's order, without pseudo and network file systems.
+QList<MountedVolume> SystemMounts();
+
+// The label stored in the file system on a block device ("/dev/sdb1"); empty when
+// the device cannot be read or has none.
+QString SuperblockLabel(const QString& device);
+
+// Flashwell's volumes on Linux: the mount list (the system's, or one given by tests)
+// and the volume's top folder, read and changed through the file system. A volume's
+// label is the one the desktop reports or else the one in its file system's superblock
+// (without udev, as in containers, the desktop knows none).
+class LinuxVolumes : public VolumeFiles {
+ public:
+  explicit LinuxVolumes(MountList mounts = SystemMounts);
+
+  int VolumeCount() override;
+  std::string VolumePath(int i) override;
+  std::vector<std::string> TopLevelNames(const std::string& volume) override;
+  std::string VolumeLabel(const std::string& volume) override;
+  bool IsMounted(const std::string& volume) override;
+  bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
+  bool IgnoresCase(const std::string& volume) override;
+  bool FileExists(const std::string& path) override;
+
+ private:
+  const MountedVolume* Find(const std::string& volume);
+  MountList mounts_;
+  QList<MountedVolume> last_;  // the list as last read, for the calls of one step
+};
+
+}  // namespace Flashwell

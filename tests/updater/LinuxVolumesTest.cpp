@@ -1,0 +1,83 @@
+#include "updater/LinuxVolumes.h"
+#include "updater/core/FindDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Flashwell;
+
+namespace {
+void Touch(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+}  // namespace
+
+TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol");
+  QDir().mkpath(vol + "/empty");
+  QDir().mkpath(vol + "/full");
+  Touch(vol + "/full/keep");
+  Touch(vol + "/file");
+  Touch(vol + "/.hidden");
+  QDir().mkpath(tmp.filePath("elsewhere"));
+  Touch(tmp.filePath("elsewhere/target"));
+  ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), vol + "/dirlink"));
+  LinuxVolumes volumes([&] { return QList<MountedVolume>{{"/", "", "", "ext4"}, {vol, "ZVR Update", "", "vfat"}}; });
+  const std::string v = vol.toStdString();
+
+  std::vector<std::string> names = volumes.TopLevelNames(v);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "dirlink", "empty", "file", "full"}));
+
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {{"file", true}, {".hidden", true}, {"empty", true}, {"dirlink", true},
+               {"full", false}, {"../vol/full/keep", false}, {"..", false}, {"missing", true}};
+  for (const auto& c : cases) EXPECT_EQ(volumes.RemoveTopLevelItem(v, c.name), c.removed) << c.name;
+  EXPECT_TRUE(QFile::exists(vol + "/full/keep"));
+  EXPECT_TRUE(QFile::exists(tmp.filePath("elsewhere/target")));  // the link went, not what it points to
+
+  EXPECT_TRUE(volumes.IgnoresCase(v));
+  EXPECT_FALSE(volumes.IgnoresCase("/"));
+  EXPECT_TRUE(volumes.IsMounted(v));
+  EXPECT_FALSE(volumes.IsMounted(tmp.filePath("other").toStdString()));
+  EXPECT_EQ(volumes.VolumeLabel(v), "ZVR Update");
+  EXPECT_THROW(volumes.TopLevelNames(tmp.filePath("missing").toStdString()), IOError);
+  EXPECT_THROW(volumes.RemoveTopLevelItem(tmp.filePath("missing").toStdString(), "x"), IOError);
+  EXPECT_TRUE(volumes.FileExists(tmp.filePath("elsewhere/target").toStdString()));
+  EXPECT_FALSE(volumes.FileExists(tmp.filePath("elsewhere").toStdString()));
+}
+
+TEST(LinuxVolumes, FindsTheDeviceAmongFolders) {
+  QTemporaryDir tmp;
+  for (const char* name : {"a", "b", "c"}) QDir().mkpath(tmp.filePath(name));
+  Touch(tmp.filePath("b/firmware.bin"));
+  Touch(tmp.filePath("c/firmware.bin"));
+  LinuxVolumes volumes([&] {
+    return QList<MountedVolume>{{"/", "", "", "ext4"},
+                                {tmp.filePath("gone"), "ZVR Update", "", "vfat"},  // unreadable: skipped
+                                {tmp.filePath("a"), "ZVR Update", "", "vfat"},
+                                {tmp.filePath("b"), "ZVR-Update", "", "vfat"},
+                                {tmp.filePath("c"), "ZUVA Update", "", "vfat"}};
+  });
+  const DeviceSearch s = FindDevice(volumes);
+  EXPECT_EQ(s.Volume, tmp.filePath("b").toStdString());
+  EXPECT_EQ(s.DeviceName, "Selvra-SD");
+}
+
+TEST(LinuxVolumes, SystemMountsStartWithTheRoot) {
+  const QList<MountedVolume> mounts = SystemMounts();
+  ASSERT_FALSE(mounts.isEmpty());
+  EXPECT_EQ(mounts.front().Path, "/");
+  for (const MountedVolume& m : mounts) {
+    EXPECT_FALSE(m.Path.startsWith("/proc")) << m.Path.toStdString();
+    EXPECT_NE(m.FileSystemType, "tmpfs") << m.Path.toStdString();
+  }
+  EXPECT_EQ(SuperblockLabel("/not/a/device"), "");
+  EXPECT_EQ(SuperblockLabel("/dev/does-not-exist"), "");
+}

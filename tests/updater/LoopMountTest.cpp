@@ -1,0 +1,76 @@
+// A real volume: an ext4 image labelled as a device in update mode, loop-mounted. Needs
+// root (CI runs as root); skips itself where it cannot mount.
+#include "updater/LinuxCopier.h"
+#include "updater/LinuxEjector.h"
+#include "updater/LinuxVolumes.h"
+#include "updater/core/FindDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Flashwell;
+
+namespace {
+bool RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool IsMountPoint(const QString& path) { return QDir::cleanPath(QStorageInfo(path).rootPath()) == path; }
+}  // namespace
+
+TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
+  QTemporaryDir tmp;
+  const QString image = tmp.filePath("device.img");
+  const QString mount = QDir::cleanPath(tmp.filePath("ZUVA Update"));
+  QDir().mkpath(mount);
+  {
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(16 << 20));
+  }
+  if (!RunTool("mkfs.ext4", {"-q", "-F", "-L", "ZUVA Update", image})) GTEST_SKIP() << "mkfs.ext4 is not available";
+  if (!RunTool("mount", {"-o", "loop", image, mount})) GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  struct Unmount {
+    QString path;
+    ~Unmount() {
+      if (IsMountPoint(path)) RunTool("umount", {path});
+    }
+  } unmount{mount};
+
+  QDir(mount).rmdir("lost+found");
+  {
+    QFile f(mount + "/firmware.bin");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old firmware");
+  }
+  LinuxVolumes volumes;
+  const DeviceSearch search = FindDevice(volumes);
+  EXPECT_EQ(search.Volume, mount.toStdString());
+  EXPECT_EQ(search.DeviceName, "Oriven");  // from the superblock where the desktop gives no label
+
+  QByteArray firmware = "ORVN-FW-IMG: 2.12           ";
+  firmware.append(QByteArray(200000, '\x5a'));
+  {
+    QFile f(tmp.filePath("OrivenFW2.12.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(firmware);
+  }
+  ASSERT_TRUE(volumes.RemoveTopLevelItem(mount.toStdString(), "firmware.bin"));
+  const StepResult copy = LinuxCopier::CopyAndVerify(tmp.filePath("OrivenFW2.12.bin").toStdString(), mount.toStdString());
+  EXPECT_TRUE(copy.ok()) << copy.Reason;
+  QFile copied(mount + "/OrivenFW2.12.bin");
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copied.readAll(), firmware);
+  copied.close();
+
+  const StepResult eject = LinuxEjector().Eject(mount);
+  EXPECT_TRUE(eject.ok()) << eject.Reason;
+  EXPECT_FALSE(IsMountPoint(mount));
+}

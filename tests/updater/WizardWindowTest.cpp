@@ -1,0 +1,298 @@
+// The wizard driven through its window, over temporary folders standing in for device
+// volumes, with the real Linux volumes and copier and a fake ejector and dialogs.
+#include "updater/LinuxCopier.h"
+#include "updater/LinuxVolumes.h"
+#include "updater/QtServices.h"
+#include "updater/Window1.h"
+#include "updater/core/Texts.h"
+
+#include "platform/FakeDialogs.h"
+#include "platform/Resources.h"
+#include "updater/core/FakeServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Flashwell;
+
+namespace {
+QByteArray FirmwareImage(const QByteArray& version, int size) {
+  QByteArray bytes = "ORVN-FW-IMG:" + version.leftJustified(16, ' ') ;
+  while (bytes.size() < size) bytes.append(char(QRandomGenerator::global()->bounded(256)));
+  return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class WizardWindow : public ::testing::Test {
+ protected:
+  WizardWindow() {
+    device = tmp.filePath("ZUVA");
+    resources = tmp.filePath("resources");
+    QDir().mkpath(device);
+    QDir().mkpath(resources);
+    WriteFile(device + "/firmware.bin", "old");
+    image = FirmwareImage(" 2.12 ", 300000);
+    WriteFile(resources + "/OrivenFW2.12.bin", image);
+    Platform::SetResourceFolder(resources);
+    mounts = {{"/", "", "", "ext4"}, {device, "ZUVA Update", "", "ext4"}};
+  }
+  ~WizardWindow() override {
+    window.reset();
+    Platform::SetResourceFolder(QString());
+  }
+
+  Window1& W() {
+    if (!window) {
+      Window1Parts parts{&volumes, &copier, &ejector, &ask, &keys, &res, [this](int code) { exitCode = code; }};
+      if (!ownCopier) parts.Copy = nullptr;
+      window = std::make_unique<Window1>(parts);
+      window->show();
+    }
+    return *window;
+  }
+  int Page() { return W().PagePanel1()->currentIndex(); }
+  void Click() { QTest::mouseClick(W().PushButton1(), Qt::LeftButton); }
+  void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !W().Steps().Busy(); }, 20000)); }
+  QStringList Items() const {
+    return QDir(device).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+  void ToPage(int page) {
+    for (int guard = 0; Page() < page && guard < 6; ++guard) {
+      Click();
+      WaitIdle();
+    }
+    ASSERT_EQ(Page(), page);
+  }
+
+  QTemporaryDir tmp;
+  QString device, resources;
+  QByteArray image;
+  QList<MountedVolume> mounts;
+  LinuxVolumes volumes{[this] { return mounts; }};
+  LinuxCopier copier;
+  bool ownCopier = true;
+  FakeStep ejector;
+  FakeDialogs dialogs;
+  QtDialogs ask;
+  FakeKeys keys;
+  QtResources res;
+  int exitCode = -1;
+  std::unique_ptr<Window1> window;
+};
+}  // namespace
+
+TEST_F(WizardWindow, HappyPath) {
+  EXPECT_EQ(Page(), 0);
+  // The one-second watch finds the device by itself.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Page() == 1; }, 3000));
+  EXPECT_EQ(W().Header1()->text(), "Oriven Found!");
+  EXPECT_EQ(W().Header5()->text(), "Oriven Ejected");
+
+  Click();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_FALSE(W().Timer1()->isActive());
+  EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 2.12");
+  EXPECT_TRUE(Items().isEmpty());
+
+  // Something the system adds to the volume meanwhile is removed by the verification.
+  copier.SetAfterFlush([this](const std::string&) { WriteFile(device + "/._OrivenFW2.12.bin", "x"); });
+  Click();
+  EXPECT_EQ(Page(), 3);
+  EXPECT_TRUE(W().ProgressBar1()->isVisible());
+  EXPECT_FALSE(W().PushButton1()->isEnabled());
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  WaitIdle();
+  EXPECT_EQ(Page(), 4);
+  EXPECT_EQ(Items(), QStringList{"OrivenFW2.12.bin"});
+  EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
+  EXPECT_TRUE(W().ProgressBar1()->isHidden());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  Click();
+  EXPECT_EQ(ejector.starts, std::vector<std::string>{"eject " + device.toStdString()});
+  ejector.Finish();
+  EXPECT_EQ(Page(), 5);
+  EXPECT_EQ(W().PushButton1()->text(), "DONE!");
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  Click();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(Page(), 5);
+}
+
+TEST_F(WizardWindow, NotFound) {
+  WriteFile(device + "/notes.txt", "two items: not in update mode");
+  Click();
+  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotFoundMessage("\n"))});
+  QFile::remove(device + "/notes.txt");
+  Click();
+  EXPECT_EQ(Page(), 1);
+}
+
+TEST_F(WizardWindow, DialogRoad) {
+  WriteFile(tmp.filePath("mine.BiN"), FirmwareImage("9.99", 100));
+  WriteFile(tmp.filePath("notes.bin.txt"), "text");
+  const struct {
+    const char* what;
+    bool shift;
+    bool builtIn;
+    QString answer;  // empty: cancel
+    int page;
+    const char* version;
+  } cases[] = {
+      {"Shift asks although the model is known", true, true, tmp.filePath("mine.BiN"), 2, "9.99"},
+      {"a missing built-in image asks", false, false, tmp.filePath("mine.BiN"), 2, "9.99"},
+      {"cancel returns to page 0", false, false, QString(), 0, ""},
+      {"a name not ending in .bin stays", true, true, tmp.filePath("notes.bin.txt"), 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    dialogs.filters.clear();
+    dialogs.messages.clear();
+    QDir(device).removeRecursively();
+    QDir().mkpath(device);
+    WriteFile(device + "/firmware.bin", "old");
+    if (c.builtIn) WriteFile(resources + "/OrivenFW2.12.bin", image);
+    else QFile::remove(resources + "/OrivenFW2.12.bin");
+    keys.shift = c.shift;
+    if (!c.answer.isEmpty()) dialogs.openPaths.push_back(c.answer);
+    ToPage(1);
+    Click();
+    EXPECT_EQ(dialogs.filters, QStringList{"binary/QV_FW (*.bin)"});
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(W().Timer1()->isActive());
+    EXPECT_EQ(W().Label2b()->text(), QString(c.version).isEmpty() ? "" : "Update to FW Version: " + QString(c.version));
+    EXPECT_EQ(Items(), c.page == 2 ? QStringList() : QStringList{"firmware.bin"});
+  }
+}
+
+TEST_F(WizardWindow, UndeletableItemThenRetry) {
+  ToPage(1);
+  QDir().mkpath(device + "/KEEP");
+  WriteFile(device + "/KEEP/inside", "inside");
+  WriteFile(tmp.filePath("outside"), "outside");
+  ASSERT_TRUE(QFile::link(tmp.filePath("outside"), device + "/link"));
+  Click();
+  EXPECT_EQ(Page(), 1);
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotDeletedMessage("\n"))});
+  EXPECT_EQ(Items(), QStringList{"KEEP"});  // never recursively
+  EXPECT_EQ(ReadFile(device + "/KEEP/inside"), "inside");
+  EXPECT_EQ(ReadFile(tmp.filePath("outside")), "outside");  // the link went, not its target
+  QFile::remove(device + "/KEEP/inside");
+  Click();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_TRUE(Items().isEmpty());
+}
+
+TEST_F(WizardWindow, CopyFailureAndMismatch) {
+  for (const bool mismatch : {false, true}) {
+    SCOPED_TRACE(mismatch ? "mismatch" : "failure");
+    window.reset();
+    dialogs.messages.clear();
+    WriteFile(device + "/firmware.bin", "old");
+    WriteFile(resources + "/OrivenFW2.12.bin", image);
+    ToPage(2);
+    if (mismatch)
+      copier.SetAfterFlush([](const std::string& copy) {
+        QFile f(QString::fromStdString(copy));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(1000);
+        f.write("X");
+      });
+    else
+      QFile::remove(resources + "/OrivenFW2.12.bin");  // gone before the copy
+    Click();
+    WaitIdle();
+    EXPECT_EQ(Page(), 3);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    if (mismatch)
+      EXPECT_EQ(dialogs.messages[0], QString::fromStdString(NotCopiedMessage("\n")));
+    else
+      EXPECT_TRUE(dialogs.messages[0].startsWith("Error Copying File!\n\nError: ")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(Items().isEmpty());  // no partial or bad image left
+    EXPECT_TRUE(W().ProgressBar1()->isHidden());
+    EXPECT_TRUE(W().PushButton1()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Click();  // page 3 has no step
+    EXPECT_EQ(Page(), 3);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    copier.SetAfterFlush({});
+  }
+}
+
+TEST_F(WizardWindow, EjectFailureThenRetryAndClicksWhileWaiting) {
+  ToPage(4);
+  Click();
+  EXPECT_TRUE(W().ProgressBar2()->isVisible());
+  EXPECT_FALSE(W().PushButton1()->isEnabled());
+  Click();                      // the button is disabled
+  W().PushButton1_Action();     // and the step ignores a click that gets through
+  QTest::keyClick(&W(), Qt::Key_Return);
+  EXPECT_EQ(ejector.starts.size(), 1u);
+  ejector.Finish({StepResult::Kind::Failed, "Error unmounting /dev/sdb1: target is busy", 1});
+  EXPECT_EQ(Page(), 4);
+  EXPECT_EQ(dialogs.messages,
+            QStringList{"Unable to Eject Oriven!\n\nError: Error unmounting /dev/sdb1: target is busy\n\n"
+                        "Please disconnect your Oriven, ignoring any error messages on your computer."});
+  EXPECT_TRUE(W().ProgressBar2()->isHidden());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  QTest::keyClick(&W(), Qt::Key_Return);  // Return is the Next button
+  EXPECT_EQ(ejector.starts.size(), 2u);
+  ejector.Finish();
+  EXPECT_EQ(Page(), 5);
+  EXPECT_EQ(W().PushButton1()->text(), "DONE!");
+}
+
+TEST_F(WizardWindow, DeviceUnpluggedBeforePageTwo) {
+  ToPage(2);
+  mounts.removeLast();
+  Click();
+  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotFoundMessage("\n"))});
+  EXPECT_TRUE(Items().isEmpty());  // nothing copied to the stale path
+  EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 2.12");
+}
+
+TEST_F(WizardWindow, RelabelledVolumeIsNotCleaned) {
+  ToPage(1);
+  mounts.last().Label = "MY STICK";  // another volume now at the same place
+  Click();
+  EXPECT_EQ(Page(), 0);
+  EXPECT_EQ(Items(), QStringList{"firmware.bin"});
+}
+
+TEST_F(WizardWindow, ClosingDuringACopyLeavesNoPartialImage) {
+  ownCopier = false;  // the window's own copier, as in the program
+  image = FirmwareImage("3.0", 24 << 20);
+  WriteFile(resources + "/OrivenFW2.12.bin", image);
+  ToPage(2);
+  Click();
+  window.reset();  // closes while the copy runs
+  const QStringList left = Items();
+  if (!left.isEmpty()) {
+    EXPECT_EQ(left, QStringList{"OrivenFW2.12.bin"});
+    EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
+  }
+}

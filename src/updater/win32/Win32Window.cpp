@@ -279,7 +279,13 @@ void Win32Window::SetWaitCursor(bool wait) {
 }
 
 void Win32Window::SetButtonEnabled(bool enabled) {
-  if (HWND c = Control("PushButton1")) EnableWindow(c, enabled);
+  HWND button = Control("PushButton1");
+  if (!button) return;
+  EnableWindow(button, enabled);
+  // Disabling the focused button left the keyboard focus nowhere: give it back, so that
+  // Return presses "Next>" again.
+  HWND focus = GetFocus();
+  if (enabled && (!focus || focus == window_) && GetActiveWindow() == window_) SetFocus(button);
 }
 
 void Win32Window::SetButtonCaption(const std::string& caption) { SetText("PushButton1", caption); }

@@ -123,6 +123,8 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
   EXPECT_FALSE(Shows("ProgressBar1"));
   EXPECT_FALSE(Shows("ProgressBar2"));
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\SelvraFW1.05-INT.bin"), image);
+  EXPECT_TRUE(IsWindowEnabled(window->Control("PushButton1")));
+  EXPECT_EQ(GetFocus(), window->Control("PushButton1"));  // Return presses it again
 
   Click();
   ASSERT_TRUE(ejector.Running());

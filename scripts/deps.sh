@@ -12,6 +12,7 @@ packages=(
   libblkid-dev e2fsprogs
   libtag1-dev
   xdg-utils
+  g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest wine64 xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzz run of the session reader. Set FUZZ_SECONDS to change the fuzz time (0 skips it).
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, Flashwell for
+# Windows cross-built with MinGW-w64 and tested under wine, and a bounded fuzz run of
+# the session reader. Set FUZZ_SECONDS to change the fuzz time (0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,6 +21,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMA_SANITIZE=ON -D
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== Windows build (MinGW-w64), tests under wine"
+cmake -S src/updater/win32 -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMA_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -2,6 +2,7 @@
 
 #include "updater/core/Services.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,7 +50,8 @@ class FakeKeys : public Flashwell::Keyboard {
 class FakeResources : public Flashwell::Resources {
  public:
   explicit FakeResources(std::string folder = "/res") : folder_(std::move(folder)) {}
-  std::string Child(const std::string& name) override { return folder_ + "/" + name; }
+  // Joined with the system's separator, as the tests build their file paths.
+  std::string Child(const std::string& name) override { return (std::filesystem::path(folder_) / name).string(); }
 
  private:
   std::string folder_;

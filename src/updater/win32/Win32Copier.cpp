@@ -1,0 +1,102 @@
+#include "updater/win32/Win32Copier.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "updater/win32/Utf.h"
+#include "updater/win32/Win32Volumes.h"
+
+namespace Flashwell::Win32 {
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  bool Close() {
+    bool closed = true;
+    if (ok()) closed = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+StepResult Failure(DWORD error) {
+  return {StepResult::Kind::Failed, ErrorText(error), static_cast<int>(error)};
+}
+
+// Reads the whole file; false with the error in *error when it cannot.
+bool ReadAll(const std::wstring& path, std::vector<char>& bytes, DWORD* error) {
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size;
+  if (!file.ok() || !GetFileSizeEx(file.get(), &size)) return *error = GetLastError(), false;
+  bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20)), got = 0;
+    if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return *error = GetLastError(), false;
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  char extra;
+  DWORD got = 0;
+  if (ReadFile(file.get(), &extra, 1, &got, nullptr) && got) bytes.push_back(extra);  // grown meanwhile
+  return true;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstring& volume) {
+  std::vector<char> image;
+  DWORD error = 0;
+  if (!ReadAll(source, image, &error)) return Failure(error);
+
+  std::wstring target = WithTrailingSlash(volume) + FileNameOf(source);
+  StepResult result;
+  {
+    Handle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+    if (!out.ok()) return Failure(GetLastError());
+    size_t written = 0;
+    while (written < image.size() && result.ok()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(image.size() - written, 1u << 20)), put = 0;
+      if (!WriteFile(out.get(), image.data() + written, chunk, &put, nullptr) || put == 0)
+        result = Failure(GetLastError());
+      written += put;
+    }
+    if (result.ok() && !FlushFileBuffers(out.get())) result = Failure(GetLastError());
+    if (!out.Close() && result.ok()) result = Failure(GetLastError());
+  }
+  if (result.ok()) {
+    std::vector<char> back;
+    if (!ReadAll(target, back, &error))
+      result = Failure(error);
+    else if (back != image)
+      result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};
+  }
+  if (!result.ok()) DeleteFileW(target.c_str());
+  return result;
+}
+
+void Win32Copier::Start(const std::string& source, const std::string& volume, StepDone done) {
+  step_.Start([source = Wide(source), volume = Wide(volume)] { return CopyVerified(source, volume); },
+              std::move(done));
+}
+
+}  // namespace Flashwell::Win32

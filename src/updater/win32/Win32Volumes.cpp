@@ -1,0 +1,133 @@
+#include "updater/win32/Win32Volumes.h"
+
+#include <windows.h>
+
+#include "updater/win32/Utf.h"
+
+namespace Flashwell::Win32 {
+
+namespace {
+
+bool IsDotName(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+}  // namespace
+
+std::wstring WithTrailingSlash(std::wstring path) {
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path + L'\\';
+}
+
+std::vector<std::wstring> Win32Volumes::DriveRoots() {
+  std::vector<std::wstring> roots;
+  wchar_t windows[MAX_PATH] = {};
+  wchar_t systemLetter = 0;
+  if (GetSystemWindowsDirectoryW(windows, MAX_PATH) >= 2 && windows[1] == L':') systemLetter = towupper(windows[0]);
+  if (systemLetter) roots.push_back(std::wstring(1, systemLetter) + L":\\");
+  DWORD drives = GetLogicalDrives();
+  for (int bit = 0; bit < 26; ++bit) {
+    wchar_t letter = static_cast<wchar_t>(L'A' + bit);
+    if ((drives & (1u << bit)) && letter != systemLetter) roots.push_back(std::wstring(1, letter) + L":\\");
+  }
+  return roots;
+}
+
+std::wstring Win32Volumes::VolumeRootOf(const std::wstring& path) {
+  wchar_t root[MAX_PATH + 1] = {};
+  if (path.empty() || !GetVolumePathNameW(path.c_str(), root, MAX_PATH)) return {};
+  return WithTrailingSlash(root);
+}
+
+int Win32Volumes::VolumeCount() { return static_cast<int>(DriveRoots().size()); }
+
+std::string Win32Volumes::VolumePath(int i) {
+  auto roots = DriveRoots();
+  if (i < 0 || i >= static_cast<int>(roots.size())) return {};
+  return Utf8(roots[static_cast<size_t>(i)]);
+}
+
+std::vector<std::string> Win32Volumes::TopLevelNames(const std::string& volume) {
+  std::wstring pattern = WithTrailingSlash(Wide(volume)) + L"*";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  std::vector<std::string> names;
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return names;  // an empty root
+    throw IOError(ErrorText(error), static_cast<int>(error));
+  }
+  do {
+    if (IsDotName(found.cFileName)) continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    names.push_back(Utf8(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) throw IOError(ErrorText(error), static_cast<int>(error));
+  return names;
+}
+
+std::string Win32Volumes::VolumeLabel(const std::string& volume) {
+  std::wstring root = VolumeRootOf(Wide(volume));
+  return root.empty() ? std::string() : VolumeLabelOfRoot(root);
+}
+
+void Win32Volumes::BeginScan() { guard_ = std::make_unique<ErrorModeGuard>(); }
+
+void Win32Volumes::EndScan() { guard_.reset(); }
+
+bool Win32Volumes::IsMounted(const std::string& volume) {
+  ErrorModeGuard quiet;
+  std::wstring path = WithTrailingSlash(Wide(volume));
+  UINT type = GetDriveTypeW(path.c_str());
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return false;
+  if (!SameText(VolumeRootOf(path), path)) return false;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Volumes::RemoveTopLevelItem(const std::string& volume, const std::string& name) {
+  std::wstring root = WithTrailingSlash(Wide(volume));
+  std::wstring wideName = Wide(name);
+  if (wideName.empty() || wideName.find_first_of(L"\\/") != std::wstring::npos || wideName == L"." ||
+      wideName == L"..")
+    return false;
+  std::wstring path = root + wideName;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      if (GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DWORD rootError = GetLastError();
+        throw IOError(ErrorText(rootError), static_cast<int>(rootError));
+      }
+      return true;  // already gone
+    }
+    return false;
+  }
+  // A folder (or a link to one: RemoveDirectoryW removes the link, not its target) goes only
+  // when empty; nothing is ever removed recursively.
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    RemoveDirectoryW(path.c_str());
+  else
+    DeleteFileW(path.c_str());
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32Volumes::IgnoresCase(const std::string&) {
+  // Names on Windows volumes are looked up without regard to letter case.
+  return true;
+}
+
+bool Win32Volumes::FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace Flashwell::Win32

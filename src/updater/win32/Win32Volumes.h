@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "updater/core/Volumes.h"
+#include "updater/win32/Kernel32.h"
+
+namespace Flashwell::Win32 {
+
+// The machine's drives as Flashwell's volumes. Volume 0 is the system drive; the other
+// drives follow in the order of their letters. A volume's path is its root ("M:\").
+class Win32Volumes : public VolumeFiles {
+ public:
+  int VolumeCount() override;
+  std::string VolumePath(int i) override;
+  // Hidden and system items (a volume's "System Volume Information", the files a desktop
+  // leaves behind) are not listed: they are not the device's items.
+  std::vector<std::string> TopLevelNames(const std::string& volume) override;
+  // The label of the volume that holds the path, found with GetVolumePathNameW, so that a
+  // volume mounted in a folder is named correctly. Empty when a query fails.
+  std::string VolumeLabel(const std::string& volume) override;
+  void BeginScan() override;
+  void EndScan() override;
+
+  bool IsMounted(const std::string& volume) override;
+  bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
+  bool IgnoresCase(const std::string& volume) override;
+  bool FileExists(const std::string& path) override;
+
+  // The drive roots, system drive first.
+  static std::vector<std::wstring> DriveRoots();
+  // The root of the volume that holds path ("M:\", or a mount folder), empty on failure.
+  static std::wstring VolumeRootOf(const std::wstring& path);
+
+ private:
+  std::unique_ptr<ErrorModeGuard> guard_;
+};
+
+// path with exactly one trailing backslash.
+std::wstring WithTrailingSlash(std::wstring path);
+
+}  // namespace Flashwell::Win32

@@ -1,0 +1,207 @@
+// Starts Flashwell.exe and drives its window from outside, as a user would: reads what the
+// window shows, clicks "Next>" and answers the message boxes. Drive M: of the test prefix
+// (label "ZVR Update") stands in for the device.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "updater/core/Texts.h"
+#include "updater/win32/BesideMe.h"
+#include "updater/win32/TestDrive.h"
+#include "updater/win32/Utf.h"
+#include "updater/win32/WindowText.h"
+
+namespace {
+
+constexpr DWORD kPatienceMs = 30000;
+
+// Polls until what gives something other than null/empty, or the patience runs out.
+template <typename T>
+T WaitFor(const std::function<T()>& what, DWORD patience = kPatienceMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (T found = what()) return found;
+    if (GetTickCount() - start > patience) return T();
+    Sleep(50);
+  }
+}
+
+class FlashwellWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestDrive::Empty(TestDrive::kRoot);
+    exe = BesideMe(L"Flashwell.exe");
+  }
+
+  void TearDown() override {
+    if (process.hProcess) {
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
+      }
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    TestDrive::Empty(TestDrive::kRoot);
+  }
+
+  void Start() {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    window = WaitFor<HWND>([&] { return OwnWindow(L"Window1.Window1"); });
+    ASSERT_NE(window, nullptr) << "Flashwell's window did not appear";
+  }
+
+  // A visible top-level window of the given class that belongs to Flashwell's process.
+  HWND OwnWindow(const wchar_t* className) {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, className, nullptr)) != nullptr) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(found, &pid);
+      if (pid == process.dwProcessId && IsWindowVisible(found)) return found;
+    }
+    return nullptr;
+  }
+
+  std::vector<HWND> Children() {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        window, [](HWND child, LPARAM list) { return reinterpret_cast<std::vector<HWND>*>(list)->push_back(child), TRUE; },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+  }
+
+  // The visible control showing text, or null.
+  HWND Shown(const std::wstring& text) {
+    for (HWND child : Children())
+      if (IsWindowVisible(child) && TextOf(child) == text) return child;
+    return nullptr;
+  }
+  HWND WaitShown(const std::wstring& text) { return WaitFor<HWND>([&] { return Shown(text); }); }
+
+  HWND Button() {
+    for (HWND child : Children())
+      if (ClassOf(child) == L"Button") return child;
+    return nullptr;
+  }
+
+  void ClickNext() {
+    HWND button = Button();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(IsWindowEnabled(button));
+    PostMessageW(button, BM_CLICK, 0, 0);
+  }
+
+  // The message box Flashwell shows, waited for; its text in *text.
+  HWND MessageBoxShown(std::wstring* text) {
+    HWND box = WaitFor<HWND>([&] { return OwnWindow(L"#32770"); });
+    if (box) *text = TextOf(GetDlgItem(box, 0xFFFF));
+    return box;
+  }
+
+  void Dismiss(HWND box) {
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitFor<bool>([&] { return !IsWindow(box); });
+  }
+
+  DWORD WaitForExit() {
+    if (WaitForSingleObject(process.hProcess, kPatienceMs) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+  }
+
+  std::wstring exe;
+  PROCESS_INFORMATION process = {};
+  HWND window = nullptr;
+};
+
+std::wstring W(const std::string& utf8) { return Flashwell::Win32::Wide(utf8); }
+
+}  // namespace
+
+TEST_F(FlashwellWindowTest, OpensOnTheFirstPageWithItsVersionInTheTitle) {
+  Start();
+  // The window shows, then its Open handler completes the title.
+  EXPECT_TRUE(WaitFor<bool>([&] { return TextOf(window) == L"Ondravel Firmware Updater v1.5.0"; }))
+      << Flashwell::Win32::Utf8(TextOf(window));
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 374);
+  EXPECT_EQ(client.bottom, 218);
+  EXPECT_NE(Shown(L"Start"), nullptr);
+  EXPECT_NE(Shown(W(Flashwell::PageText("Label0", "\r\n"))), nullptr);
+  EXPECT_EQ(Shown(L"Ready to Update"), nullptr);
+  HWND button = Shown(L"Next>");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(GetWindowLongW(button, GWL_STYLE) & BS_DEFPUSHBUTTON);
+  RECT place;
+  GetWindowRect(button, &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(place.left, 150);
+  EXPECT_EQ(place.top, 189);
+  int bars = 0;
+  for (HWND child : Children()) {
+    if (ClassOf(child) != L"msctls_progress32") continue;
+    ++bars;
+    EXPECT_FALSE(IsWindowVisible(child));
+  }
+  EXPECT_EQ(bars, 2);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(), 0u);
+}
+
+TEST_F(FlashwellWindowTest, NextWithoutADeviceSaysSoAndStaysOnTheFirstPage) {
+  Start();
+  ClickNext();
+  std::wstring text;
+  HWND box = MessageBoxShown(&text);
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(text, W(Flashwell::NotFoundMessage("\r\n")));
+  Dismiss(box);
+  EXPECT_NE(Shown(L"Start"), nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(), 0u);
+}
+
+// The timer finds the device, page 1 empties it, page 2 copies the built-in image, and the
+// eject, which a folder standing in for a drive refuses, is reported: no "DONE!".
+TEST_F(FlashwellWindowTest, UpdatesADeviceAndReportsAFailedEject) {
+  std::wstring resources = BesideMe(L"Resources\\");
+  CreateDirectoryW(resources.c_str(), nullptr);
+  std::string image = "QVFW-HEADER:" + std::string("  1.05-INT      ") + std::string(5000, '\x5a');
+  TestDrive::WriteBytes(resources + L"SelvraFW1.05-INT.bin", image);
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "old firmware");
+
+  Start();
+  ASSERT_NE(WaitShown(L"Selvra Found!"), nullptr) << "the device poll did not find drive M:";
+  ClickNext();
+  ASSERT_NE(WaitShown(L"Ready to Update"), nullptr);
+  EXPECT_NE(Shown(L"Update to FW Version: 1.05-INT"), nullptr);
+  EXPECT_FALSE(TestDrive::Exists(L"M:\\firmware.bin"));
+
+  ClickNext();
+  ASSERT_NE(WaitShown(L"Firmware Updated!"), nullptr);
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\SelvraFW1.05-INT.bin"), image);
+
+  ClickNext();
+  std::wstring text;
+  HWND box = MessageBoxShown(&text);
+  ASSERT_NE(box, nullptr) << "no eject-failure message";
+  EXPECT_EQ(text.rfind(L"Unable to Eject Selvra!\r\n\r\nError: ", 0), 0u) << Flashwell::Win32::Utf8(text);
+  Dismiss(box);
+  EXPECT_NE(WaitShown(L"Firmware Updated!"), nullptr);  // still page 4
+  EXPECT_EQ(TextOf(Button()), L"Next>");
+  EXPECT_TRUE(WaitFor<bool>([&] { return IsWindowEnabled(Button()) != FALSE; }));
+
+  DeleteFileW((resources + L"SelvraFW1.05-INT.bin").c_str());
+  RemoveDirectoryW(resources.c_str());
+}

@@ -1,0 +1,178 @@
+#include "updater/win32/Win32Volumes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "updater/core/FindDevice.h"
+#include "updater/win32/Kernel32.h"
+#include "updater/win32/TestDrive.h"
+#include "updater/win32/Utf.h"
+
+using namespace Flashwell;
+using namespace Flashwell::Win32;
+
+namespace {
+
+class Win32VolumesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestDrive::Empty(TestDrive::kRoot);
+    TestDrive::Empty(TestDrive::kOtherRoot);
+  }
+  Win32Volumes volumes;
+};
+
+void* WithoutUnicodeLabel(const char* name) {
+  return std::strcmp(name, "GetVolumeInformationW") == 0 ? nullptr : LookUpKernel32(name);
+}
+void* NothingFound(const char*) { return nullptr; }
+
+UINT g_modeSeen = 0;
+void* RecordingErrorMode(const char* name) {
+  if (std::strcmp(name, "SetErrorMode") != 0) return nullptr;
+  return reinterpret_cast<void*>(+[](UINT mode) -> UINT {
+    UINT previous = g_modeSeen;
+    g_modeSeen = mode;
+    return previous;
+  });
+}
+
+}  // namespace
+
+TEST_F(Win32VolumesTest, SystemDriveIsVolumeZeroAndTheOtherDrivesFollowInLetterOrder) {
+  auto roots = Win32Volumes::DriveRoots();
+  ASSERT_GE(roots.size(), 3u);
+  EXPECT_EQ(roots[0], L"C:\\");
+  EXPECT_TRUE(std::is_sorted(roots.begin() + 1, roots.end()));
+  EXPECT_NE(std::find(roots.begin(), roots.end(), L"M:\\"), roots.end());
+  EXPECT_EQ(volumes.VolumeCount(), static_cast<int>(roots.size()));
+  EXPECT_EQ(volumes.VolumePath(0), "C:\\");
+  EXPECT_EQ(volumes.VolumePath(volumes.VolumeCount()), "");
+  EXPECT_EQ(volumes.VolumePath(-1), "");
+}
+
+// The test prefix labels its drives M: to R: (see wine-prefix.sh).
+TEST_F(Win32VolumesTest, LabelComesFromTheVolumeThroughEitherFormOfTheQuery) {
+  struct Case {
+    std::string root, label;
+    bool ansi;  // the 8-bit query only holds labels of the system's code page
+  };
+  for (const Case& c : {Case{"M:\\", "ZVR Update", true}, Case{"N:\\", "", true}, Case{"O:\\", "ZVR-Update", true},
+                        Case{"P:\\", "ZUVA Update", true}, Case{"Q:\\", "Oriven AVS", true},
+                        Case{"R:\\", "Ger\xC3\xA4t \xE2\x82\xAC", false}}) {
+    EXPECT_EQ(volumes.VolumeLabel(c.root), c.label);
+    EXPECT_EQ(VolumeLabelOfRoot(Wide(c.root)), c.label);
+    if (c.ansi) {
+      EXPECT_EQ(VolumeLabelOfRoot(Wide(c.root), WithoutUnicodeLabel), c.label) << c.label;
+    }
+  }
+}
+
+TEST_F(Win32VolumesTest, LabelIsTakenFromTheRootOfTheVolumeThatHoldsThePath) {
+  CreateDirectoryW(L"M:\\sub", nullptr);
+  EXPECT_EQ(Win32Volumes::VolumeRootOf(L"M:\\sub\\"), L"M:\\");
+  EXPECT_EQ(volumes.VolumeLabel("M:\\sub\\"), "ZVR Update");
+}
+
+TEST_F(Win32VolumesTest, AFailedLabelQueryGivesAnEmptyLabel) {
+  EXPECT_EQ(volumes.VolumeLabel("X:\\"), "");  // no such drive
+  EXPECT_EQ(VolumeLabelOfRoot(L"X:\\"), "");
+  EXPECT_EQ(VolumeLabelOfRoot(L"X:\\", WithoutUnicodeLabel), "");
+  EXPECT_EQ(VolumeLabelOfRoot(L"M:\\", NothingFound), "");
+}
+
+TEST_F(Win32VolumesTest, ScanRunsUnderTheErrorModeThatFailsCriticalErrors) {
+  UINT before = GetErrorMode();
+  volumes.BeginScan();
+  EXPECT_TRUE(GetErrorMode() & SEM_FAILCRITICALERRORS);
+  volumes.EndScan();
+  EXPECT_EQ(GetErrorMode(), before);
+
+  g_modeSeen = 0x8000;
+  {
+    ErrorModeGuard guard(RecordingErrorMode);
+    EXPECT_EQ(g_modeSeen, static_cast<UINT>(SEM_FAILCRITICALERRORS));
+  }
+  EXPECT_EQ(g_modeSeen, 0x8000u);
+}
+
+TEST_F(Win32VolumesTest, ListingSkipsHiddenAndSystemItems) {
+  TestDrive::WriteBytes(L"M:\\.label-like", "x");  // hidden: its name starts with a dot
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "image");
+  TestDrive::WriteBytes(L"M:\\hidden.dat", "x");
+  TestDrive::WriteBytes(L"M:\\system.dat", "x");
+  CreateDirectoryW(L"M:\\Folder", nullptr);
+  ASSERT_TRUE(SetFileAttributesW(L"M:\\hidden.dat", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(L"M:\\system.dat", FILE_ATTRIBUTE_SYSTEM));
+  auto names = volumes.TopLevelNames("M:\\");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Folder", "firmware.bin"}));
+  EXPECT_TRUE(volumes.TopLevelNames("N:\\").empty());
+}
+
+TEST_F(Win32VolumesTest, ListingAVolumeThatIsNotThereFails) {
+  EXPECT_THROW(volumes.TopLevelNames("X:\\"), IOError);
+}
+
+TEST_F(Win32VolumesTest, RemovesFilesAndEmptyFoldersButNothingRecursively) {
+  TestDrive::WriteBytes(L"M:\\old.bin", "old");
+  CreateDirectoryW(L"M:\\Empty", nullptr);
+  CreateDirectoryW(L"M:\\Full", nullptr);
+  TestDrive::WriteBytes(L"M:\\Full\\keep.txt", "keep");
+
+  EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "old.bin"));
+  EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "Empty"));
+  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "Full"));
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\Full\\keep.txt"), "keep");
+  EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "gone.bin"));      // nothing there: nothing left
+  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "Full\\keep.txt"));  // only top-level items
+  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", ".."));
+  EXPECT_TRUE(TestDrive::Exists(L"M:\\Full\\keep.txt"));
+  EXPECT_THROW(volumes.RemoveTopLevelItem("X:\\", "x.bin"), IOError);
+  auto names = volumes.TopLevelNames("M:\\");
+  EXPECT_EQ(names, std::vector<std::string>{"Full"});
+}
+
+TEST_F(Win32VolumesTest, MountedAndFileTests) {
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "image");
+  CreateDirectoryW(L"M:\\Folder", nullptr);
+  EXPECT_TRUE(volumes.IsMounted("M:\\"));
+  EXPECT_TRUE(volumes.IsMounted("M:"));
+  EXPECT_FALSE(volumes.IsMounted("X:\\"));
+  EXPECT_FALSE(volumes.IsMounted("M:\\Folder\\"));  // a folder is not a volume's root
+  EXPECT_TRUE(volumes.FileExists("M:\\firmware.bin"));
+  EXPECT_FALSE(volumes.FileExists("M:\\Folder"));
+  EXPECT_FALSE(volumes.FileExists("M:\\none.bin"));
+  EXPECT_TRUE(volumes.IgnoresCase("M:\\"));
+}
+
+// The device search over the real drives: N: has no label, O: "ZVR-Update", P: "ZUVA Update",
+// Q: "Oriven AVS" (see wine-prefix.sh).
+TEST_F(Win32VolumesTest, DeviceSearchOverTheDrives) {
+  struct Case {
+    std::vector<std::wstring> holdingOnlyTheImage;
+    std::string volume, model;
+    bool candidate;
+  };
+  const Case cases[] = {
+      {{}, "", "", false},
+      {{L"P:\\"}, "P:\\", "Oriven", true},
+      {{L"Q:\\"}, "Q:\\", "Oriven", true},
+      {{L"P:\\", L"O:\\"}, "O:\\", "Selvra-SD", true},  // the first drive wins
+      {{L"N:\\", L"O:\\"}, "", "", true},               // an unlabelled first candidate: no device
+  };
+  const std::wstring drives[] = {L"N:\\", L"O:\\", L"P:\\", L"Q:\\"};
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "x");
+  TestDrive::WriteBytes(L"M:\\other.txt", "x");  // two items: not the device
+  for (const Case& c : cases) {
+    for (const std::wstring& drive : drives) TestDrive::Empty(drive);
+    for (const std::wstring& drive : c.holdingOnlyTheImage) TestDrive::WriteBytes(drive + L"firmware.bin", "x");
+    DeviceSearch search = FindDevice(volumes);
+    EXPECT_EQ(search.Volume, c.volume) << c.volume;
+    EXPECT_EQ(search.DeviceName, c.model) << c.volume;
+    EXPECT_EQ(search.Candidate, c.candidate) << c.volume;
+  }
+  for (const std::wstring& drive : drives) TestDrive::Empty(drive);
+}

@@ -1,0 +1,143 @@
+// The Win32 window in this process, with the real drives, the real copier and a fake
+// ejector and dialogs: every page of the wizard, as the user sees it.
+#include "updater/win32/Win32Window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "updater/core/FakeServices.h"
+#include "updater/core/Texts.h"
+#include "updater/win32/TestDrive.h"
+#include "updater/win32/Utf.h"
+#include "updater/win32/WindowText.h"
+#include "updater/win32/Win32Copier.h"
+
+using namespace Flashwell;
+using namespace Flashwell::Win32;
+
+namespace {
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestDrive::Empty(TestDrive::kRoot);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"flashwell-window\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    TestDrive::Empty(folder);
+    TestDrive::WriteBytes(folder + L"SelvraFW1.05-INT.bin", image);
+    resources = std::make_unique<FakeResources>(Utf8(folder));
+    WizardServices parts;
+    parts.Copy = &copier;
+    parts.Eject = &ejector;
+    parts.Ask = &ask;
+    parts.Keys = &keys;
+    parts.Resource = resources.get();
+    window = std::make_unique<Win32Window>(parts);
+  }
+  void TearDown() override {
+    window.reset();
+    TestDrive::Empty(TestDrive::kRoot);
+  }
+
+  // Handles the thread's messages for a while, or until done() holds.
+  void Pump(DWORD ms, const std::function<bool()>& done = [] { return false; }) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms && !done()) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) quitCode = static_cast<int>(msg.wParam);
+        else window->Deliver(msg);
+      }
+      Sleep(10);
+    }
+  }
+  bool Shows(const char* control) { return IsWindowVisible(window->Control(control)) != FALSE; }
+  void Click() { SendMessageW(window->Control("PushButton1"), BM_CLICK, 0, 0); }
+
+  const std::string image = "QVFW-HEADER:  1.05-INT      " + std::string(70000, '\x33');
+  std::wstring folder;
+  Win32Copier copier;
+  FakeStep ejector;
+  FakeAsk ask;
+  FakeKeys keys;
+  std::unique_ptr<FakeResources> resources;
+  std::unique_ptr<Win32Window> window;
+  int quitCode = -1;
+};
+
+}  // namespace
+
+TEST_F(Win32WindowTest, FirstPageAsDesigned) {
+  HWND main = window->Handle();
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(TextOf(main), L"Ondravel Firmware Updater v1.5.0");
+  for (const char* shown : {"Header0", "Label0", "PushButton1"}) EXPECT_TRUE(Shows(shown)) << shown;
+  for (const char* hidden : {"Header1", "Label1", "Header2", "Label2a", "Label2b", "Label2c", "Header3", "Label3",
+                             "ProgressBar1", "Header4", "Label4", "ProgressBar2", "Header5", "Label5"})
+    EXPECT_FALSE(Shows(hidden)) << hidden;
+  EXPECT_EQ(TextOf(window->Control("Label3")), L"Please wait...\r\n");
+  EXPECT_EQ(TextOf(window->Control("Header1")), L"Oriven Found!");
+  RECT bar;
+  GetWindowRect(window->Control("ProgressBar1"), &bar);
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+  EXPECT_EQ(bar.left, 95);
+  EXPECT_EQ(bar.top, 139);
+  EXPECT_EQ(bar.right - bar.left, 184);
+  EXPECT_TRUE(GetWindowLongW(window->Control("ProgressBar1"), GWL_STYLE) & PBS_MARQUEE);
+}
+
+TEST_F(Win32WindowTest, ReturnPressesNextAndClosingEndsTheLoop) {
+  SetFocus(window->Control("PushButton1"));
+  PostMessageW(window->Control("PushButton1"), WM_KEYDOWN, VK_RETURN, 0);
+  Pump(2000, [&] { return !ask.messages.empty(); });
+  ASSERT_EQ(ask.messages.size(), 1u);
+  EXPECT_EQ(ask.messages[0], NotFoundMessage("\r\n"));
+  EXPECT_TRUE(Shows("Header0"));
+
+  PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  Pump(2000, [&] { return quitCode >= 0; });
+  EXPECT_EQ(quitCode, 0);
+  EXPECT_FALSE(IsWindow(window->Handle()));
+}
+
+TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "old");
+  Pump(5000, [&] { return Shows("Header1"); });  // the 1000 ms poll finds drive M:
+  ASSERT_TRUE(Shows("Header1"));
+  EXPECT_EQ(TextOf(window->Control("Header1")), L"Selvra Found!");
+  EXPECT_EQ(TextOf(window->Control("Header5")), L"Selvra Ejected");
+
+  Click();
+  EXPECT_TRUE(Shows("Header2"));
+  EXPECT_EQ(TextOf(window->Control("Label2b")), L"Update to FW Version: 1.05-INT");
+  EXPECT_FALSE(TestDrive::Exists(L"M:\\firmware.bin"));
+
+  Click();
+  EXPECT_TRUE(Shows("Header3"));
+  EXPECT_TRUE(Shows("ProgressBar1"));
+  EXPECT_FALSE(IsWindowEnabled(window->Control("PushButton1")));
+  Pump(10000, [&] { return Shows("Header4"); });
+  ASSERT_TRUE(Shows("Header4"));
+  EXPECT_FALSE(Shows("ProgressBar1"));
+  EXPECT_FALSE(Shows("ProgressBar2"));
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\SelvraFW1.05-INT.bin"), image);
+  EXPECT_TRUE(IsWindowEnabled(window->Control("PushButton1")));
+  EXPECT_EQ(GetFocus(), window->Control("PushButton1"));  // Return presses it again
+
+  Click();
+  ASSERT_TRUE(ejector.Running());
+  EXPECT_TRUE(Shows("ProgressBar2"));
+  Click();  // the button is disabled during the eject: nothing starts twice
+  EXPECT_EQ(ejector.starts.size(), 1u);
+  ejector.Finish();
+  EXPECT_TRUE(Shows("Header5"));
+  EXPECT_EQ(TextOf(window->Control("PushButton1")), L"DONE!");
+  EXPECT_TRUE(ask.messages.empty());
+
+  Click();
+  Pump(2000, [&] { return quitCode >= 0; });
+  EXPECT_EQ(quitCode, 0);
+  EXPECT_EQ(window->ExitCode(), 0);
+}

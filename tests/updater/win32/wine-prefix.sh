@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Prepares one run of the Windows tests: a fresh wine prefix, an X server of its own for the
+# windows (on a free display; its number and process id are kept in the prefix's parent folder
+# for wine-run.sh and wine-stop.sh), and folders mapped as drives M: to R:, which the tests
+# use as device volumes. A drive's label is the text of ".windows-label" in its folder; wine
+# reads it when it first meets the drive, so the labels are written here, before any test
+# runs, and stay as they are.
+# Usage: wine-prefix.sh WINE PREFIX DRIVES_FOLDER
+set -euo pipefail
+wine=$1 prefix=$2 drives=$3
+state=$(dirname "$prefix")
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver=wineserver
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+bash "$(dirname "$0")/wine-stop.sh" "$wineserver" "$prefix"
+rm -rf "$prefix" "$drives"
+
+# The X server: Xvfb picks a free display and writes its number to the file descriptor given.
+displayfile="$state/xvfb.display"
+rm -f "$displayfile"
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" </dev/null >/dev/null 2>&1 &
+echo $! >"$state/xvfb.pid"
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+[ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(tr -d '\n' <"$displayfile")"
+
+"$wine" wineboot -i >/dev/null 2>&1
+# No crash dialog: a crashing test must fail, not wait for a click.
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"$wineserver" -w
+declare -A labels=([m]="ZVR Update" [n]="" [o]="ZVR-Update" [p]="ZUVA Update" [q]="Oriven AVS"
+                   [r]="Ger\xc3\xa4t \xe2\x82\xac")
+for letter in "${!labels[@]}"; do
+  mkdir -p "$drives/$letter"
+  [ -n "${labels[$letter]}" ] && printf "${labels[$letter]}" >"$drives/$letter/.windows-label"
+  ln -sfn "$drives/$letter" "$prefix/dosdevices/$letter:"
+done

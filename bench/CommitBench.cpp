@@ -1,5 +1,6 @@
 // One commit of the in-cell editor: the whole session rebuilt from the table's
-// texts (every field of every row), the undo snapshot and the window's refresh.
+// texts (every field of every row), the undo snapshot, the window's refresh and
+// the repaint that follows.
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
@@ -28,6 +29,7 @@ static void BM_CommitOneCell(benchmark::State& state) {
     flip = !flip;
     state.ResumeTiming();
     table.CC->Deactivate();
+    window.repaint();
   }
   osnSession::UndoBuffer.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "grid/CustomCell.h"
 #include "grid/SessionCellDelegate.h"
+#include "session/ValueText.h"
 #include "session/osnSession.h"
 
 #include <QHeaderView>
@@ -74,23 +75,25 @@ void CustomListBox::Event_Open() {
 }
 
 void CustomListBox::FillTable(const osnSession& session) {
-  std::vector<SessionTableModel::RowTexts> rows;
+  // Cells point at the shared value texts: no text is made per cell.
+  std::vector<SessionTableModel::SharedRow> rows;
   if (session.Header) {
+    const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
     const int fields = static_cast<int>(std::min<qint64>(session.FieldsPerSeg(), SessionTableModel::kMaxColumns - 1));
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
     rows.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const osnSegment& seg = session.Segments[i];
-      SessionTableModel::RowTexts texts;
-      texts[0] = QString::number(seg.SegNum);
+      SessionTableModel::SharedRow& texts = rows.emplace_back();
+      texts.fill(nullptr);
+      texts[0] = &ValueText::SharedWhole(static_cast<quint16>(seg.SegNum));
       for (int j = 1; j <= fields && j < static_cast<int>(ColumnSettings.size()); ++j) {
         const int field = ColumnSettings[static_cast<size_t>(j)].Field;
-        if (field >= 0) texts[static_cast<size_t>(j)] = seg.ValAsString(static_cast<quint8>(field));
+        if (field >= 0) texts[static_cast<size_t>(j)] = &seg.SharedValAsString(static_cast<quint8>(field));
       }
-      rows.push_back(std::move(texts));
     }
   }
-  Model.ReplaceAll(std::move(rows));
+  Model.ReplaceAllShared(std::move(rows));
 }
 
 int CustomListBox::FindColByField(int field) const {

@@ -56,16 +56,16 @@ void osnSegment::SetValue(quint8 k, int64_t v) {
   Session->SetWordAt(*off, word);
 }
 
-QString osnSegment::ValAsString(quint8 k) const {
-  if (k >= Session->FieldsPerSeg()) return QString();
-  return TextOf(k, Value(k));
+const QString& osnSegment::SharedValAsString(quint8 k) const {
+  if (k >= Session->FieldsPerSeg()) return ValueText::SharedEmpty();
+  return SharedTextOf(k, Value(k));
 }
 
-QString osnSegment::TextOf(quint8 k, quint16 v) {
-  if (k < 4) return ValueText::FormatHundredths(v);
-  if (IsPercentField(k)) return ValueText::FormatPercent(v);
+const QString& osnSegment::SharedTextOf(quint8 k, quint16 v) {
+  if (k < 4) return ValueText::SharedHundredths(v);
+  if (IsPercentField(k)) return ValueText::SharedPercent(v);
   const QStringList& names = (k == SegCS) ? CSNames : WFNames;
-  return v < names.size() ? names[v] : QString();
+  return v < names.size() ? names[v] : ValueText::SharedEmpty();
 }
 
 void osnSegment::SetValAsString(quint8 k, const QString& text) {

@@ -28,14 +28,17 @@ class osnSegment {
   static int64_t FieldLimit(quint8 k);
 
   // Value v of field k in its text form; empty for a list index without a name.
-  static QString TextOf(quint8 k, quint16 v);
+  static QString TextOf(quint8 k, quint16 v) { return SharedTextOf(k, v); }
+  // The same text, shared with every equal one (ValueText's shared texts).
+  static const QString& SharedTextOf(quint8 k, quint16 v);
 
   // A field outside the image starts the repair path and reads 0.
   quint16 Value(quint8 k) const;
   // Writes v when it lies within the field's limits and inside the image.
   void SetValue(quint8 k, int64_t v);
   // Empty for a field the session's format does not have.
-  QString ValAsString(quint8 k) const;
+  QString ValAsString(quint8 k) const { return SharedValAsString(k); }
+  const QString& SharedValAsString(quint8 k) const;
   void SetValAsString(quint8 k, const QString& text);
 
   qint64 SegNum;

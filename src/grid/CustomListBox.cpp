@@ -2,6 +2,7 @@
 
 #include "grid/CustomCell.h"
 #include "grid/SessionCellDelegate.h"
+#include "session/Globals.h"
 #include "session/ValueText.h"
 #include "session/osnSession.h"
 
@@ -75,25 +76,55 @@ void CustomListBox::Event_Open() {
 }
 
 void CustomListBox::FillTable(const osnSession& session) {
-  // Cells point at the shared value texts: no text is made per cell.
+  // Cells point at the shared value texts: no text is made per cell. Beside them
+  // the table learns which texts read back as the values they show, so that a
+  // rebuild from this session may leave those fields as they stand.
   std::vector<SessionTableModel::SharedRow> rows;
+  std::vector<quint32> known;
+  const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
-    const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
     const int fields = static_cast<int>(std::min<qint64>(session.FieldsPerSeg(), SessionTableModel::kMaxColumns - 1));
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
+    // The column a rebuild reads each field from: the first that shows it.
+    std::array<int, SessionTableModel::kMaxColumns> readFrom;
+    readFrom.fill(-1);
+    for (int c = static_cast<int>(ColumnSettings.size()) - 1; c >= 0; --c) {
+      const int field = ColumnSettings[static_cast<size_t>(c)].Field;
+      if (field >= 0 && field < fields) readFrom[static_cast<size_t>(field)] = c;
+    }
+    const size_t inside = SegmentsInsideImage(session);
     rows.reserve(count);
+    known.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const osnSegment& seg = session.Segments[i];
       SessionTableModel::SharedRow& texts = rows.emplace_back();
+      quint32& readsBack = known.emplace_back(0);
       texts.fill(nullptr);
       texts[0] = &ValueText::SharedWhole(static_cast<quint16>(seg.SegNum));
       for (int j = 1; j <= fields && j < static_cast<int>(ColumnSettings.size()); ++j) {
         const int field = ColumnSettings[static_cast<size_t>(j)].Field;
-        if (field >= 0) texts[static_cast<size_t>(j)] = &seg.SharedValAsString(static_cast<quint8>(field));
+        if (field < 0) continue;
+        const auto k = static_cast<quint8>(field);
+        if (i >= inside || field >= fields) {
+          texts[static_cast<size_t>(j)] = &seg.SharedValAsString(k);
+          continue;
+        }
+        const quint16 value = seg.Value(k);
+        texts[static_cast<size_t>(j)] = &osnSegment::SharedTextOf(k, value);
+        if (readFrom[k] == j && osnSegment::TextReadsBack(k, value)) readsBack |= quint32{1} << k;
       }
     }
   }
   Model.ReplaceAllShared(std::move(rows));
+  if (Globals::CurSession.get() == &session) Model.SetKnownFields(Globals::CurSession, ValueText::DecimalPoint(), std::move(known));
+}
+
+size_t CustomListBox::SegmentsInsideImage(const osnSession& session) {
+  const std::optional<quint64> start = session.SegsStart();
+  const auto length = static_cast<quint64>(session.SegLength());
+  const quint64 words = static_cast<quint64>(session.Raw.size()) / 2;
+  if (!start || length == 0 || *start > words) return 0;
+  return static_cast<size_t>(std::min<quint64>((words - *start) / length, 65536));
 }
 
 int CustomListBox::FindColByField(int field) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <deque>
+#include <memory>
 #include <vector>
 
 // The cell texts of the session table. Every row keeps the texts of all 21
@@ -49,6 +50,16 @@ class SessionTableModel : public QAbstractTableModel {
   // Returns the index where the first of them now stands.
   int MoveRows(const std::vector<int>& rows, int before);
 
+  // What the table knows of its texts: for each row a bit per field (bit f for
+  // field f) whose text, read with the decimal separator `point`, stores the very
+  // value that field holds in the same segment row of the session `source`. A
+  // change of a row's texts forgets that row; a change of rows or columns and
+  // every refill forget all rows.
+  void SetKnownFields(std::weak_ptr<const void> source, QChar point, std::vector<quint32> rows);
+  void SetAllFieldsKnown(std::weak_ptr<const void> source, QChar point, quint32 fields);
+  // The row's bits when they are about source and point; 0 otherwise.
+  quint32 KnownFields(int row, const std::shared_ptr<const void>& source, QChar point) const;
+
   QString Heading(int column) const { return headings_[static_cast<size_t>(column)]; }
   void SetHeading(int column, const QString& text);
   Qt::Alignment Alignment(int column) const { return alignments_[static_cast<size_t>(column)]; }
@@ -60,10 +71,15 @@ class SessionTableModel : public QAbstractTableModel {
   // The kept text equal to text; null for the empty text.
   const QString* Keep(const QString& text);
   void ForgetKeptTexts();
+  void ForgetKnownFields();
+  void ForgetKnownFields(int row);
 
   std::vector<SharedRow> rows_;
   std::deque<QString> kept_;  // a deque never moves what it holds
   QHash<QString, const QString*> keptIndex_;
+  std::weak_ptr<const void> knownSource_;
+  QChar knownPoint_;
+  std::vector<quint32> known_;  // empty, or one entry a row
   int columns_ = kMaxColumns;
   std::array<QString, kMaxColumns> headings_;
   std::array<Qt::Alignment, kMaxColumns> alignments_;

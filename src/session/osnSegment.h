@@ -31,6 +31,9 @@ class osnSegment {
   static QString TextOf(quint8 k, quint16 v) { return SharedTextOf(k, v); }
   // The same text, shared with every equal one (ValueText's shared texts).
   static const QString& SharedTextOf(quint8 k, quint16 v);
+  // Whether SetValAsString of TextOf(k, v) stores v again (every hundredths
+  // value does; some byte values have no percent text of their own).
+  static bool TextReadsBack(quint8 k, quint16 v);
 
   // A field outside the image starts the repair path and reads 0.
   quint16 Value(quint8 k) const;

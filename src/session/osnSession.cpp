@@ -64,6 +64,15 @@ std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
   return offset;
 }
 
+int osnSession::RowsReadBackFrom(const osnSession& old) {
+  // Segments the old session has that lie wholly inside its image.
+  const std::optional<quint64> start = old.SegsStart();
+  const auto length = static_cast<quint64>(old.SegLength());
+  const quint64 words = static_cast<quint64>(old.Raw.size()) / 2;
+  if (!start || length == 0 || *start > words || !old.Header) return 0;
+  return static_cast<int>(std::min<quint64>((words - *start) / length, old.Header->Value(0)));
+}
+
 void osnSession::FixAndReload() {
   if (repairHandler()) repairHandler()();
 }
@@ -128,16 +137,25 @@ void osnSession::Update(SessionView& view) {
   // new layout has are written, so no write lands in a neighbouring segment.
   const int fields = static_cast<int>(s->FieldsPerSeg());
   int columnOf[20];
-  for (int f = 0; f < fields; ++f) columnOf[f] = view.ColumnOfField(f);
+  quint32 readFields = 0;
+  for (int f = 0; f < fields; ++f) {
+    columnOf[f] = view.ColumnOfField(f);
+    if (columnOf[f] >= 0) readFields |= quint32{1} << f;
+  }
+  // A field whose text the table knows to read back as the value the old session
+  // holds there keeps that value: the copy has it already, as reading would store.
+  const int knownRows = s->SegLength() == old->SegLength() ? RowsReadBackFrom(*old) : 0;
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
     if (i >= static_cast<int>(s->Segments.size())) s->Segments.emplace_back(*s, i);
     osnSegment& seg = s->Segments[static_cast<size_t>(i)];
+    const quint32 known = i < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
     for (int f = 0; f < fields; ++f)
-      if (columnOf[f] >= 0) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
+      if (columnOf[f] >= 0 && !((known >> f) & 1u)) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
   }
   h.SetValue(0, static_cast<quint16>(rows));
   h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
+  view.NoteFieldsReadBack(s, readFields);
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);

@@ -89,4 +89,7 @@ class osnSession {
 
  private:
   quint16 HeaderWord(quint8 i) const;
+  // Rows whose fields a rebuild from old may leave as the copy holds them when
+  // the table knows their texts read back: the old segments inside its image.
+  static int RowsReadBackFrom(const osnSession& old);
 };

@@ -2,6 +2,8 @@
 #include "session/ValueText.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 namespace {
 SessionTableModel::RowTexts Texts(std::initializer_list<const char*> texts) {
@@ -61,4 +63,30 @@ TEST(SessionTableModel, SharedFillReadsTheSharedTexts) {
   m.SetCell(1, 1, "5%");
   EXPECT_EQ(Column(m, 1), QStringList({"100%", "5%"}));
   EXPECT_EQ(ValueText::SharedPercent(255), "100%");  // the shared text itself is untouched
+}
+
+// What the table knows of its texts holds for one source and separator, and goes
+// with a row's change of text and with every change of rows or columns.
+TEST(SessionTableModel, KnownFieldsAreForgottenWithTheTexts) {
+  SessionTableModel m;
+  m.ReplaceAll({Texts({"0", "1.00"}), Texts({"1", "2.00"})});
+  const auto source = std::make_shared<int>(1), other = std::make_shared<int>(2);
+  m.SetAllFieldsKnown(source, u'.', 0xFu);
+  EXPECT_EQ(m.KnownFields(0, source, u'.'), 0xFu);
+  EXPECT_EQ(m.KnownFields(0, other, u'.'), 0u);
+  EXPECT_EQ(m.KnownFields(0, source, u','), 0u);
+  EXPECT_EQ(m.KnownFields(2, source, u'.'), 0u);
+  m.SetCell(1, 1, "2.00");  // the same text: nothing forgotten
+  EXPECT_EQ(m.KnownFields(1, source, u'.'), 0xFu);
+  m.SetCell(1, 1, "2.5");
+  EXPECT_EQ(m.KnownFields(1, source, u'.'), 0u);
+  EXPECT_EQ(m.KnownFields(0, source, u'.'), 0xFu);
+  for (auto change : std::vector<std::function<void()>>{[&] { m.SwapColumns(1, 2); }, [&] { m.MoveRows({1}, 0); },
+                                                         [&] { m.InsertRow(0, {}); }, [&] { m.RemoveRows(0, 1); }}) {
+    m.SetAllFieldsKnown(source, u'.', 0xFu);
+    change();
+    EXPECT_EQ(m.KnownFields(0, source, u'.'), 0u);
+  }
+  m.SetKnownFields(source, u'.', {1u});  // one entry for two rows: not taken
+  EXPECT_EQ(m.KnownFields(0, source, u'.'), 0u);
 }

@@ -93,13 +93,16 @@ void CustomListBox::FillTable(const osnSession& session) {
       if (field >= 0 && field < fields) readFrom[static_cast<size_t>(field)] = c;
     }
     const size_t inside = SegmentsInsideImage(session);
+    // Segments inside the image are read straight from it: no read there can fail.
+    const auto* image = reinterpret_cast<const uchar*>(session.Raw.constData());
+    const size_t segsStart = inside ? static_cast<size_t>(*session.SegsStart()) : 0;
+    const auto segLength = static_cast<size_t>(session.SegLength());
     rows.reserve(count);
     known.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const osnSegment& seg = session.Segments[i];
-      SessionTableModel::SharedRow& texts = rows.emplace_back();
+      SessionTableModel::SharedRow& texts = rows.emplace_back();  // all null: empty texts
       quint32& readsBack = known.emplace_back(0);
-      texts.fill(nullptr);
       texts[0] = &ValueText::SharedWhole(static_cast<quint16>(seg.SegNum));
       for (int j = 1; j <= fields && j < static_cast<int>(ColumnSettings.size()); ++j) {
         const int field = ColumnSettings[static_cast<size_t>(j)].Field;
@@ -109,7 +112,7 @@ void CustomListBox::FillTable(const osnSession& session) {
           texts[static_cast<size_t>(j)] = &seg.SharedValAsString(k);
           continue;
         }
-        const quint16 value = seg.Value(k);
+        const quint16 value = osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k);
         texts[static_cast<size_t>(j)] = &osnSegment::SharedTextOf(k, value);
         if (readFrom[k] == j && osnSegment::TextReadsBack(k, value)) readsBack |= quint32{1} << k;
       }

@@ -37,6 +37,13 @@ class osnSegment {
 
   // A field outside the image starts the repair path and reads 0.
   quint16 Value(quint8 k) const;
+  // Field k (0-19) of the segment whose words begin at seg, for a reader that has
+  // made sure the whole segment lies inside the image: what Value(k) reads.
+  static quint16 ValueAt(const uchar* seg, quint8 k) {
+    if (k < 4) return static_cast<quint16>(seg[2 * k] | (seg[2 * k + 1] << 8));
+    const uchar* word = seg + ((k + 4) & ~1);
+    return (k & 1) ? word[0] : word[1];  // low byte for odd fields, high byte for even
+  }
   // Writes v when it lies within the field's limits and inside the image.
   void SetValue(quint8 k, int64_t v);
   // Empty for a field the session's format does not have.

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -36,9 +37,18 @@ QString FormatPercentText(int64_t pct) {
   return QString(reinterpret_cast<const QChar*>(start), end + 1 - start);
 }
 
-// Texts made once and never freed: tables of 65,536 lazily made entries.
-struct TextTable {
-  std::unique_ptr<QString[]> texts{new QString[65536]};
+// Texts made once and never freed: tables of 65,536 lazily made entries, kept in
+// blocks of 256 that are made when a value of theirs is first asked for.
+class TextTable {
+ public:
+  QString& operator[](quint16 v) {
+    std::unique_ptr<QString[]>& block = blocks_[v >> 8];
+    if (!block) block.reset(new QString[256]);
+    return block[v & 0xFF];
+  }
+
+ private:
+  std::array<std::unique_ptr<QString[]>, 256> blocks_;
 };
 
 bool OnMainThread() {
@@ -111,7 +121,7 @@ QString FormatColumnValue(Currency number, bool hundredths) {
 const QString& SharedHundredths(quint16 hundredths) {
   if (!OnMainThread()) return Fresh(FormatHundredths(hundredths));
   const QChar point = DecimalPoint();
-  QString& text = HundredthsTable(point).texts[hundredths];
+  QString& text = HundredthsTable(point)[hundredths];
   if (text.isNull()) text = Currency::FromHundredths(hundredths).Format(2, point);
   return text;
 }
@@ -134,7 +144,7 @@ const QString& SharedPercent(quint16 byteValue) {
 const QString& SharedWhole(quint16 n) {
   if (!OnMainThread()) return Fresh(QString::number(n));
   static TextTable* table = new TextTable;
-  QString& text = table->texts[n];
+  QString& text = (*table)[n];
   if (text.isNull()) text = QString::number(n);
   return text;
 }

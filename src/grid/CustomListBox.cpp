@@ -92,7 +92,7 @@ void CustomListBox::FillTable(const osnSession& session) {
       const int field = ColumnSettings[static_cast<size_t>(c)].Field;
       if (field >= 0 && field < fields) readFrom[static_cast<size_t>(field)] = c;
     }
-    const size_t inside = SegmentsInsideImage(session);
+    const size_t inside = session.SegmentsInsideImage();
     // Segments inside the image are read straight from it: no read there can fail.
     const auto* image = reinterpret_cast<const uchar*>(session.Raw.constData());
     const size_t segsStart = inside ? static_cast<size_t>(*session.SegsStart()) : 0;
@@ -120,14 +120,6 @@ void CustomListBox::FillTable(const osnSession& session) {
   }
   Model.ReplaceAllShared(std::move(rows));
   if (Globals::CurSession.get() == &session) Model.SetKnownFields(Globals::CurSession, ValueText::DecimalPoint(), std::move(known));
-}
-
-size_t CustomListBox::SegmentsInsideImage(const osnSession& session) {
-  const std::optional<quint64> start = session.SegsStart();
-  const auto length = static_cast<quint64>(session.SegLength());
-  const quint64 words = static_cast<quint64>(session.Raw.size()) / 2;
-  if (!start || length == 0 || *start > words) return 0;
-  return static_cast<size_t>(std::min<quint64>((words - *start) / length, 65536));
 }
 
 int CustomListBox::FindColByField(int field) const {

@@ -28,8 +28,6 @@ class CustomListBox : public QTableView {
   void Event_Open();
 
   void FillTable(const osnSession& session);
-  // Number of leading segments of session that lie wholly inside its image.
-  static size_t SegmentsInsideImage(const osnSession& session);
   // Opens the in-cell editor on a field cell (column 1 or more) of an existing row.
   void StartEditingCell(int row, int column);
   int FindColByField(int field) const;

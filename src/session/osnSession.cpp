@@ -64,13 +64,12 @@ std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
   return offset;
 }
 
-int osnSession::RowsReadBackFrom(const osnSession& old) {
-  // Segments the old session has that lie wholly inside its image.
-  const std::optional<quint64> start = old.SegsStart();
-  const auto length = static_cast<quint64>(old.SegLength());
-  const quint64 words = static_cast<quint64>(old.Raw.size()) / 2;
-  if (!start || length == 0 || *start > words || !old.Header) return 0;
-  return static_cast<int>(std::min<quint64>((words - *start) / length, old.Header->Value(0)));
+size_t osnSession::SegmentsInsideImage() const {
+  const std::optional<quint64> start = SegsStart();
+  const auto length = static_cast<quint64>(SegLength());
+  const quint64 words = static_cast<quint64>(Raw.size()) / 2;
+  if (!start || length == 0 || *start > words) return 0;
+  return static_cast<size_t>(std::min<quint64>((words - *start) / length, 65536));
 }
 
 void osnSession::FixAndReload() {
@@ -144,12 +143,15 @@ void osnSession::Update(SessionView& view) {
   }
   // A field whose text the table knows to read back as the value the old session
   // holds there keeps that value: the copy has it already, as reading would store.
-  const int knownRows = s->SegLength() == old->SegLength() ? RowsReadBackFrom(*old) : 0;
+  // Only the old segments that lie inside its image qualify.
+  const size_t knownRows = s->SegLength() == old->SegLength()
+                               ? std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0))
+                               : 0;
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
     if (i >= static_cast<int>(s->Segments.size())) s->Segments.emplace_back(*s, i);
     osnSegment& seg = s->Segments[static_cast<size_t>(i)];
-    const quint32 known = i < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
+    const quint32 known = static_cast<size_t>(i) < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
     for (int f = 0; f < fields; ++f)
       if (columnOf[f] >= 0 && !((known >> f) & 1u)) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
   }

@@ -41,6 +41,9 @@ class osnSession {
   qint64 FieldsPerSeg() const;
   quint32 CalcSessTime() const;
 
+  // Number of leading segments that lie wholly inside the image (not above 65,536).
+  size_t SegmentsInsideImage() const;
+
   // First word of segment n, overflow-checked; nothing when it cannot be computed.
   std::optional<quint64> SegmentStartWord(qint64 n) const;
 
@@ -89,7 +92,5 @@ class osnSession {
 
  private:
   quint16 HeaderWord(quint8 i) const;
-  // Rows whose fields a rebuild from old may leave as the copy holds them when
-  // the table knows their texts read back: the old segments inside its image.
-  static int RowsReadBackFrom(const osnSession& old);
+
 };

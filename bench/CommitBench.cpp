@@ -1,5 +1,6 @@
 // One commit of the in-cell editor: the whole session rebuilt from the table's
-// texts (every field of every row), the undo snapshot and the window's refresh.
+// texts (every field of every row), the undo snapshot, the window's refresh and
+// the repaint that follows.
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
@@ -28,7 +29,30 @@ static void BM_CommitOneCell(benchmark::State& state) {
     flip = !flip;
     state.ResumeTiming();
     table.CC->Deactivate();
+    window.repaint();
   }
   osnSession::UndoBuffer.clear();
 }
 BENCHMARK(BM_CommitOneCell)->Arg(500)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// The first commit after opening: the fields whose texts do not read back as their
+// values (some percent bytes) are read; the others stay as the copy holds them.
+static void BM_FirstCommitAfterOpen(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.osn");
+  if (!WriteLargeSession(path, static_cast<int>(state.range(0)))) state.SkipWithError("cannot write");
+  MainWindow& window = MainWindow::Instance();
+  CustomListBox& table = *window.SessionTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    osnSession::UndoBuffer.clear();
+    App::Instance()->Event_OpenDocument(path);
+    table.StartEditingCell(1, 2);
+    table.CC->SpinTextField()->setText("8.00");
+    state.ResumeTiming();
+    table.CC->Deactivate();
+    window.repaint();
+  }
+  osnSession::UndoBuffer.clear();
+}
+BENCHMARK(BM_FirstCommitAfterOpen)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(5);

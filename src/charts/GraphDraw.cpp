@@ -121,6 +121,7 @@ void Graph::DrawGridAndTicks(ChartSurface& g, const PixelRect& box) {
   // A label that would overlap the one drawn before it is left out, so that dense ticks
   // (one per segment of a long session) stay readable; every tick keeps its mark.
   double nextFree = -1e300;
+  double lastWidth = 0;  // of the label drawn last
   std::optional<int> lastMark;
   for (size_t i = 0; i < mXTick.size(); ++i) {
     const double v = mXTick[i];
@@ -133,15 +134,18 @@ void Graph::DrawGridAndTicks(ChartSurface& g, const PixelRect& box) {
       g.DrawLine(*px, B, *px, B - 5);
       g.DrawLine(*px, T, *px, T + 5);
     }
-    // A label starts at or left of its tick, so one whose tick lies left of the free space
-    // would overlap: it is skipped without being measured.
-    if (i < XTickLabel.size() && !XTickLabel[i].isEmpty() && *px >= nextFree) {
+    // A label is centred on its tick. One whose tick lies closer to the free space than
+    // half the width of the label drawn last is skipped without being measured: the labels
+    // of dense ticks are alike (numbers of a digit count or more), and one no wider than the
+    // last one drawn would overlap it.
+    if (i < XTickLabel.size() && !XTickLabel[i].isEmpty() && *px - lastWidth * 0.5 >= nextFree) {
       const double w = g.StringWidth(XTickLabel[i]);
       const double x = *px - w * 0.5;
       if (x < nextFree) continue;
       g.SetColor(TextColor);
       g.DrawString(XTickLabel[i], x, B + ascent + 3 * sf);
       nextFree = x + w + 2 * sf;
+      lastWidth = w;
     }
   }
   const int mark = TruncOr0(5 * sf);

@@ -5,6 +5,7 @@
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "session/Globals.h"
+#include "session/ValueText.h"
 #include "session/osnSession.h"
 
 #include <QHeaderView>
@@ -91,13 +92,54 @@ SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& sess
 }
 
 void CustomListBox::FillTable(const osnSession& session) {
-  std::vector<SessionTableModel::RowTexts> rows;
+  // Cells point at the shared value texts: no text is made per cell. Beside them
+  // the table learns which texts read back as the values they show, so that a
+  // rebuild from this session may leave those fields as they stand.
+  std::vector<SessionTableModel::SharedRow> rows;
+  std::vector<quint32> known;
+  const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
+    // Every column shows the field its setting names, wherever it stands, for every
+    // field the layout has: the rebuild reads each field back from that column.
+    const qint64 fields = session.FieldsPerSeg();
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
+    const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
+    // The column a rebuild reads each field from: the first that shows it.
+    std::array<int, SessionTableModel::kMaxColumns> readFrom;
+    readFrom.fill(-1);
+    for (size_t c = columns; c-- > 1;) {
+      const int field = ColumnSettings[c].Field;
+      if (field >= 0 && field < fields) readFrom[static_cast<size_t>(field)] = static_cast<int>(c);
+    }
+    // Segments inside the image are read straight from it: no read there can fail.
+    // A session shown for viewing only goes through the segments, which show nothing.
+    const size_t inside = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
+    const auto* image = reinterpret_cast<const uchar*>(session.Raw.constData());
+    const size_t segsStart = inside ? static_cast<size_t>(*session.SegsStart()) : 0;
+    const auto segLength = static_cast<size_t>(session.SegLength());
     rows.reserve(count);
-    for (size_t i = 0; i < count; ++i) rows.push_back(TextsOfSegment(session, i));
+    known.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      const osnSegment& seg = session.Segments[i];
+      SessionTableModel::SharedRow& texts = rows.emplace_back();  // all null: empty texts
+      quint32& readsBack = known.emplace_back(0);
+      texts[0] = &ValueText::SharedWhole(static_cast<quint16>(seg.SegNum));
+      for (size_t j = 1; j < columns; ++j) {
+        const int field = ColumnSettings[j].Field;
+        if (field < 0 || field >= fields) continue;
+        const auto k = static_cast<quint8>(field);
+        if (i >= inside) {
+          texts[j] = &seg.SharedValAsString(k);
+          continue;
+        }
+        const quint16 value = osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k);
+        texts[j] = &osnSegment::SharedTextOf(k, value);
+        if (readFrom[k] == static_cast<int>(j) && osnSegment::TextReadsBack(k, value)) readsBack |= quint32{1} << k;
+      }
+    }
   }
-  Model.ReplaceAll(std::move(rows));
+  Model.ReplaceAllShared(std::move(rows));
+  if (Globals::CurSession.get() == &session) Model.SetKnownFields(Globals::CurSession, ValueText::DecimalPoint(), std::move(known));
 }
 
 void CustomListBox::RefillRows(const osnSession& session, int first, int last) {

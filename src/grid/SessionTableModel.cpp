@@ -45,17 +45,65 @@ void SessionTableModel::SetColumnCount(int count) {
   }
 }
 
+const QString* SessionTableModel::Keep(const QString& text) {
+  if (text.isEmpty()) return nullptr;
+  if (const auto it = keptIndex_.constFind(text); it != keptIndex_.cend()) return it.value();
+  const QString* kept = &kept_.emplace_back(text);
+  keptIndex_.insert(*kept, kept);
+  return kept;
+}
+
+void SessionTableModel::ForgetKeptTexts() {
+  keptIndex_.clear();
+  kept_.clear();
+}
+
+void SessionTableModel::ForgetKnownFields() {
+  known_.clear();
+  knownSource_.reset();
+}
+
+void SessionTableModel::ForgetKnownFields(int row) {
+  if (static_cast<size_t>(row) < known_.size()) known_[static_cast<size_t>(row)] = 0;
+}
+
+void SessionTableModel::SetKnownFields(std::weak_ptr<const void> source, QChar point, std::vector<quint32> rows) {
+  ForgetKnownFields();
+  if (rows.size() != rows_.size()) return;
+  knownSource_ = std::move(source);
+  knownPoint_ = point;
+  known_ = std::move(rows);
+}
+
+void SessionTableModel::SetAllFieldsKnown(std::weak_ptr<const void> source, QChar point, quint32 fields) {
+  SetKnownFields(std::move(source), point, std::vector<quint32>(rows_.size(), fields));
+}
+
+quint32 SessionTableModel::KnownFields(int row, const std::shared_ptr<const void>& source, QChar point) const {
+  if (row < 0 || static_cast<size_t>(row) >= known_.size() || point != knownPoint_ || !source) return 0;
+  // The same owner: the very session, which is alive while the caller holds it.
+  if (knownSource_.owner_before(source) || source.owner_before(knownSource_)) return 0;
+  return known_[static_cast<size_t>(row)];
+}
+
 const QString& SessionTableModel::Cell(int row, int column) const {
   static const QString empty;
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return empty;
-  return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  const QString* text = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  return text ? *text : empty;
+}
+
+SessionTableModel::RowTexts SessionTableModel::Row(int row) const {
+  RowTexts texts;
+  for (int c = 0; c < kMaxColumns; ++c) texts[static_cast<size_t>(c)] = Cell(row, c);
+  return texts;
 }
 
 void SessionTableModel::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return;
-  QString& cell = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
-  if (cell == text) return;
-  cell = text;
+  if (Cell(row, column) == text) return;
+  ForgetKnownFields(row);
+  rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = Keep(text);
   if (column < columns_) {
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole});
@@ -64,26 +112,46 @@ void SessionTableModel::SetCell(int row, int column, const QString& text) {
 
 void SessionTableModel::SetRow(int row, const RowTexts& texts) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  rows_[static_cast<size_t>(row)] = texts;
+  ForgetKnownFields(row);
+  for (int c = 0; c < kMaxColumns; ++c) rows_[static_cast<size_t>(row)][static_cast<size_t>(c)] = Keep(texts[static_cast<size_t>(c)]);
   if (columns_ > 0) emit dataChanged(index(row, 0), index(row, columns_ - 1), {Qt::DisplayRole});
 }
 
-void SessionTableModel::ReplaceAll(std::vector<RowTexts> rows) {
+void SessionTableModel::ReplaceAll(const std::vector<RowTexts>& rows) {
+  beginResetModel();
+  rows_.clear();
+  ForgetKeptTexts();
+  ForgetKnownFields();
+  rows_.reserve(rows.size());
+  for (const RowTexts& texts : rows) {
+    SharedRow& cells = rows_.emplace_back();
+    for (size_t c = 0; c < cells.size(); ++c) cells[c] = Keep(texts[c]);
+  }
+  endResetModel();
+}
+
+void SessionTableModel::ReplaceAllShared(std::vector<SharedRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
+  ForgetKeptTexts();
+  ForgetKnownFields();
   endResetModel();
 }
 
 void SessionTableModel::InsertRow(int row, const RowTexts& texts) {
   row = std::clamp(row, 0, static_cast<int>(rows_.size()));
+  SharedRow cells;
+  for (size_t c = 0; c < cells.size(); ++c) cells[c] = Keep(texts[c]);
+  ForgetKnownFields();
   beginInsertRows(QModelIndex(), row, row);
-  rows_.insert(rows_.begin() + row, texts);
+  rows_.insert(rows_.begin() + row, cells);
   endInsertRows();
 }
 
 void SessionTableModel::RemoveRows(int row, int count) {
   if (row < 0 || count <= 0 || row >= static_cast<int>(rows_.size())) return;
   count = std::min(count, static_cast<int>(rows_.size()) - row);
+  ForgetKnownFields();
   beginRemoveRows(QModelIndex(), row, row + count - 1);
   rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
   endRemoveRows();
@@ -91,7 +159,8 @@ void SessionTableModel::RemoveRows(int row, int count) {
 
 void SessionTableModel::SwapColumns(int a, int b) {
   if (a < 0 || b < 0 || a >= kMaxColumns || b >= kMaxColumns || a == b) return;
-  for (RowTexts& row : rows_) std::swap(row[static_cast<size_t>(a)], row[static_cast<size_t>(b)]);
+  ForgetKnownFields();
+  for (SharedRow& row : rows_) std::swap(row[static_cast<size_t>(a)], row[static_cast<size_t>(b)]);
   if (rows_.empty()) return;
   const int last = static_cast<int>(rows_.size()) - 1;
   if (a < columns_) emit dataChanged(index(0, a), index(last, a), {Qt::DisplayRole});
@@ -104,7 +173,7 @@ int SessionTableModel::MoveRows(const std::vector<int>& rows, int before) {
   std::vector<bool> moving(rows_.size(), false);
   for (int r : rows)
     if (r >= 0 && r < count) moving[static_cast<size_t>(r)] = true;
-  std::vector<RowTexts> kept, moved;
+  std::vector<SharedRow> kept, moved;
   int insertAt = 0;
   for (int r = 0; r < count; ++r) {
     if (r == before) insertAt = static_cast<int>(kept.size());
@@ -112,6 +181,7 @@ int SessionTableModel::MoveRows(const std::vector<int>& rows, int before) {
   }
   if (before == count) insertAt = static_cast<int>(kept.size());
   kept.insert(kept.begin() + insertAt, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  ForgetKnownFields();
   beginResetModel();
   rows_ = std::move(kept);
   endResetModel();

@@ -9,6 +9,7 @@
 #include "session/App.h"
 #include "session/Globals.h"
 #include "session/MainMenuBar.h"
+#include "session/ValueText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -138,6 +139,12 @@ void MainWindow::FillTable(const osnSession& session) { SessionTable()->FillTabl
 int MainWindow::RowCount() const { return SessionTable()->ListCount(); }
 QString MainWindow::CellText(int row, int column) const { return SessionTable()->Cell(row, column); }
 void MainWindow::SetCellText(int row, int column, const QString& text) { SessionTable()->SetCell(row, column, text); }
+quint32 MainWindow::FieldsKnownToReadBack(int row, const SessionPtr& s) const {
+  return SessionTable()->TableModel().KnownFields(row, s, ValueText::DecimalPoint());
+}
+void MainWindow::NoteFieldsReadBack(const SessionPtr& s, quint32 fields) {
+  SessionTable()->TableModel().SetAllFieldsKnown(s, ValueText::DecimalPoint(), fields);
+}
 
 int MainWindow::ColumnOfField(int field) const {
   const auto& settings = SessionTable()->ColumnSettings;

@@ -109,6 +109,8 @@ class MainWindow : public QMainWindow, public SessionView {
   int RowCount() const override;
   QString CellText(int row, int column) const override;
   void SetCellText(int row, int column, const QString& text) override;
+  quint32 FieldsKnownToReadBack(int row, const SessionPtr& s) const override;
+  void NoteFieldsReadBack(const SessionPtr& s, quint32 fields) override;
   int ColumnOfField(int field) const override;
   void InsertRow(int row) override;
   int FieldOfColumn(int column) const override;

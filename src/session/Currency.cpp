@@ -96,17 +96,19 @@ QString Currency::Format(int decimals, QChar decimalPoint) const {
   int64_t unit = 1;
   for (int d = decimals; d < 4; ++d) unit *= 10;
   const __int128 scaled = divRound(raw_, unit);  // in units of 10^-decimals
-  __int128 mag = scaled < 0 ? -scaled : scaled;
-  int64_t denom = 1;
-  for (int d = 0; d < decimals; ++d) denom *= 10;
-  const auto whole = static_cast<unsigned long long>(mag / denom);
-  const auto frac = static_cast<unsigned long long>(mag % denom);
-  QString out;
-  if (scaled < 0) out += u'-';
-  out += QString::number(whole);
-  if (decimals > 0) {
-    out += decimalPoint;
-    out += QString::number(frac).rightJustified(decimals, u'0');
+  auto mag = static_cast<unsigned __int128>(scaled < 0 ? -scaled : scaled);
+  // Built from the right in one buffer: decimals, point, whole digits, sign.
+  char16_t buf[48];
+  char16_t* p = buf + sizeof buf / sizeof buf[0];
+  for (int d = 0; d < decimals; ++d) {
+    *--p = char16_t(u'0' + static_cast<int>(mag % 10));
+    mag /= 10;
   }
-  return out;
+  if (decimals > 0) *--p = decimalPoint.unicode();
+  do {
+    *--p = char16_t(u'0' + static_cast<int>(mag % 10));
+    mag /= 10;
+  } while (mag != 0);
+  if (scaled < 0) *--p = u'-';
+  return QString(reinterpret_cast<const QChar*>(p), buf + sizeof buf / sizeof buf[0] - p);
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class osnSession;
+using SessionPtr = std::shared_ptr<osnSession>;
 
 // What the session model needs of the window that shows the current session:
 // the table of cell texts, its in-cell editor and the window's modified flag.
@@ -35,6 +37,20 @@ class SessionView {
   virtual int FieldOfColumn(int column) const = 0;
   virtual int TypeOfColumn(int column) const = 0;
   static constexpr int NumericColumnType = 2;
+  // The fields of segment row whose texts, read now, would store the very values
+  // they hold in session s (a bit per field, bit f for field f): a rebuild from s
+  // may leave those as they stand. 0 when that is not known.
+  virtual quint32 FieldsKnownToReadBack(int row, const SessionPtr& s) const {
+    (void)row;
+    (void)s;
+    return 0;
+  }
+  // After a rebuild into s: in every row the texts of the fields named, read
+  // now, give the values s holds.
+  virtual void NoteFieldsReadBack(const SessionPtr& s, quint32 fields) {
+    (void)s;
+    (void)fields;
+  }
   // Drops the extra cells of the multi-cell selection.
   virtual void ClearSelectedCells() = 0;
   // Difference highlighting against the newest undo snapshot.

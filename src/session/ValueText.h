@@ -46,6 +46,17 @@ QString FormatNumber(Currency value, int decimals);
 // decimals ("0.00") for hundredths fields, whole percent ("0%") for the others.
 QString FormatColumnValue(Currency number, bool hundredths);
 
+// The same texts, shared: equal values give the one string, made on first use
+// and kept for the program's life, so a reference stays valid. Off the main
+// thread, and for a percent value above a byte's, each call makes a fresh text
+// whose reference lasts until the next such call on that thread.
+const QString& SharedHundredths(quint16 hundredths);
+const QString& SharedPercent(quint16 byteValue);
+// n as a decimal text: "0", "1", ... "65535".
+const QString& SharedWhole(quint16 n);
+// The empty text, for the program's life.
+const QString& SharedEmpty();
+
 // Index of the first entry equal to text, letter case ignored; -1 when none.
 int IndexOfName(const QStringList& names, const QString& text);
 

@@ -28,16 +28,29 @@ class osnSegment {
   static int64_t FieldLimit(quint8 k);
 
   // Value v of field k in its text form; empty for a list index without a name.
-  static QString TextOf(quint8 k, quint16 v);
+  static QString TextOf(quint8 k, quint16 v) { return SharedTextOf(k, v); }
+  // The same text, shared with every equal one (ValueText's shared texts).
+  static const QString& SharedTextOf(quint8 k, quint16 v);
+  // Whether SetValAsString of TextOf(k, v) stores v again (every hundredths
+  // value does; some byte values have no percent text of their own).
+  static bool TextReadsBack(quint8 k, quint16 v);
 
   // A field outside the image reads 0; it starts the repair path when the
   // session's layout is known.
   quint16 Value(quint8 k) const;
+  // Field k (0-19) of the segment whose words begin at seg, for a reader that has
+  // made sure the whole segment lies inside the image: what Value(k) reads.
+  static quint16 ValueAt(const uchar* seg, quint8 k) {
+    if (k < 4) return static_cast<quint16>(seg[2 * k] | (seg[2 * k + 1] << 8));
+    const uchar* word = seg + ((k + 4) & ~1);
+    return (k & 1) ? word[0] : word[1];  // low byte for odd fields, high byte for even
+  }
   // Writes v when it lies within the field's limits and inside the image.
   void SetValue(quint8 k, int64_t v);
   // Empty for a field the session's format does not have, and for every field
   // of a session whose layout is not known.
-  QString ValAsString(quint8 k) const;
+  QString ValAsString(quint8 k) const { return SharedValAsString(k); }
+  const QString& SharedValAsString(quint8 k) const;
   void SetValAsString(quint8 k, const QString& text);
 
   qint64 SegNum;

@@ -72,11 +72,7 @@ QString osnSession::ViewOnlyReason() const {
 
 qint64 osnSession::WholeSegments() const {
   if (!LayoutKnown()) return 0;
-  const quint64 words = static_cast<quint64>(Raw.size()) / 2;
-  const quint64 start = *SegsStart();
-  if (words <= start) return 0;
-  const quint64 whole = (words - start) / static_cast<quint64>(SegLength());
-  return static_cast<qint64>(std::min<quint64>(whole, HeaderWord(0)));
+  return static_cast<qint64>(std::min<quint64>(SegmentsInsideImage(), HeaderWord(0)));
 }
 
 std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
@@ -86,6 +82,14 @@ std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
   if (__builtin_mul_overflow(static_cast<quint64>(SegLength()), static_cast<quint64>(n), &offset)) return std::nullopt;
   if (__builtin_add_overflow(offset, *start, &offset)) return std::nullopt;
   return offset;
+}
+
+size_t osnSession::SegmentsInsideImage() const {
+  const std::optional<quint64> start = SegsStart();
+  const auto length = static_cast<quint64>(SegLength());
+  const quint64 words = static_cast<quint64>(Raw.size()) / 2;
+  if (!start || length == 0 || *start > words) return 0;
+  return static_cast<size_t>(std::min<quint64>((words - *start) / length, 65536));
 }
 
 void osnSession::FixAndReload() {
@@ -173,16 +177,28 @@ void osnSession::Update(SessionView& view) {
   // new layout has are written, so no write lands in a neighbouring segment.
   const int fields = static_cast<int>(s->FieldsPerSeg());
   int columnOf[20];
-  for (int f = 0; f < fields; ++f) columnOf[f] = view.ColumnOfField(f);
+  quint32 readFields = 0;
+  for (int f = 0; f < fields; ++f) {
+    columnOf[f] = view.ColumnOfField(f);
+    if (columnOf[f] >= 0) readFields |= quint32{1} << f;
+  }
+  // A field whose text the table knows to read back as the value the old session
+  // holds there keeps that value: the copy has it already, as reading would store.
+  // Only the old segments that lie inside its image qualify.
+  const size_t knownRows = s->SegLength() == old->SegLength()
+                               ? std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0))
+                               : 0;
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
     if (i >= static_cast<int>(s->Segments.size())) s->Segments.emplace_back(*s, i);
     osnSegment& seg = s->Segments[static_cast<size_t>(i)];
+    const quint32 known = static_cast<size_t>(i) < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
     for (int f = 0; f < fields; ++f)
-      if (columnOf[f] >= 0) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
+      if (columnOf[f] >= 0 && !((known >> f) & 1u)) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
   }
   h.SetValue(0, static_cast<quint16>(rows));
   h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
+  view.NoteFieldsReadBack(s, readFields);
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);

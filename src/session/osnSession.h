@@ -52,6 +52,8 @@ class osnSession {
   QString ViewOnlyReason() const;
   // How many of the promised segments the image holds whole (every word inside it).
   qint64 WholeSegments() const;
+  // Number of leading segments that lie wholly inside the image (not above 65,536).
+  size_t SegmentsInsideImage() const;
 
   // First word of segment n, overflow-checked; nothing when it cannot be computed.
   std::optional<quint64> SegmentStartWord(qint64 n) const;
@@ -105,4 +107,5 @@ class osnSession {
 
  private:
   quint16 HeaderWord(quint8 i) const;
+
 };

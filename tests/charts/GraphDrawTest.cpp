@@ -336,3 +336,27 @@ TEST_F(DrawFixture, DegenerateCellsAndLimitsDrawSafely) {
   g.Draw(s);  // no positive x: no ticks, nothing of the trace
   EXPECT_TRUE(Ops(DrawOp::Line, kTraceColor).empty());
 }
+
+// One tick per segment of a long session: the x labels that are drawn never overlap,
+// every tick keeps its mark, and the labels left out are mostly not even measured.
+TEST_F(DrawFixture, DenseTickLabelsAreThinnedWithoutMeasuringEach) {
+  struct Counting : RecordingSurface {
+    using RecordingSurface::RecordingSurface;
+    double StringWidth(const QString& text) override {
+      ++measured;
+      return RecordingSurface::StringWidth(text);
+    }
+    int measured = 0;
+  } counting{400, 300};
+  std::vector<double> ticks;
+  for (int i = 0; i < 2000; ++i) ticks.push_back(i);
+  g.SetLimits(0, 1999, 0, 1);
+  g.SetXTick(ticks);
+  g.SetYTick({});
+  g.Draw(counting);
+  const std::vector<DrawOp> labels = counting.Ops(DrawOp::Text);
+  ASSERT_GE(labels.size(), 5u);
+  EXPECT_EQ(labels.front().text, "0");
+  for (size_t k = 1; k < labels.size(); ++k) EXPECT_GE(labels[k].x, labels[k - 1].x + labels[k - 1].w) << k;
+  EXPECT_LT(counting.measured, 200);
+}

@@ -23,6 +23,11 @@ TEST(Currency, FormatsAndRoundsExactly) {
   EXPECT_EQ(Currency::FromHundredths(65535).Format(2, u','), "655,35");
   EXPECT_EQ(Currency::FromRaw(-12345).Format(2, u'.'), "-1.23");
   EXPECT_EQ(Currency::FromRaw(12350).Format(2, u'.'), "1.24");
+  EXPECT_EQ(Currency::FromRaw(-40).Format(2, u'.'), "0.00");  // rounds to zero: no sign
+  EXPECT_EQ(Currency::FromRaw(-5000).Format(0, u'.'), "-1");
+  EXPECT_EQ(Currency::FromRaw(7).Format(4, u'.'), "0.0007");
+  EXPECT_EQ(Currency::FromRaw(Currency::kMaxRaw).Format(4, u'.'), "922337203685477.5807");
+  EXPECT_EQ(Currency::FromRaw(Currency::kMinRaw).Format(2, u'.'), "-922337203685477.58");
   EXPECT_EQ(Currency::FromRaw(-12350).Rounded(), -1);
   EXPECT_EQ(Currency::FromRaw(15000).Rounded(), 2);
   EXPECT_EQ(Currency::FromRaw(10001).Ceiling(), 2);

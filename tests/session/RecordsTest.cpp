@@ -197,3 +197,28 @@ TEST_F(Records, OutOfImageFieldsStartTheRepairAndReadZero) {
   }
   EXPECT_EQ(repairs, 0);
 }
+
+// Reading a field straight from the segment's bytes gives what Value reads, in both
+// layouts; and TextReadsBack says truly whether the field's text stores its value again.
+TEST_F(Records, StraightReadsAndTextsThatReadBack) {
+  for (const QByteArray& img : {ExampleV1(), ExampleV2()}) {
+    osnSession s(img);
+    const auto* bytes = reinterpret_cast<const uchar*>(s.Raw.constData());
+    for (qint64 n = 0; n < 2; ++n)
+      for (quint8 k = 0; k < s.FieldsPerSeg(); ++k)
+        EXPECT_EQ(osnSegment::ValueAt(bytes + 2 * *s.SegmentStartWord(n), k), s.Segments[size_t(n)].Value(k)) << int(k);
+  }
+  osnSession s(ExampleV2());
+  osnSegment& seg = s.Segments[0];
+  for (quint8 k = 0; k < 20; ++k) {
+    const quint16 limit = k < 4 ? 65535 : quint16(osnSegment::FieldLimit(k) + 3);
+    for (quint32 v = 0; v <= limit; v += (k < 4 ? 257 : 1)) {
+      seg.SetValue(k, 0);
+      seg.SetValue(k, v);
+      const quint16 stored = seg.Value(k);
+      seg.SetValAsString(k, osnSegment::TextOf(k, stored));
+      EXPECT_EQ(osnSegment::TextReadsBack(k, stored), seg.Value(k) == stored) << int(k) << " " << v;
+    }
+  }
+  EXPECT_EQ(repairs, 0);
+}

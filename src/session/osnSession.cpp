@@ -21,9 +21,7 @@ osnSession::osnSession() : Raw(20, '\0') {}
 
 osnSession::osnSession(QByteArray block) : Raw(std::move(block)) {
   Header = std::make_unique<osnHeader>(*this);
-  const quint16 count = Header->Value(0);
-  Segments.reserve(count);
-  for (quint16 i = 0; i < Header->Value(0); ++i) Segments.emplace_back(*this, i);
+  Segments.resize(Header->Value(0));
 }
 
 quint16 osnSession::HeaderWord(quint8 i) const { return WordAt(2ull * i).value_or(0); }
@@ -119,7 +117,7 @@ void osnSession::Update(SessionView& view) {
   const quint64 words = *s->SegsStart() + static_cast<quint64>(s->SegLength()) * static_cast<quint64>(rows);
   s->Raw.resize(static_cast<qsizetype>(words * 2));
   s->Segments.reserve(static_cast<size_t>(rows));
-  if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows), osnSegment(*s, 0));
+  if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows));
 
   const int timeColumn = view.ColumnOfField(SegTime);
   if (rows > 0 && timeColumn >= 0) view.SetCellText(0, timeColumn, ValueText::FormatHundredths(0));

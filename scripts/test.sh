@@ -13,6 +13,8 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# Fresh heap memory filled with a pattern: bytes a rebuild forgot to set would show.
+MALLOC_PERTURB_=165 ctest --test-dir build --output-on-failure -R '^session_(model|split)_tests$'
 
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMA_SANITIZE=ON -DLUMA_BENCHMARKS=OFF >/dev/null

@@ -2,6 +2,9 @@
 
 #include "grid/CustomCell.h"
 #include "grid/SessionCellDelegate.h"
+#include "platform/Beep.h"
+#include "platform/Dialogs.h"
+#include "session/Globals.h"
 #include "session/osnSession.h"
 
 #include <QHeaderView>
@@ -73,24 +76,36 @@ void CustomListBox::Event_Open() {
   CC = new CustomCell(*this);
 }
 
+SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& session, size_t i) const {
+  // Every column shows the field its setting names, wherever it stands, for every
+  // field the layout has: the rebuild reads each field back from that column.
+  const qint64 fields = session.FieldsPerSeg();
+  const osnSegment& seg = session.Segments[i];
+  SessionTableModel::RowTexts texts;
+  texts[0] = QString::number(seg.SegNum);
+  const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
+  for (size_t j = 1; j < columns; ++j) {
+    const int field = ColumnSettings[j].Field;
+    if (field >= 0 && field < fields) texts[j] = seg.ValAsString(static_cast<quint8>(field));
+  }
+  return texts;
+}
+
 void CustomListBox::FillTable(const osnSession& session) {
   std::vector<SessionTableModel::RowTexts> rows;
   if (session.Header) {
-    const int fields = static_cast<int>(std::min<qint64>(session.FieldsPerSeg(), SessionTableModel::kMaxColumns - 1));
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
     rows.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      const osnSegment& seg = session.Segments[i];
-      SessionTableModel::RowTexts texts;
-      texts[0] = QString::number(seg.SegNum);
-      for (int j = 1; j <= fields && j < static_cast<int>(ColumnSettings.size()); ++j) {
-        const int field = ColumnSettings[static_cast<size_t>(j)].Field;
-        if (field >= 0) texts[static_cast<size_t>(j)] = seg.ValAsString(static_cast<quint8>(field));
-      }
-      rows.push_back(std::move(texts));
-    }
+    for (size_t i = 0; i < count; ++i) rows.push_back(TextsOfSegment(session, i));
   }
   Model.ReplaceAll(std::move(rows));
+}
+
+void CustomListBox::RefillRows(const osnSession& session, int first, int last) {
+  if (!session.Header) return;
+  const int count = static_cast<int>(std::min<size_t>(session.Header->Value(0), session.Segments.size()));
+  for (int row = std::max(first, 0); row <= last && row < count && row < ListCount(); ++row)
+    Model.SetRow(row, TextsOfSegment(session, static_cast<size_t>(row)));
 }
 
 int CustomListBox::FindColByField(int field) const {
@@ -98,6 +113,26 @@ int CustomListBox::FindColByField(int field) const {
   for (int i = 0; i < count; ++i)
     if (ColumnSettings[static_cast<size_t>(i)].Field == field) return i;
   return -1;
+}
+
+const QString CustomListBox::SegmentLimitMessage =
+    "A session holds at most 65535 segments. This one has no room for more, so nothing was added.";
+
+bool CustomListBox::CanEditColumn(int column) const {
+  const SessionPtr& s = Globals::CurSession;
+  if (!s || !s->LayoutKnown() || column < 1 || column >= static_cast<int>(ColumnSettings.size())) return false;
+  const int field = ColumnSettings[static_cast<size_t>(column)].Field;
+  return field >= 0 && field < s->FieldsPerSeg();
+}
+
+bool CustomListBox::RoomForRows(int added) {
+  if (static_cast<qint64>(ListCount()) + added <= osnSession::MaxSegments) return true;
+  Platform::Beep();
+  if (!limitExplained_) {
+    limitExplained_ = true;
+    Platform::dialogs().Message(SegmentLimitMessage, "Lumacraft", Platform::Dialogs::Icon::Information);
+  }
+  return false;
 }
 
 void CustomListBox::ReDraw() {

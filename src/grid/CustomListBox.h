@@ -28,10 +28,21 @@ class CustomListBox : public QTableView {
   void Event_Open();
 
   void FillTable(const osnSession& session);
+  // Shows again the session's own texts in rows first to last, as a fill would.
+  void RefillRows(const osnSession& session, int first, int last);
   // Opens the in-cell editor on a field cell (column 1 or more) of an existing row.
   void StartEditingCell(int row, int column);
   int FindColByField(int field) const;
   void ReDraw();
+
+  // Whether cells of screen column may be edited: the current session can be
+  // laid out (one shown for viewing only cannot) and the column shows a field
+  // its layout has. The in-cell editor opens nowhere else.
+  bool CanEditColumn(int column) const;
+  // Whether `added` more rows still fit in one session. When they do not, it
+  // beeps and, the first time, tells the user why; the caller then does nothing.
+  bool RoomForRows(int added);
+  static const QString SegmentLimitMessage;
 
   // Rows and cells.
   int ListCount() const { return Model.rowCount(); }
@@ -99,7 +110,8 @@ class CustomListBox : public QTableView {
 
   // A drop of dragged rows before row newPosition (ListCount: at the end). With
   // Alt or Ctrl held the rows are copied: they still move, and a copy of each is
-  // put back where it stood. False lets the move happen (always).
+  // put back where it stood. False lets the move happen; true refuses the drop,
+  // when the copies would not fit in the session.
   bool Event_DragReorderRows(int newPosition, int parentRow, Qt::KeyboardModifiers modifiers);
 
   // Text size in points of the designed screen, where a point is one pixel.
@@ -162,6 +174,9 @@ class CustomListBox : public QTableView {
   int DropRowAt(int y) const;
   void DragReorderRowsComplete();
 
+  // The texts of segment i as the table shows them.
+  SessionTableModel::RowTexts TextsOfSegment(const osnSession& session, size_t i) const;
+
   int DropCol = 0;
   bool headingHeld_ = false;  // the last press on the headings was taken for a drag
   // Rows being copied by the latest copying drop: their indexes before the move,
@@ -176,6 +191,7 @@ class CustomListBox : public QTableView {
 
   SessionTableModel Model;
   bool clickTaken_ = false;  // the last press was consumed as a cell click
+  bool limitExplained_ = false;  // the segment limit has been explained once
   std::vector<int> DesignedWidths;
   qreal textSize_ = 11;
 };

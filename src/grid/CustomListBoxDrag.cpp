@@ -9,6 +9,7 @@
 // Alt or Ctrl held at the drop copies.
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
+#include "session/Globals.h"
 #include "session/osnSession.h"
 
 #include <QApplication>
@@ -115,6 +116,9 @@ bool CustomListBox::RowDragPress(QMouseEvent* e, int row, int column) {
   rowDragging_ = false;
   rowPressOnSelected_ = -1;
   if (e->button() != Qt::LeftButton || row < 0 || column != 0) return false;
+  // Rows of a session shown for viewing only stay where they are.
+  const SessionPtr& session = Globals::CurSession;
+  if (!session || !session->LayoutKnown()) return false;
   rowDragArmed_ = true;
   rowDragStart_ = e->position().toPoint();
   if (e->modifiers() != Qt::NoModifier || !Selected(row)) return false;
@@ -156,14 +160,15 @@ bool CustomListBox::RowDragRelease(QMouseEvent* e) {
     viewport()->unsetCursor();
     const int before = DropRowAt(e->position().toPoint().y());
     dropRow_ = -1;
+    // A drop refused (copies beyond the segment limit) moves nothing and rebuilds nothing.
     if (!Event_DragReorderRows(before, -1, e->modifiers())) {
       std::vector<int> rows;
       for (int i = 0; i < ListCount(); ++i)
         if (Selected(i)) rows.push_back(i);
       const int first = Model.MoveRows(rows, before);
       for (int k = 0; k < static_cast<int>(rows.size()); ++k) SetSelected(first + k, true);
+      DragReorderRowsComplete();
     }
-    DragReorderRowsComplete();
     viewport()->update();
   } else if (pressed >= 0) {
     SetListIndex(pressed);
@@ -186,6 +191,8 @@ bool CustomListBox::Event_DragReorderRows(int, int, Qt::KeyboardModifiers modifi
   SelectedRows.clear();
   SelectedRowTexts.clear();
   if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
+    // Copies that would not fit in the session: the drop does nothing at all.
+    if (!RoomForRows(SelCount())) return true;
     for (int i = 0; i < ListCount(); ++i) {
       if (!Selected(i)) continue;
       SelectedRows.push_back(i);

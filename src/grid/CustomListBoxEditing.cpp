@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 void CustomListBox::StartEditingCell(int row, int column) {
+  if (!CanEditColumn(column)) return;
   CurrentRow = row;
   CurrentColumn = column;
   CC->Activate();
@@ -101,8 +102,7 @@ bool CustomListBox::Event_CellClick(int row, int column, int, int, Qt::KeyboardM
     // A plain click commits the edit in progress, also one a scroll has hidden.
     if (editing) CC->Deactivate();
     if (column < 1) return false;
-    const SessionPtr& s = Globals::CurSession;
-    if (!s || column > s->FieldsPerSeg()) return false;
+    if (!CanEditColumn(column)) return false;
     SetListIndex(-1);
     // The first segment's time is always 0: wherever the time column has been
     // dragged, its row 0 opens no editor.

@@ -65,6 +65,9 @@ class MainWindow : public QMainWindow, public SessionView {
   void Initialize() override;
   void EnableItems();
   void UpdateChart();
+  // Whether the current session can be edited; one whose segments cannot be laid
+  // out is shown for viewing only.
+  bool SessionEditable() const;
   // Whether the device watch knows at least one device volume.
   bool DeviceVolumesKnown() const;
 

@@ -27,7 +27,7 @@ QStringList ClipboardLines(const QString& text) {
 bool MainWindow::EditPaste_Action() {
   CustomListBox* table = SessionTable();
   const int first = table->ListIndex();
-  if (first < 0) return false;
+  if (first < 0 || !SessionEditable()) return false;
   const QStringList lines = ClipboardLines(QGuiApplication::clipboard()->text());
   // Rows from the selected one on, never past the last: surplus lines are dropped.
   const int last = std::min<qsizetype>(first + lines.size(), table->ListCount()) - 1;
@@ -41,6 +41,9 @@ bool MainWindow::EditPaste_Action() {
   if (table->ListCount() > 0 && timeColumn >= 0) table->SetCell(0, timeColumn, ValueText::FormatHundredths(0));
   table->ShowDiffs = true;
   osnSession::Update(*this);
+  // What the session refused (an empty or out-of-range number, an unknown name)
+  // must not stay in the table: the pasted rows show what is stored.
+  if (Globals::CurSession) table->RefillRows(*Globals::CurSession, first, last);
   EnableItems();
   return true;
 }
@@ -53,6 +56,7 @@ bool MainWindow::EditClear_Action() {
 void MainWindow::ClearButton_Action() { ClearRows(); }
 
 void MainWindow::ClearRows() {
+  if (!SessionEditable()) return;
   CustomListBox* table = SessionTable();
   // An open edit would otherwise land in a row that moved or went away.
   table->CC->Cancel();
@@ -81,8 +85,9 @@ bool MainWindow::EditAdd_Action() {
 void MainWindow::AddButton_Action() { AddRows(); }
 
 void MainWindow::AddRows() {
-  if (!Globals::CurSession) return;
+  if (!SessionEditable()) return;
   CustomListBox* table = SessionTable();
+  if (!table->RoomForRows(1)) return;
   table->CC->Cancel();
   table->CurrentRow = -1;
   table->CurrentColumn = -1;
@@ -109,7 +114,11 @@ void MainWindow::AddRows() {
 void MainWindow::SplitButton_Action() {
   CustomListBox* table = SessionTable();
   const SessionPtr session = Globals::CurSession;
-  if (table->SelCount() < 1 || !session) return;
+  if (table->SelCount() < 1 || !SessionEditable()) return;
+  // Each split adds a row: all of them must fit, or none is made.
+  int splits = 0;
+  for (int row = 1; row < table->ListCount(); ++row) splits += table->Selected(row) ? 1 : 0;
+  if (splits > 0 && !table->RoomForRows(splits)) return;
   // Inserting rows would move an open edit onto another row.
   table->CC->Cancel();
   // Row 0 is never split. Each split inserts its first half at the row's index

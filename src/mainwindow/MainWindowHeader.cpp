@@ -27,7 +27,7 @@ void MainWindow::OSNVerPopup_Change() {
   if (!s || !s->Header) return;
   const quint16 version = s->Header->Value(3);
   const int index = OSNVerPopup()->currentIndex();
-  // Versions above 2 are shown as they are and never rebuilt from here.
-  const bool differs = version <= 1 ? index != 0 : version == 2 ? index != 1 : false;
-  if (differs) osnSession::Update(*this);
+  // The rows are versions 1 and 2. A version without a row shows no selection
+  // until the user picks one; versions above 2 are never rebuilt from here.
+  if (version <= 2 && index >= 0 && index + 1 != version) osnSession::Update(*this);
 }

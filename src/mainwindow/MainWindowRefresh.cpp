@@ -3,6 +3,7 @@
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TimeControl.h"
+#include "platform/Dialogs.h"
 #include "platform/Resources.h"
 #include "session/Globals.h"
 
@@ -18,7 +19,9 @@ void MainWindow::Update() {
   if (!s || !s->Header) return;
   const osnHeader& h = *s->Header;
   const quint16 version = h.Value(3);
-  OSNVerPopup()->setCurrentIndex(version == 2 ? 1 : 0);
+  // A version the pop-up has no row for ("1" and "2") shows no selection, and a
+  // rebuild keeps it.
+  OSNVerPopup()->setCurrentIndex(version == 1 || version == 2 ? version - 1 : -1);
   CCMPopup()->setCurrentIndex(h.Value(4) < CCMPopup()->count() ? h.Value(4) : -1);
   GCSPopup()->setCurrentIndex(h.Value(5) < GCSPopup()->count() ? h.Value(5) : -1);
 
@@ -48,27 +51,38 @@ void MainWindow::Update() {
 }
 
 void MainWindow::Initialize() {
-  OSNVerPopup()->setEnabled(true);
+  // A session shown for viewing only keeps its header controls disabled.
+  const bool editable = SessionEditable();
+  OSNVerPopup()->setEnabled(editable);
   CCMPopup()->clear();
   CCMPopup()->addItems(osnHeader::CCMNames);
-  CCMPopup()->setEnabled(true);
+  CCMPopup()->setEnabled(editable);
   GCSPopup()->clear();
   GCSPopup()->addItems(osnHeader::GCSNames);
-  GCSPopup()->setEnabled(true);
-  SessTime()->setEnabled(true);
+  GCSPopup()->setEnabled(editable);
+  SessTime()->setEnabled(editable);
   Update();
   UpdateChart();
+  if (!editable && Globals::CurSession)
+    Platform::dialogs().Message(Globals::CurSession->ViewOnlyReason(), "Lumacraft", Platform::Dialogs::Icon::Information);
+}
+
+bool MainWindow::SessionEditable() const {
+  const SessionPtr& s = Globals::CurSession;
+  return s && s->LayoutKnown();
 }
 
 void MainWindow::EnableItems() {
   const bool haveSession = static_cast<bool>(Globals::CurSession);
+  // Commands that change the segments need a session that can be laid out.
+  const bool editable = SessionEditable();
   MenuItem("FileSave")->setEnabled(haveSession);
   MenuItem("EditMenu")->setEnabled(haveSession);
-  MenuItem("EditAdd")->setEnabled(haveSession);
+  MenuItem("EditAdd")->setEnabled(editable);
   QAction* undo = MenuItem("EditUndo");
   undo->setText("&Undo (" + QString::number(osnSession::UndoBuffer.size()) + ")");
   undo->setEnabled(!osnSession::UndoBuffer.empty());
-  const int selected = SessionTable()->SelCount();
+  const int selected = editable ? SessionTable()->SelCount() : 0;
   bool paste = false;
   if (selected > 0) paste = QGuiApplication::clipboard()->text().size() > 8;
   MenuItem("EditPaste")->setEnabled(paste);
@@ -78,6 +92,6 @@ void MainWindow::EnableItems() {
   browser->setEnabled(DeviceVolumesKnown());
   browser->setText(browser->isEnabled() ? "Oriven/Selvra Browser..." : "No Oriven or Selvra Found");
   SplitButton()->setEnabled(selected > 0);
-  AddButton()->setEnabled(haveSession);
+  AddButton()->setEnabled(editable);
   MenuItem("ToolsUpdate")->setEnabled(!Platform::ResourcePath("FWUpdaterFolder").isEmpty());
 }

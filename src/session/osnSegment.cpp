@@ -33,7 +33,9 @@ quint16 osnSegment::Value(quint8 k) const {
   const std::optional<quint64> off = WordOffset(k);
   const std::optional<quint16> word = off ? Session->WordAt(*off) : std::nullopt;
   if (!word) {
-    osnSession::FixAndReload();
+    // Only a session whose segments can be laid out is repaired; one shown for
+    // viewing only just reads 0.
+    if (Session->LayoutKnown()) osnSession::FixAndReload();
     return 0;
   }
   if (k < 4) return *word;
@@ -57,7 +59,7 @@ void osnSegment::SetValue(quint8 k, int64_t v) {
 }
 
 QString osnSegment::ValAsString(quint8 k) const {
-  if (k >= Session->FieldsPerSeg()) return QString();
+  if (k >= Session->FieldsPerSeg() || !Session->LayoutKnown()) return QString();
   return TextOf(k, Value(k));
 }
 

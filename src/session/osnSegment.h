@@ -30,11 +30,13 @@ class osnSegment {
   // Value v of field k in its text form; empty for a list index without a name.
   static QString TextOf(quint8 k, quint16 v);
 
-  // A field outside the image starts the repair path and reads 0.
+  // A field outside the image reads 0; it starts the repair path when the
+  // session's layout is known.
   quint16 Value(quint8 k) const;
   // Writes v when it lies within the field's limits and inside the image.
   void SetValue(quint8 k, int64_t v);
-  // Empty for a field the session's format does not have.
+  // Empty for a field the session's format does not have, and for every field
+  // of a session whose layout is not known.
   QString ValAsString(quint8 k) const;
   void SetValAsString(quint8 k, const QString& text);
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 std::vector<SessionPtr> osnSession::UndoBuffer;
 
@@ -53,6 +54,29 @@ quint32 osnSession::CalcSessTime() const {
   return total / 100;
 }
 
+bool osnSession::LayoutKnown() const { return Header && HeaderWord(1) != 0 && HeaderWord(3) <= 2; }
+
+QString osnSession::ViewOnlyReason() const {
+  if (LayoutKnown()) return QString();
+  QString why;
+  if (!Header || Raw.isEmpty())
+    why = "The file is empty.";
+  else if (HeaderWord(1) == 0)
+    why = "Its header does not say where the segments begin (first segment word 0).";
+  else
+    why = "It is in format version " + QString::number(HeaderWord(3)) + ", which this editor does not know.";
+  return "This session is shown for viewing only and cannot be edited. " + why;
+}
+
+qint64 osnSession::WholeSegments() const {
+  if (!LayoutKnown()) return 0;
+  const quint64 words = static_cast<quint64>(Raw.size()) / 2;
+  const quint64 start = *SegsStart();
+  if (words <= start) return 0;
+  const quint64 whole = (words - start) / static_cast<quint64>(SegLength());
+  return static_cast<qint64>(std::min<quint64>(whole, HeaderWord(0)));
+}
+
 std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
   const std::optional<quint64> start = SegsStart();
   if (!start || n < 0) return std::nullopt;
@@ -85,6 +109,10 @@ bool osnSession::Load(const QString& path, QString* error) {
   auto session = std::make_shared<osnSession>(std::move(bytes));
   session->FilePath = path;
   Globals::CurSession = session;
+  // A session opened starts its own history: undo never reaches back into
+  // another document, and nothing is highlighted as changed.
+  UndoBuffer.clear();
+  view.SetShowDiffs(false);
   view.FillTable(*session);
   view.Initialize();
   Platform::DebugLog("File '" + QFileInfo(path).fileName() + "' successfully loaded.");
@@ -102,20 +130,37 @@ void osnSession::Update(SessionView& view) {
     Platform::DebugLog("Session not rebuilt: its first segment word is 0.");
     return;
   }
+  if (!old->LayoutKnown()) {
+    Platform::DebugLog("Session not rebuilt: its format version " + QString::number(old->Header->Value(3)) +
+                       " is not known.");
+    return;
+  }
+  const int rows = view.RowCount();
+  if (rows > MaxSegments) {
+    // Header word 0 would wrap and the saved file would open with the wrong count.
+    Platform::DebugLog("Session not rebuilt: " + QString::number(rows) + " rows are more than a session holds.");
+    return;
+  }
   view.ClearSelectedCells();
   const ValueText::DecimalPointPin pin;  // one look at the number settings per rebuild
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;
   s->FilePath = old->FilePath;
   osnHeader& h = *s->Header;
-  h.SetValue(3, static_cast<quint16>(view.HeaderChoiceIndex(SessionView::VersionChoice) + 1));
-  h.SetValue(4, static_cast<quint16>(view.HeaderChoiceIndex(SessionView::ColourModeChoice)));
+  // A pop-up with nothing chosen (a word it has no row for) keeps the word as it is.
+  auto choose = [&](quint8 word, SessionView::HeaderChoice which, int offset) {
+    const int index = view.HeaderChoiceIndex(which);
+    if (index >= 0) h.SetValue(word, static_cast<quint16>(index + offset));
+  };
+  choose(3, SessionView::VersionChoice, 1);
+  choose(4, SessionView::ColourModeChoice, 0);
   if (h.Value(4) != old->Header->Value(4) || h.Value(3) != old->Header->Value(3)) view.CancelEditing();
-  h.SetValue(5, static_cast<quint16>(view.HeaderChoiceIndex(SessionView::ColourSetChoice)));
+  choose(5, SessionView::ColourSetChoice, 0);
 
-  const int rows = view.RowCount();
+  // Bytes the new layout adds start at zero: nothing of the process's memory
+  // may reach the file, whatever the field writes below leave untouched.
   const quint64 words = *s->SegsStart() + static_cast<quint64>(s->SegLength()) * static_cast<quint64>(rows);
-  s->Raw.resize(static_cast<qsizetype>(words * 2));
+  s->Raw.resize(static_cast<qsizetype>(words * 2), '\0');
   s->Segments.reserve(static_cast<size_t>(rows));
   if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows));
 

@@ -35,12 +35,24 @@ class osnSession {
   // Earlier sessions, oldest first; shared by all sessions.
   static std::vector<SessionPtr> UndoBuffer;
 
+  // Header word 0 counts segments in 16 bits: no session holds more.
+  static constexpr int MaxSegments = 65535;
+
   // Word index where segment 0 begins (header word 1 minus 1); nothing when
   // header word 1 is 0, which places no segment anywhere in the image.
   std::optional<quint64> SegsStart() const;
   qint64 SegLength() const;
   qint64 FieldsPerSeg() const;
   quint32 CalcSessTime() const;
+
+  // Whether the segments can be laid out: a header with a first segment word
+  // above 0 and a format version of 2 or below. Only such a session is edited;
+  // any other is shown for viewing only.
+  bool LayoutKnown() const;
+  // Why a session is shown for viewing only; empty when its layout is known.
+  QString ViewOnlyReason() const;
+  // How many of the promised segments the image holds whole (every word inside it).
+  qint64 WholeSegments() const;
 
   // First word of segment n, overflow-checked; nothing when it cannot be computed.
   std::optional<quint64> SegmentStartWord(qint64 n) const;
@@ -62,13 +74,17 @@ class osnSession {
     return true;
   }
 
-  // Reads the file whole and makes it the current session, shown in the view.
-  // A file that cannot be read leaves the current session and the view as they
+  // Reads the file whole and makes it the current session, shown in the view,
+  // with an undo history of its own and no change highlighting. A file that
+  // cannot be read leaves the current session, the history and the view as they
   // were and returns false with the reason in *error.
   static bool Load(const QString& path, QString* error = nullptr);
 
   // Rebuilds the current session from the view's table texts and header choices;
-  // keeps the replaced session as an undo snapshot when the bytes changed.
+  // keeps the replaced session as an undo snapshot when the bytes changed. A
+  // header choice with nothing chosen keeps its word. Every byte the new layout
+  // adds to the image starts at zero. A session whose layout is not known, or a
+  // table of more rows than a session holds, is not rebuilt.
   static void Update(SessionView& view);
   static void Update();
   // Makes the newest snapshot current again and refills the table.

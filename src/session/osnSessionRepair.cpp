@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 
 const QString osnSessionRepair::MismatchMessage =
     "The Header does not match the Segments. Program will try to fix this and save it. "
@@ -52,8 +53,10 @@ void osnSessionRepair::FixAndReload() {
     Platform::DebugLog("Repair skipped: no session is open.");
     return;
   }
+  // One step to the segments the image holds whole, never fewer than one less
+  // than promised, so each repair makes progress however the damage lies.
   const quint16 count = s->Header->Value(0);
-  if (count > 0) s->Header->SetValue(0, static_cast<quint16>(count - 1));
+  if (count > 0) s->Header->SetValue(0, static_cast<quint16>(std::min<qint64>(s->WholeSegments(), count - 1)));
 
   Platform::Dialogs& dialogs = Platform::dialogs();
   dialogs.Message(MismatchMessage);

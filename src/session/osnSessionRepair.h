@@ -5,9 +5,10 @@
 #include <functional>
 
 // The repair of a session whose header promises more segments than its image
-// holds: drops one segment from the header's count, offers to save the session,
-// says that the program closes, starts the program again on the saved file (or
-// on the new-session template when nothing was saved) and quits.
+// holds: lowers the header's count, in one step, to the segments the image
+// holds whole, offers to save the session, says that the program closes,
+// starts the program again on the saved file (or on the new-session template
+// when nothing was saved) and quits.
 //
 // Install() makes it the session's repair handler. A damaged read only asks for
 // the repair; it runs once per run, later, from the event loop, never inside

@@ -10,10 +10,12 @@ void osnSession::SplitSegment(qint64 a, SessionView& view) const {
   view.InsertRow(row);
   const int above = row - 1, split = row + 1;
   // Columns are visited by screen position but treated by the field and type they
-  // carry, so reordered and hidden columns split the same way.
-  for (int i = 1; i <= FieldsPerSeg(); ++i) {
+  // carry, so reordered and hidden columns split the same way. Every column of a
+  // field the layout has is split, also one dragged beyond the shown columns.
+  constexpr int kFieldColumns = 20;
+  for (int i = 1; i <= kFieldColumns; ++i) {
     const int field = view.FieldOfColumn(i);
-    if (field < 0) continue;
+    if (field < 0 || field >= FieldsPerSeg()) continue;
     if (field == SegTime) {
       const QString half = ValueText::FormatColumnValue(ValueText::ParseNumber(view.CellText(split, i)).DividedBy(2), true);
       view.SetCellText(row, i, half);

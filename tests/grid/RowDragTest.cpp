@@ -13,19 +13,6 @@ class RowDrag : public GridTest {
       first = false;
     }
   }
-  // Drags from the segment number of row `from` and drops before row `before`
-  // (the row count: below the last row).
-  void DragRows(int from, int before, Qt::KeyboardModifiers atDrop = Qt::NoModifier) {
-    const int last = table().ListCount() - 1;
-    const QRect lastRect = table().visualRect(table().model()->index(last, 0));
-    const QPoint target = before <= last ? table().visualRect(table().model()->index(before, 0)).topLeft() + QPoint(5, 3)
-                                         : lastRect.bottomLeft() + QPoint(5, 6);
-    const QPoint start = CellCentre(from, 0);
-    QTest::mousePress(table().viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(table().viewport(), (start + target) / 2);
-    QTest::mouseMove(table().viewport(), target);
-    QTest::mouseRelease(table().viewport(), Qt::LeftButton, atDrop, target);
-  }
   std::string Numbers() {
     QStringList out;
     for (int r = 0; r < table().ListCount(); ++r) out << table().Cell(r, 0);

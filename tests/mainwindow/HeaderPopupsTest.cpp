@@ -54,11 +54,12 @@ TEST_F(WindowTest, ColourPopupsRebuildOnlyWhenTheyDifferFromTheHeader) {
 }
 
 TEST_F(WindowTest, VersionPopupRebuildsAgainstTheHeadersVersion) {
+  // Version 0 has no row: the pop-up shows none, so picking "1" is a change.
   struct Case {
     unsigned version;
     int chosen;
     bool rebuilds;
-  } cases[] = {{0, 0, false}, {0, 1, true},  {1, 0, false}, {1, 1, true},
+  } cases[] = {{0, 0, true},  {0, 1, true},  {1, 0, false}, {1, 1, true},
                {2, 1, false}, {2, 0, true},  {3, 0, false}, {3, 1, false}};
   for (const Case& c : cases) {
     osnSession::UndoBuffer.clear();

@@ -90,7 +90,7 @@ TEST_F(WindowTest, TextsBeyondTheShownColumnsAreKept) {
   EXPECT_EQ(table().ListCount(), 2);
   EXPECT_EQ(table().Cell(1, 0), "1");
   EXPECT_EQ(table().Cell(1, 1), "");
-  EXPECT_EQ(window->OSNVerPopup()->currentText(), "1");
+  EXPECT_EQ(window->OSNVerPopup()->currentIndex(), -1);  // no row for version 3
   // A session without segments leaves no rows.
   Open(WriteFile("empty.osn", Words({0, 7, 0, 2, 0, 0})));
   EXPECT_EQ(table().ListCount(), 0);

@@ -50,11 +50,24 @@ class Repair : public WindowTest {
 };
 }  // namespace
 
-TEST_F(Repair, EachRunDropsOneMissingSegmentSavesAndStartsAgainOnTheSavedFile) {
-  // The header promises four segments; the image holds two.
-  const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
-  for (unsigned promised = 4; promised > 2; --promised) {
-    SCOPED_TRACE(promised);
+TEST_F(Repair, OneRunLowersTheCountToTheWholeSegmentsSavesAndStartsAgainOnTheSavedFile) {
+  // A session of five segments, then what a damaged file may hold of it.
+  QByteArray five = ExampleV1();
+  five += ExampleV1().mid(12) + ExampleV1().mid(12, 14);
+  five[0] = 5;
+  struct Case {
+    const char* what;
+    QByteArray image;
+    unsigned promised, whole;
+  } cases[] = {
+      {"two more promised than held", ExampleV1(), 4, 2},
+      {"fifty promised, five held", five, 50, 5},
+      {"the largest count, two held", ExampleV1(), 65535, 2},
+      {"half a segment after the whole ones", ExampleV1() + QByteArray(7, '\x11'), 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = WriteFile("d.osn", WithCount(c.image, c.promised));
     NewRun();
     dialogs.savePaths.push_back(path);
     Open(path);
@@ -66,20 +79,34 @@ TEST_F(Repair, EachRunDropsOneMissingSegmentSavesAndStartsAgainOnTheSavedFile) {
     EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
                                              osnSessionRepair::SavedMessage}));
     EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + "|d.osn|" + OSNFIleTypes::OSNFile()->Filter()));
-    // Same length; only word 0 is one lower.
-    EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), promised - 1));
+    // Same length; only word 0 differs, lowered in one step.
+    EXPECT_EQ(ReadFile(path), WithCount(c.image, c.whole));
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].program, QCoreApplication::applicationFilePath());
     EXPECT_EQ(launcher.started[0].arguments, QStringList(path));
     EXPECT_EQ(quits, std::vector<int>{0});
+
+    // The next run opens the file without a repair.
+    NewRun();
+    Open(path);
+    Settle();
+    EXPECT_FALSE(run->Requested());
+    EXPECT_EQ(table().ListCount(), int(c.whole));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
   }
-  // The next run opens the file without a repair.
-  NewRun();
-  Open(path);
-  Settle();
-  EXPECT_FALSE(run->Requested());
-  EXPECT_EQ(table().ListCount(), 2);
-  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Repair, ViewOnlySessionsAreNotRepaired) {
+  // No layout, so no idea what a whole segment is: the file is shown, not cut.
+  for (const QByteArray& img : {Words({3, 0, 0, 1, 0, 0}), Words({3, 7, 0, 3, 0, 0})}) {
+    NewRun();
+    Open(WriteFile("v.osn", img));
+    window->UpdateChart();
+    Settle();
+    EXPECT_FALSE(run->Requested());
+    EXPECT_TRUE(quits.empty());
+    EXPECT_EQ(table().ListCount(), 3);
+  }
 }
 
 TEST_F(Repair, CancelledSaveStartsAgainOnTheTemplateAndRepairsOncePerRun) {
@@ -92,7 +119,7 @@ TEST_F(Repair, CancelledSaveStartsAgainOnTheTemplateAndRepairsOncePerRun) {
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0].arguments, QStringList(Platform::ResourcePath("new.osn")));
   EXPECT_EQ(quits, std::vector<int>{0});
-  EXPECT_EQ(Globals::CurSession->Header->Value(0), 2);
+  EXPECT_EQ(Globals::CurSession->Header->Value(0), 2);  // the two segments held
 
   // Another damaged read in the same run starts nothing more.
   Open(path);

@@ -4,6 +4,8 @@
 #include "session/Globals.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <malloc.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,7 +84,7 @@ TEST_F(Rebuild, SwitchingVersionsRelaysTheSegments) {
 }
 
 TEST_F(Rebuild, HeaderWordsTrailingBytesAndChoices) {
-  // Further header words survive, trailing bytes go, choices without an item give 0 and 65535.
+  // Further header words survive, trailing bytes go, choices without an item keep their words.
   QByteArray img = Words({1, 9, 0, 1, 0, 0, 0xBEEF, 0xCAFE, 0, 100, 200, 300, 0, 0, 0});
   img += QByteArray("trailing");
   Show(img);
@@ -90,7 +92,7 @@ TEST_F(Rebuild, HeaderWordsTrailingBytesAndChoices) {
   view.choices[SessionView::ColourModeChoice] = -1;
   view.choices[SessionView::ColourSetChoice] = -1;
   osnSession::Update(view);
-  EXPECT_EQ(Raw(), Words({1, 9, 0, 0, 65535, 65535, 0xBEEF, 0xCAFE, 0, 100, 200, 300, 0, 0, 0}));
+  EXPECT_EQ(Raw(), Words({1, 9, 0, 1, 0, 0, 0xBEEF, 0xCAFE, 0, 100, 200, 300, 0, 0, 0}));
 }
 
 TEST_F(Rebuild, LengthRowsAndColumnOrder) {
@@ -160,4 +162,123 @@ TEST_F(Rebuild, ThreeEditsAndThreeUndos) {
   EXPECT_EQ(view.rows[1][2], "5.00");
   osnSession::Undo(view);
   EXPECT_EQ(Raw(), original);
+}
+
+namespace {
+// Fresh heap memory is filled with a pattern while one lives, so that a byte the
+// rebuild forgets to set shows as something other than 0.
+struct DirtyHeap {
+  DirtyHeap() { mallopt(M_PERTURB, 0xA5); }
+  ~DirtyHeap() { mallopt(M_PERTURB, 0); }
+};
+}  // namespace
+
+TEST_F(Rebuild, EveryByteTheLayoutAddsIsZero) {
+  QStringList refused(21, "999%");  // no field takes it; the names match none
+  refused[0] = "2";
+  struct Case {
+    const char* what;
+    QByteArray image;
+    std::vector<QStringList> rows;
+    QByteArray expected;
+  } cases[] = {
+      // The first segment would begin 131,068 bytes in: all of it header gap.
+      {"first segment word 65535", Words({0, 65535, 0, 1, 0, 0}), {},
+       Words({0, 65535, 0, 1, 0, 0}) + QByteArray(131068 - 12, '\0')},
+      {"header words 6 and 7 beyond the image", Words({0, 9, 0, 1, 0, 0}), {},
+       Words({0, 9, 0, 1, 0, 0, 0, 0})},
+      // A row whose every text is refused leaves its segment as the rebuild made it.
+      {"a new row of refused texts", Set(ExampleV2(), 6, 0), {},
+       Set(Set(Set(ExampleV2(), 0, 3), 6, 0), 2, 45) + QByteArray(24, '\0')},
+  };
+  cases[2].rows = {refused};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    osnSession::UndoBuffer.clear();
+    Show(c.image);
+    for (const QStringList& row : c.rows) view.rows.push_back(row);
+    {
+      const DirtyHeap dirty;
+      osnSession::Update(view);
+    }
+    EXPECT_EQ(Raw().size(), c.expected.size());
+    EXPECT_TRUE(Raw() == c.expected);  // not printed: the first case is 128 KiB
+  }
+}
+
+TEST_F(Rebuild, HeaderWordsWithoutAChoiceKeepTheirValues) {
+  // Version 0 has no row in the version pop-up, colour words 7 and 40 none in
+  // theirs: an edit keeps each word and the layout it gives.
+  struct Case {
+    unsigned version, ccm, gcs;
+    int choices[3];
+  } cases[] = {
+      {0, 0, 0, {-1, 0, 0}},
+      {2, 7, 40, {1, -1, -1}},
+      {1, 4, 17, {0, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    osnSession::UndoBuffer.clear();
+    const QByteArray img = Set(Set(Set(Set(c.version == 2 ? ExampleV2() : ExampleV1(), 3, c.version), 4, c.ccm), 5, c.gcs), 6, 0);
+    Show(img);
+    std::copy(std::begin(c.choices), std::end(c.choices), view.choices);
+    view.rows[1][2] = "7.00";
+    osnSession::Update(view);
+    const osnHeader& h = *Globals::CurSession->Header;
+    EXPECT_EQ(h.Value(3), c.version);
+    EXPECT_EQ(h.Value(4), c.ccm);
+    EXPECT_EQ(h.Value(5), c.gcs);
+    EXPECT_EQ(Raw().size(), img.size());
+    EXPECT_EQ(Globals::CurSession->Segments[1].Value(Beat), 700);
+  }
+}
+
+TEST_F(Rebuild, SessionsOfUnknownLayoutAreNotRebuilt) {
+  // Format version 3 and above: the bytes stay exactly as they were read.
+  for (unsigned version : {3u, 7u, 65535u}) {
+    const QByteArray img = Set(ExampleV2(), 3, version);
+    Show(img);
+    const SessionPtr before = Globals::CurSession;
+    EXPECT_FALSE(before->LayoutKnown());
+    view.rows.push_back(QStringList(21));
+    view.choices[SessionView::VersionChoice] = 0;
+    osnSession::Update(view);
+    EXPECT_EQ(Globals::CurSession, before);
+    EXPECT_EQ(Raw(), img);
+    EXPECT_TRUE(osnSession::UndoBuffer.empty());
+    EXPECT_EQ(view.selectionClears, 0);
+  }
+}
+
+TEST_F(Rebuild, TheCountNeverWraps) {
+  Show(Words({0, 7, 0, 1, 0, 0}));
+  QStringList row(21, "0%");
+  row[1] = "0.01";
+  view.rows.assign(osnSession::MaxSegments, row);
+  osnSession::Update(view);
+  EXPECT_EQ(Globals::CurSession->Header->Value(0), 65535);
+  EXPECT_EQ(Raw().size(), 12 + 65535 * 14);
+  // One row more than a session holds: nothing is rebuilt.
+  const SessionPtr full = Globals::CurSession;
+  view.rows.push_back(row);
+  osnSession::Update(view);
+  EXPECT_EQ(Globals::CurSession, full);
+  EXPECT_EQ(full->Header->Value(0), 65535);
+  EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
+}
+
+TEST_F(Rebuild, WholeSegmentsOfAnImage) {
+  struct Case {
+    QByteArray image;
+    qint64 whole;
+  } cases[] = {
+      {Set(ExampleV1(), 0, 9), 2},
+      {Set(ExampleV1(), 0, 1), 1},                         // never more than promised
+      {Set(ExampleV1(), 0, 3) + QByteArray(13, '\1'), 2},  // a part of a third one
+      {Set(Set(ExampleV1(), 0, 3), 1, 30), 0},             // segments begin beyond the image
+      {Set(Set(ExampleV1(), 0, 3), 1, 0), 0},              // no layout
+      {Set(Set(ExampleV1(), 0, 3), 3, 3), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(osnSession(c.image).WholeSegments(), c.whole);
 }

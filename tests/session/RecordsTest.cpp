@@ -174,23 +174,26 @@ TEST_F(Records, OutOfImageFieldsStartTheRepairAndReadZero) {
   s.Segments[2].SetValue(PhaseL, 5);
   EXPECT_EQ(s.Raw, before);
 
-  // FirstSegWord 0 places segments nowhere: never byte 0 of the file.
+  // FirstSegWord 0 places segments nowhere: never byte 0 of the file. Such a
+  // session is only viewed: it reads 0, shows no texts and starts no repair.
   QByteArray zero = ExampleV1();
   zero[2] = 0;
   osnSession z(zero);
   repairs = 0;
   EXPECT_EQ(z.Segments[0].Value(SegTime), 0);
-  EXPECT_EQ(repairs, 1);
+  EXPECT_EQ(z.Segments[0].ValAsString(Beat), "");
+  EXPECT_EQ(repairs, 0);
   z.Segments[0].SetValue(SegTime, 9);
   EXPECT_EQ(z.Raw, zero);
 
-  // Short images: too short for any header word.
+  // Short images: too short for any header word, so no layout either.
   for (int len : {0, 1, 3}) {
     QByteArray bytes(len, '\0');
     if (len > 0) bytes[0] = 1;
     osnSession tiny(bytes);
     EXPECT_EQ(tiny.Segments.size(), len >= 2 ? 1u : 0u);
     EXPECT_EQ(tiny.Header->Value(1), 0);
-    for (const osnSegment& seg : tiny.Segments) EXPECT_EQ(seg.ValAsString(SegTime), "0.00");
+    for (const osnSegment& seg : tiny.Segments) EXPECT_EQ(seg.ValAsString(SegTime), "");
   }
+  EXPECT_EQ(repairs, 0);
 }

@@ -146,6 +146,15 @@ void osnSession::Update(SessionView& view) {
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;
   s->FilePath = old->FilePath;
+  // A header cut short gets the words it lacks as zeros before the choices are
+  // written, so that they land and the layout the image is sized for below is the
+  // one it then has. A trailing odd byte belongs to no word: kept, it would become
+  // half of the version or a colour word.
+  constexpr qsizetype headerBytes = 12;
+  if (s->Raw.size() < headerBytes) {
+    s->Raw.truncate(s->Raw.size() & ~qsizetype{1});
+    s->Raw.resize(headerBytes, '\0');
+  }
   osnHeader& h = *s->Header;
   // A pop-up with nothing chosen (a word it has no row for) keeps the word as it is.
   auto choose = [&](quint8 word, SessionView::HeaderChoice which, int offset) {

@@ -255,37 +255,37 @@ class Run {
       if (osnSession::UndoBuffer.back() != before) Fail("the snapshot is not the replaced session", edit_);
       shadow_.push_back(old);
     }
-    // While bytes a rebuild added are not checked to be zero, a session that grew may
-    // hold anything there, and nothing more is asked of its contents.
+    // Segments that overlap the header words (a first segment word below 7) write
+    // into the header, the first segment word included: such a session has no layout
+    // of its own, and nothing more is asked of its contents from then on. The same
+    // holds for a session that grew while added bytes are not checked to be zero.
+    const uint64_t start = EditOracle::Word(old, 2).value_or(0) - 1ull;
     const bool grew = after->Raw.size() > old.size();
-    trusted_ = trusted_ && (LUMA_FUZZ_CHECK_ZERO_FILL || !grew);
+    trusted_ = trusted_ && start >= 6 && (LUMA_FUZZ_CHECK_ZERO_FILL || !grew);
     if (!trusted_) return;
     if (again && changed) Fail("a second rebuild with no edit changed bytes", edit_);
 
-    const uint64_t start = EditOracle::Word(old, 2).value_or(0) - 1ull;
     const auto rows = static_cast<uint64_t>(view_.RowCount());
-    if (start >= 6) {  // segments that overlap the header words have no layout of their own
-      const uint64_t words = static_cast<uint64_t>(EditOracle::SegmentWords(EditOracle::Word(after->Raw, 6).value_or(0)));
-      if (static_cast<uint64_t>(after->Raw.size()) != 2 * (start + words * rows)) Fail("image length is not the layout's", edit_);
-      if (EditOracle::Word(after->Raw, 0).value_or(0) != rows) Fail("segment count is not the row count", edit_);
+    const uint64_t words = static_cast<uint64_t>(EditOracle::SegmentWords(EditOracle::Word(after->Raw, 6).value_or(0)));
+    if (static_cast<uint64_t>(after->Raw.size()) != 2 * (start + words * rows)) Fail("image length is not the layout's", edit_);
+    if (EditOracle::Word(after->Raw, 0).value_or(0) != rows) Fail("segment count is not the row count", edit_);
 #if LUMA_FUZZ_CHECK_ZERO_FILL
-      const auto wrong = EditOracle::WrongAddedByte(
-          old, after->Raw, start,
-          [this](int row, int field) {
-            const int column = view_.ColumnOfField(field);
-            return column < 0 ? uint16_t{0} : StoredFromText(field, view_.CellText(row, column));
-          },
-          [&](int word) {
-            const int choice = choices[word - 3];
-            return static_cast<uint16_t>(word == 3 ? choice + 1 : choice);
-          });
-      if (wrong) Fail("an added byte holds neither zero nor what a field or choice wrote", edit_);
+    const auto wrong = EditOracle::WrongAddedByte(
+        old, after->Raw, start,
+        [this](int row, int field) {
+          const int column = view_.ColumnOfField(field);
+          return column < 0 ? uint16_t{0} : StoredFromText(field, view_.CellText(row, column));
+        },
+        [&](int word) {
+          const int choice = choices[word - 3];
+          return static_cast<uint16_t>(word == 3 ? choice + 1 : choice);
+        });
+    if (wrong) Fail("an added byte holds neither zero nor what a field or choice wrote", edit_);
 #endif
-      const bool choicesKnown = choices[0] >= 0 && choices[1] >= 0 && choices[2] >= 0;
-      if (unedited && old.size() >= 12 && (choicesKnown || LUMA_FUZZ_CHECK_KEPT_HEADER_WORDS) &&
-          after->Raw != EditOracle::UneditedRebuild(old, rows))
-        Fail("a rebuild of an unedited table changed more than the text pass", edit_);
-    }
+    const bool choicesKnown = choices[0] >= 0 && choices[1] >= 0 && choices[2] >= 0;
+    if (unedited && old.size() >= 12 && (choicesKnown || LUMA_FUZZ_CHECK_KEPT_HEADER_WORDS) &&
+        after->Raw != EditOracle::UneditedRebuild(old, rows))
+      Fail("a rebuild of an unedited table changed more than the text pass", edit_);
   }
 
   void Undo() {
@@ -307,7 +307,7 @@ class Run {
   std::vector<QByteArray> shadow_;  // the bytes each snapshot had when it was replaced
   bool unedited_ = false;           // the table holds what the last fill gave, whole
   bool rebuiltSinceEdit_ = false;   // a rebuild ran and nothing was edited since
-  bool trusted_ = true;             // no rebuild left unchecked bytes in the session
+  bool trusted_ = true;             // every rebuild so far had a layout and was checked whole
   int edit_ = 0;
 };
 

@@ -41,7 +41,7 @@ for target in $targets; do
   (cd "$logs" && "$out/bin/$target" "${limit[@]}" -jobs="$workers" -workers="$workers" -max_len="$max_len" \
     -timeout=25 -print_final_stats=1 -artifact_prefix="$out/$target-" "$corpus" >"$logs/driver.log" 2>&1) ||
     status=$?
-  # A job's log is fuzz-N.log; a single job logs to driver.log alone.
+  # Each worker logs to fuzz-N.log; driver.log repeats them at the end.
   if [ "$status" -ne 0 ] || grep -q "runtime error:" "$logs"/*.log; then
     for log in "$logs"/*.log; do
       if grep -qE "runtime error:|ERROR:|edit_fuzz:|deadly signal" "$log"; then tail -n 60 "$log"; fi
@@ -49,7 +49,7 @@ for target in $targets; do
     echo "FAILED: fuzz $target (exit $status, logs in $logs)"
     exit 1
   fi
-  cat "$logs"/*.log | awk '
+  cat "$logs"/fuzz-*.log | awk '
     /stat::number_of_executed_units/ { runs += $2 }
     /stat::average_exec_per_sec/ { rate += $2; jobs++ }
     /(DONE|INITED) +cov:/ {

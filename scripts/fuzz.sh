@@ -34,9 +34,9 @@ for target in $targets; do
   "$out/bin/session_fuzz_seeds" "$corpus" $seed_kind
   if [ -d "fuzz/found/$target" ]; then cp fuzz/found/"$target"/* "$corpus"/; fi
 
-  limit=(-max_total_time="$seconds")
-  if [ -n "$runs" ]; then limit=(-runs="$runs"); fi
-  echo "== fuzz $target (${runs:+$runs inputs}${runs:-${seconds}s} x $workers)"
+  limit=(-max_total_time="$seconds") amount="${seconds}s"
+  if [ -n "$runs" ]; then limit=(-runs="$runs") amount="$runs inputs"; fi
+  echo "== fuzz $target ($amount on each of $workers workers)"
   status=0
   (cd "$logs" && "$out/bin/$target" "${limit[@]}" -jobs="$workers" -workers="$workers" -max_len="$max_len" \
     -timeout=25 -print_final_stats=1 -artifact_prefix="$out/$target-" "$corpus" >"$logs/driver.log" 2>&1) ||

@@ -17,6 +17,7 @@
 // of bytes. Short reads give zeros.
 #include "EditOracle.h"
 #include "FakeView.h"
+#include "platform/DebugLog.h"
 #include "session/Globals.h"
 #include "session/osnSession.h"
 
@@ -314,6 +315,11 @@ class Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    Platform::SetLogSink([](const QString&) {});  // the rebuild's notes are not read here
+    return true;
+  }();
+  (void)quiet;
   osnSession::SetRepairHandler([] {});
   Input in(data, size);
   {

@@ -22,9 +22,7 @@ osnSession::osnSession() : Raw(20, '\0') {}
 
 osnSession::osnSession(QByteArray block) : Raw(std::move(block)) {
   Header = std::make_unique<osnHeader>(*this);
-  const quint16 count = Header->Value(0);
-  Segments.reserve(count);
-  for (quint16 i = 0; i < Header->Value(0); ++i) Segments.emplace_back(*this, i);
+  Segments.resize(Header->Value(0));
 }
 
 quint16 osnSession::HeaderWord(quint8 i) const { return WordAt(2ull * i).value_or(0); }
@@ -152,6 +150,15 @@ void osnSession::Update(SessionView& view) {
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;
   s->FilePath = old->FilePath;
+  // A header cut short gets the words it lacks as zeros before the choices are
+  // written, so that they land and the layout the image is sized for below is the
+  // one it then has. A trailing odd byte belongs to no word: kept, it would become
+  // half of the version or a colour word.
+  constexpr qsizetype headerBytes = 12;
+  if (s->Raw.size() < headerBytes) {
+    s->Raw.truncate(s->Raw.size() & ~qsizetype{1});
+    s->Raw.resize(headerBytes, '\0');
+  }
   osnHeader& h = *s->Header;
   // A pop-up with nothing chosen (a word it has no row for) keeps the word as it is.
   auto choose = [&](quint8 word, SessionView::HeaderChoice which, int offset) {
@@ -168,7 +175,7 @@ void osnSession::Update(SessionView& view) {
   const quint64 words = *s->SegsStart() + static_cast<quint64>(s->SegLength()) * static_cast<quint64>(rows);
   s->Raw.resize(static_cast<qsizetype>(words * 2), '\0');
   s->Segments.reserve(static_cast<size_t>(rows));
-  if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows), osnSegment(*s, 0));
+  if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows));
 
   const int timeColumn = view.ColumnOfField(SegTime);
   if (rows > 0 && timeColumn >= 0) view.SetCellText(0, timeColumn, ValueText::FormatHundredths(0));

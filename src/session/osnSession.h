@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/osnHeader.h"
+#include "session/SegmentList.h"
 #include "session/osnSegment.h"
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ class osnSession {
 
   QByteArray Raw;
   std::unique_ptr<osnHeader> Header;  // null for the empty session
-  std::vector<osnSegment> Segments;
+  SegmentList Segments{*this};
   QString FilePath;
 
   // Earlier sessions, oldest first; shared by all sessions.

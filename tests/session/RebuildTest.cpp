@@ -282,3 +282,32 @@ TEST_F(Rebuild, WholeSegmentsOfAnImage) {
   };
   for (const Case& c : cases) EXPECT_EQ(osnSession(c.image).WholeSegments(), c.whole);
 }
+
+TEST_F(Rebuild, AHeaderCutShortIsCompletedWithZeros) {
+  // Seven bytes: the count, the first segment word, the length and one byte of the
+  // version word, which no word holds. The header is completed with zeros before
+  // the choices are written, so they land and the image is as long as the layout
+  // it then says.
+  const QByteArray oddByte = Words({1, 8, 0}) + QByteArray(1, '\x02');
+  struct Case {
+    const char* what;
+    QByteArray image;
+    int versionChoice;
+    quint16 version;
+  } cases[] = {
+      {"odd byte, no version chosen", oddByte, -1, 0},
+      {"odd byte, version 2 chosen", oddByte, 1, 2},
+      {"four bytes, version 2 chosen", Words({1, 8}), 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    osnSession::UndoBuffer.clear();
+    Show(c.image);
+    view.choices[SessionView::VersionChoice] = c.versionChoice;
+    osnSession::Update(view);
+    const osnSession& s = *Globals::CurSession;
+    EXPECT_EQ(s.Header->Value(3), c.version);
+    EXPECT_EQ(s.Raw.size(), 2 * (7 + s.SegLength()));
+    EXPECT_EQ(s.Header->Value(0), 1);
+  }
+}

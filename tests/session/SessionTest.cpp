@@ -53,3 +53,28 @@ TEST(Session, UnchangedBytesStayIdentical) {
     EXPECT_EQ(s.Raw, img);
   }
 }
+
+TEST(Session, SegmentViewsOfAClaimBeyondTheImage) {
+  // Four bytes that claim 65,535 segments: every view exists, numbered by position,
+  // and a field of any of them reads 0 after starting the repair path.
+  int repairs = 0;
+  osnSession::SetRepairHandler([&] { ++repairs; });
+  osnSession s(Words({65535, 7}));
+  ASSERT_EQ(s.Segments.size(), 65535u);
+  const osnSegment& first = s.Segments[0];
+  EXPECT_EQ(s.Segments[40000].SegNum, 40000);
+  EXPECT_EQ(s.Segments.back().SegNum, 65534);
+  EXPECT_EQ(&first, &s.Segments[0]);  // earlier views stay where they were
+  EXPECT_EQ(s.Segments[65534].Value(SegTime), 0);
+  EXPECT_EQ(repairs, 1);
+  osnSession::SetRepairHandler({});
+
+  s.Segments.resize(3);
+  qint64 expected = 0;
+  for (const osnSegment& seg : s.Segments) EXPECT_EQ(seg.SegNum, expected++);
+  EXPECT_EQ(expected, 3);
+  s.Segments.emplace_back(s, 3);
+  s.Segments.resize(6);
+  EXPECT_EQ(s.Segments.size(), 6u);
+  EXPECT_EQ(s.Segments[5].SegNum, 5);
+}

@@ -120,16 +120,15 @@ void CustomListBox::FillTable(const osnSession& session) {
     rows.reserve(count);
     known.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-      const osnSegment& seg = session.Segments[i];
       SessionTableModel::SharedRow& texts = rows.emplace_back();  // all null: empty texts
       quint32& readsBack = known.emplace_back(0);
-      texts[0] = &ValueText::SharedWhole(static_cast<quint16>(seg.SegNum));
+      texts[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
       for (size_t j = 1; j < columns; ++j) {
         const int field = ColumnSettings[j].Field;
         if (field < 0 || field >= fields) continue;
         const auto k = static_cast<quint8>(field);
         if (i >= inside) {
-          texts[j] = &seg.SharedValAsString(k);
+          texts[j] = &session.Segments[i].SharedValAsString(k);
           continue;
         }
         const quint16 value = osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k);

@@ -50,7 +50,10 @@ qint64 osnSession::FieldsPerSeg() const {
 quint32 osnSession::CalcSessTime() const {
   quint32 total = 0;
   const size_t count = std::min<size_t>(HeaderWord(0), Segments.size());
-  for (size_t i = 0; i < count; ++i) total += Segments[i].Value(SegTime);
+  // Read through passing views, so that the list keeps no view for this: a session
+  // kept for undo then holds its image and little else.
+  auto& self = const_cast<osnSession&>(*this);
+  for (size_t i = 0; i < count; ++i) total += osnSegment(self, static_cast<qint64>(i)).Value(SegTime);
   return total / 100;
 }
 
@@ -174,8 +177,7 @@ void osnSession::Update(SessionView& view) {
   // may reach the file, whatever the field writes below leave untouched.
   const quint64 words = *s->SegsStart() + static_cast<quint64>(s->SegLength()) * static_cast<quint64>(rows);
   s->Raw.resize(static_cast<qsizetype>(words * 2), '\0');
-  s->Segments.reserve(static_cast<size_t>(rows));
-  if (static_cast<int>(s->Segments.size()) > rows) s->Segments.resize(static_cast<size_t>(rows));
+  s->Segments.resize(static_cast<size_t>(rows));
 
   const int timeColumn = view.ColumnOfField(SegTime);
   if (rows > 0 && timeColumn >= 0) view.SetCellText(0, timeColumn, ValueText::FormatHundredths(0));
@@ -197,8 +199,7 @@ void osnSession::Update(SessionView& view) {
                                : 0;
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
-    if (i >= static_cast<int>(s->Segments.size())) s->Segments.emplace_back(*s, i);
-    osnSegment& seg = s->Segments[static_cast<size_t>(i)];
+    osnSegment seg(*s, i);  // a passing view: the list makes its own only when asked
     const quint32 known = static_cast<size_t>(i) < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
     for (int f = 0; f < fields; ++f)
       if (columnOf[f] >= 0 && !((known >> f) & 1u)) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));

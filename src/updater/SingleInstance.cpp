@@ -1,5 +1,6 @@
 #include "updater/SingleInstance.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <unistd.h>
@@ -12,7 +13,12 @@ constexpr int kAnswerMs = 1000;
 
 SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent), key_(std::move(key)) {}
 
-QString SingleInstance::DefaultKey() { return "flashwell-" + QString::number(getuid()); }
+QString SingleInstance::DefaultKey() {
+  // In the user's own runtime folder where there is one, out of other users' reach.
+  const QString name = "flashwell-" + QString::number(getuid());
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+}
 
 bool SingleInstance::Claim() {
   {

@@ -76,18 +76,21 @@ void CustomListBox::Event_Open() {
   CC = new CustomCell(*this);
 }
 
-SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& session, size_t i) const {
+int CustomListBox::FieldShownIn(size_t column, qint64 fields) const {
   // Every column shows the field its setting names, wherever it stands, for every
   // field the layout has: the rebuild reads each field back from that column.
+  const int field = ColumnSettings[column].Field;
+  return field >= 0 && field < fields ? field : -1;
+}
+
+SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& session, size_t i) const {
   const qint64 fields = session.FieldsPerSeg();
   const osnSegment& seg = session.Segments[i];
   SessionTableModel::RowTexts texts;
   texts[0] = QString::number(seg.SegNum);
   const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
-  for (size_t j = 1; j < columns; ++j) {
-    const int field = ColumnSettings[j].Field;
-    if (field >= 0 && field < fields) texts[j] = seg.ValAsString(static_cast<quint8>(field));
-  }
+  for (size_t j = 1; j < columns; ++j)
+    if (const int field = FieldShownIn(j, fields); field >= 0) texts[j] = seg.ValAsString(static_cast<quint8>(field));
   return texts;
 }
 
@@ -99,18 +102,14 @@ void CustomListBox::FillTable(const osnSession& session) {
   std::vector<quint32> known;
   const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
-    // Every column shows the field its setting names, wherever it stands, for every
-    // field the layout has: the rebuild reads each field back from that column.
     const qint64 fields = session.FieldsPerSeg();
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
     const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
     // The column a rebuild reads each field from: the first that shows it.
     std::array<int, SessionTableModel::kMaxColumns> readFrom;
     readFrom.fill(-1);
-    for (size_t c = columns; c-- > 1;) {
-      const int field = ColumnSettings[c].Field;
-      if (field >= 0 && field < fields) readFrom[static_cast<size_t>(field)] = static_cast<int>(c);
-    }
+    for (size_t c = columns; c-- > 1;)
+      if (const int field = FieldShownIn(c, fields); field >= 0) readFrom[static_cast<size_t>(field)] = static_cast<int>(c);
     // Segments inside the image are read straight from it: no read there can fail.
     // A session shown for viewing only goes through the segments, which show nothing.
     const size_t inside = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
@@ -124,8 +123,8 @@ void CustomListBox::FillTable(const osnSession& session) {
       quint32& readsBack = known.emplace_back(0);
       texts[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
       for (size_t j = 1; j < columns; ++j) {
-        const int field = ColumnSettings[j].Field;
-        if (field < 0 || field >= fields) continue;
+        const int field = FieldShownIn(j, fields);
+        if (field < 0) continue;
         const auto k = static_cast<quint8>(field);
         if (i >= inside) {
           texts[j] = &session.Segments[i].SharedValAsString(k);

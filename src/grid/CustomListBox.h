@@ -194,6 +194,8 @@ class CustomListBox : public QTableView {
 
   // The texts of segment i as the table shows them.
   SessionTableModel::RowTexts TextsOfSegment(const osnSession& session, size_t i) const;
+  // The field that column shows for a layout of that many fields; -1 for none.
+  int FieldShownIn(size_t column, qint64 fields) const;
 
   int DropCol = 0;
   bool headingHeld_ = false;  // the last press on the headings was taken for a drag

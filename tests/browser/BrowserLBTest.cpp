@@ -1,6 +1,7 @@
 #include "browser/BrowserLB.h"
 #include "browser/VolumeFixture.h"
 #include "platform/LogCapture.h"
+#include "platform/TrackFixtures.h"
 #include "session/OSNFIleTypes.h"
 
 #include <QLocale>
@@ -45,6 +46,16 @@ TEST_F(BrowserListTest, TrackLengthsAndBrokenTracks) {
   EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("notes.txt", "text")), 0);
   EXPECT_EQ(log.Lines(), QStringList({"Error Getting Song Length for broken.mp3",
                                       "Error Getting Song Length for empty.wav"}));
+}
+
+TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
+  for (const TrackFixture& t : kTrackFixtures) ASSERT_TRUE(QFile::copy(TrackFixturePath(t.File), vol.Path(t.File)));
+  const auto entries = BrowserLB::ListFolder(vol.Path());
+  ASSERT_TRUE(entries);
+  QMap<QString, QString> shown;
+  for (const auto& e : *entries) shown[e.Name] = e.Length;
+  for (const TrackFixture& t : kTrackFixtures) EXPECT_EQ(shown.value(t.File).toStdString(), t.Shown) << t.File;
+  EXPECT_TRUE(log.Lines().isEmpty());
 }
 
 TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {

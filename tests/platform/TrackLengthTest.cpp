@@ -1,4 +1,5 @@
 #include "platform/AudioFiles.h"
+#include "platform/TrackFixtures.h"
 #include "platform/TrackLength.h"
 
 #include <QTemporaryDir>
@@ -49,6 +50,16 @@ TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
   const std::optional<double> mp3 = Length("track.mp3", Mp3Bytes(2500));
   ASSERT_TRUE(mp3);
   EXPECT_NEAR(*mp3, 60.0, 0.1);
+}
+
+// Frames counted where no header counts them, a header never believed beyond the
+// bytes present, a data chunk never beyond the file's end, and the exact length.
+TEST(TrackLength, RealTracksHaveTheirTrueLength) {
+  for (const TrackFixture& t : kTrackFixtures) {
+    SCOPED_TRACE(t.File);
+    const std::optional<double> got = Platform::trackLengths().Seconds(TrackFixturePath(t.File));
+    EXPECT_NEAR(got.value_or(0), t.Seconds, t.Within);
+  }
 }
 
 TEST_F(TrackLengthTest, GarbageIsNoAudio) {

@@ -1,6 +1,5 @@
 #include "platform/TrackLength.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -128,9 +127,8 @@ std::optional<double> WavSeconds(const QByteArray& path) {
 
 class AudioLibraryReader final : public TrackLengthReader {
  public:
-  std::optional<double> Seconds(const QString& path) override {
-    const QByteArray name = QFile::encodeName(path);
-    return path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ? Mp3Seconds(name) : WavSeconds(name);
+  std::optional<double> Seconds(const QByteArray& path) override {
+    return path.toLower().endsWith(".mp3") ? Mp3Seconds(path) : WavSeconds(path);
   }
 };
 TrackLengthReader*& installed() {

@@ -37,7 +37,7 @@ TEST(AudioInfoOutput, NumberBetweenMarkerAndSec) {
 class TrackLengthTest : public ::testing::Test {
  protected:
   std::optional<double> Length(const QString& name, const QByteArray& bytes) {
-    return Platform::trackLengths().Seconds(WriteBytes(dir.filePath(name), bytes));
+    return Platform::trackLengths().Seconds(QFile::encodeName(WriteBytes(dir.filePath(name), bytes)));
   }
   QTemporaryDir dir;
 };
@@ -57,7 +57,7 @@ TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
 TEST(TrackLength, RealTracksHaveTheirTrueLength) {
   for (const TrackFixture& t : kTrackFixtures) {
     SCOPED_TRACE(t.File);
-    const std::optional<double> got = Platform::trackLengths().Seconds(TrackFixturePath(t.File));
+    const std::optional<double> got = Platform::trackLengths().Seconds(QFile::encodeName(TrackFixturePath(t.File)));
     EXPECT_NEAR(got.value_or(0), t.Seconds, t.Within);
   }
 }
@@ -67,5 +67,5 @@ TEST_F(TrackLengthTest, GarbageIsNoAudio) {
   EXPECT_FALSE(Length("text.wav", "RIFF but not really"));
   EXPECT_FALSE(Length("empty.mp3", QByteArray()));
   EXPECT_FALSE(Length("empty.wav", QByteArray()));
-  EXPECT_FALSE(Platform::trackLengths().Seconds(dir.filePath("missing.wav")));
+  EXPECT_FALSE(Platform::trackLengths().Seconds(QFile::encodeName(dir.filePath("missing.wav"))));
 }

@@ -96,8 +96,9 @@ double BrowserLB::GetTrackLength(const QByteArray& path) {
   return 0;
 }
 
-std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path, const StopFlag& stop) {
-  const std::optional<std::vector<Platform::FolderEntry>> items = Platform::ListFolder(path);
+std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path, const QByteArray& volume,
+                                                                    const StopFlag& stop) {
+  const std::optional<std::vector<Platform::FolderEntry>> items = Platform::ListFolder(path, volume);
   if (!items) return std::nullopt;
   std::vector<Entry> entries;
   for (const Platform::FolderEntry& item : *items) {
@@ -154,6 +155,10 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
   const quint64 listing = ++nextListing_;
   row->setData(NameColumn, ListingRole, listing);
   const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+  // The root row is the volume: nothing is listed from beyond it.
+  QTreeWidgetItem* root = row;
+  while (root->parent()) root = root->parent();
+  const QByteArray volume = RowTag(root);
   pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop};
   SetBusy(true);
   auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
@@ -161,7 +166,7 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
     Apply(listing, path, watcher->result());
     watcher->deleteLater();
   });
-  watcher->setFuture(QtConcurrent::run([path, stop] { return ListFolder(path, stop); }));
+  watcher->setFuture(QtConcurrent::run([path, volume, stop] { return ListFolder(path, volume, stop); }));
 }
 
 void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {

@@ -36,8 +36,11 @@ class BrowserLB : public QTreeWidget {
   // Set to stop a listing under way; it then ends with nothing.
   using StopFlag = std::shared_ptr<std::atomic<bool>>;
   // The visible folders and visible files of the editor's file types in path, with
-  // their lengths and dates; nothing when path is no longer a folder or stop is set.
-  static std::optional<std::vector<Entry>> ListFolder(const QByteArray& path, const StopFlag& stop = nullptr);
+  // their lengths and dates, as far as they lie on the device volume mounted at
+  // volume (links off it are not followed); nothing when path is no longer a
+  // folder on the volume or stop is set.
+  static std::optional<std::vector<Entry>> ListFolder(const QByteArray& path, const QByteArray& volume,
+                                                       const StopFlag& stop = nullptr);
 
   // Lists the folder of a folder row (raised when the row expands).
   void Event_ExpandRow(QTreeWidgetItem* row);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 namespace Platform {
@@ -17,6 +18,20 @@ QString DisplayName(const QByteArray& path) {
   while (name.size() > 1 && name.endsWith('/')) name.chop(1);
   return DisplayText(name.mid(name.lastIndexOf('/') + 1));
 }
+
+namespace {
+// The path with every link resolved; nothing when it leads nowhere.
+std::optional<QByteArray> RealPath(const QByteArray& path) {
+  if (path.isEmpty()) return std::nullopt;
+  const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.constData(), nullptr), std::free);
+  if (!real) return std::nullopt;
+  return QByteArray(real.get());
+}
+// Whether the resolved path lies in the resolved folder root, or is root itself.
+bool Within(const QByteArray& path, const QByteArray& root) {
+  return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+}
+}  // namespace
 
 std::optional<FileFacts> FactsOf(const QByteArray& path) {
   struct stat st {};
@@ -42,17 +57,26 @@ bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
   return true;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(folder.isEmpty() ? nullptr : ::opendir(folder.constData()), ::closedir);
+std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder, const QByteArray& volume) {
+  const std::optional<QByteArray> root = RealPath(volume);
+  const std::optional<QByteArray> real = RealPath(folder);
+  if (!root || !real || !Within(*real, *root)) return std::nullopt;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
   if (!dir) return std::nullopt;
   std::vector<FolderEntry> entries;
   while (const dirent* d = ::readdir(dir.get())) {
     const QByteArray name(d->d_name);
     if (name == "." || name == "..") continue;
+    const QByteArray path = ChildPath(folder, name);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) continue;  // gone since the folder was read
+    if (S_ISLNK(st.st_mode)) {
+      const std::optional<QByteArray> target = RealPath(path);
+      if (!target || !Within(*target, *root)) continue;
+    }
     FolderEntry e;
     e.Name = name;
-    // An item gone since the folder was read, or a link that leads nowhere, has no facts.
-    const std::optional<FileFacts> facts = FactsOf(ChildPath(folder, name));
+    const std::optional<FileFacts> facts = FactsOf(path);
     if (!facts) continue;
     e.Facts = *facts;
     entries.push_back(std::move(e));

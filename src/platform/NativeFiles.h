@@ -36,9 +36,11 @@ struct FolderEntry {
   QByteArray Name;
   FileFacts Facts;
 };
-// The items of folder, hidden ones included, by their stored names; nothing when
-// folder cannot be read as a folder.
-std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder);
+// The items of folder that lie on the volume mounted at volume, hidden ones
+// included, by their stored names. A link is followed only when its target lies on
+// the volume; a link that leads off it, or nowhere, is left out. Nothing when folder
+// cannot be read as a folder or does not itself lie on the volume.
+std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder, const QByteArray& volume);
 
 // folder + "/" + name.
 QByteArray ChildPath(const QByteArray& folder, const QByteArray& name);

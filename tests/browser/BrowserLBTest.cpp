@@ -50,7 +50,7 @@ TEST_F(BrowserListTest, TrackLengthsAndBrokenTracks) {
 
 TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
   for (const TrackFixture& t : kTrackFixtures) ASSERT_TRUE(QFile::copy(TrackFixturePath(t.File), vol.Path(t.File)));
-  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()));
+  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
   ASSERT_TRUE(entries);
   QMap<QString, QString> shown;
   for (const auto& e : *entries) shown[e.Name] = e.Length;
@@ -60,7 +60,7 @@ TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
 
 TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   vol.FillListingFixture();
-  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()));
+  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
   ASSERT_TRUE(entries);
   const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
   struct Row {
@@ -86,6 +86,6 @@ TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   EXPECT_EQ(rows[3].length, "00:00:02");  // 2.5 s, truncated
   EXPECT_EQ(rows[3].date, date);
 
-  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("gone"))));
-  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("a.osn"))));
+  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("gone")), NativePath(vol.Path())));
+  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("a.osn")), NativePath(vol.Path())));
 }

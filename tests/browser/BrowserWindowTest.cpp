@@ -219,6 +219,39 @@ TEST_F(BrowserTest, NamesThatAreNotUtf8AreListedAndOpened) {
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path() + "/s" + bad + ".osn");
 }
 
+// A link on the device may lead anywhere on the computer: only those that stay on
+// the volume are followed, the others are not listed.
+TEST_F(BrowserTest, LinksLeadingOffTheVolumeAreNotFollowed) {
+  VolumeFolder outside;
+  outside.Write("elsewhere.mp3", Mp3Bytes(50));
+  vol.MakeFolder("in");
+  vol.Write("in/x.osn", VolumeFolder::Session(1));
+  const std::pair<QString, QString> links[] = {
+      {"/", "computer"},   {"..", "up"}, {outside.Path(), "outside"}, {outside.Path("elsewhere.mp3"), "elsewhere.mp3"},
+      {"gone", "gone.mp3"}, {"in", "shortcut"}, {vol.Path("in/x.osn"), "x-link.osn"},
+  };
+  for (const auto& [target, name] : links) ASSERT_TRUE(QFile::link(target, vol.Path(name))) << name.toStdString();
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  QStringList names;
+  for (int i = 0; i < Root(w)->childCount(); ++i) names << Root(w)->child(i)->text(0);
+  EXPECT_EQ(names.join(',').toStdString(), "in,shortcut,x-link.osn");
+  EXPECT_EQ(Child(Root(w), "x-link.osn")->text(1), "00:00:01");
+
+  QTreeWidgetItem* shortcut = Child(Root(w), "shortcut");
+  shortcut->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(Children(shortcut).value(0).section('|', 0, 1), "x.osn|00:00:01");
+
+  // A folder that became a link off the volume after it was listed lists nothing.
+  QTreeWidgetItem* in = Child(Root(w), "in");
+  ASSERT_TRUE(QDir(vol.Path("in")).removeRecursively());
+  ASSERT_TRUE(QFile::link("/", vol.Path("in")));
+  in->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(in->childCount(), 0);
+}
+
 TEST_F(BrowserTest, DeletedFolderExpandsToNothingWithoutStayingBusy) {
   vol.MakeFolder("b");
   vol.Write("b/x.osn", VolumeFolder::Session(1));

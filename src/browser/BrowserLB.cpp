@@ -20,15 +20,19 @@ namespace {
 constexpr int TagRole = Qt::UserRole;
 constexpr int ListingRole = Qt::UserRole + 1;
 
-// A row ordered by its text in the sort column, letter case ignored (case decides only a tie).
+// The order of rows by their text: letter case ignored, case deciding only a tie.
+bool TextBefore(const QString& a, const QString& b) {
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : a < b;
+}
+
+// A row ordered by its text in the sort column.
 class Row : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() ? std::max(0, treeWidget()->sortColumn()) : 0;
-    const QString a = text(column), b = other.text(column);
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+    return TextBefore(text(column), other.text(column));
   }
 };
 
@@ -116,6 +120,9 @@ std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteAr
     }
     entries.push_back(std::move(e));
   }
+  // In the list's usual order already: the sort that follows on the main thread then
+  // finds little to do, which keeps a large folder from holding the window up.
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return TextBefore(a.Name, b.Name); });
   return entries;
 }
 

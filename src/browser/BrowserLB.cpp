@@ -122,7 +122,8 @@ std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteAr
   }
   // In the list's usual order already: the sort that follows on the main thread then
   // finds little to do, which keeps a large folder from holding the window up.
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return TextBefore(a.Name, b.Name); });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return TextBefore(a.Name, b.Name); });
   return entries;
 }
 

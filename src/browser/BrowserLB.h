@@ -15,9 +15,9 @@
 // and audio tracks. A folder row is listed one level deep when it expands, afresh
 // each time, and emptied when it collapses. Every row's tag is the absolute path of
 // its item as the file system stores it (bytes: a name need not be UTF-8); the
-// name column shows it as text. Folders are read on a worker thread; the rows are added on the main
-// thread, and a listing whose row has gone (collapsed, or the list rebuilt or
-// destroyed) is dropped.
+// name column shows it as text. Folders are read on a worker thread; the rows are
+// added on the main thread, and a listing whose row has gone (collapsed, or the
+// list rebuilt or destroyed) is dropped.
 class BrowserLB : public QTreeWidget {
   Q_OBJECT
  public:

@@ -11,14 +11,6 @@
 
 namespace Platform {
 
-QString DisplayText(const QByteArray& path) { return QString::fromUtf8(path); }
-
-QString DisplayName(const QByteArray& path) {
-  QByteArray name = path;
-  while (name.size() > 1 && name.endsWith('/')) name.chop(1);
-  return DisplayText(name.mid(name.lastIndexOf('/') + 1));
-}
-
 namespace {
 // The path with every link resolved; nothing when it leads nowhere.
 std::optional<QByteArray> RealPath(const QByteArray& path) {
@@ -32,6 +24,14 @@ bool Within(const QByteArray& path, const QByteArray& root) {
   return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
 }
 }  // namespace
+
+QString DisplayText(const QByteArray& path) { return QString::fromUtf8(path); }
+
+QString DisplayName(const QByteArray& path) {
+  QByteArray name = path;
+  while (name.size() > 1 && name.endsWith('/')) name.chop(1);
+  return DisplayText(name.mid(name.lastIndexOf('/') + 1));
+}
 
 std::optional<FileFacts> FactsOf(const QByteArray& path) {
   struct stat st {};
@@ -74,12 +74,9 @@ std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder, con
       const std::optional<QByteArray> target = RealPath(path);
       if (!target || !Within(*target, *root)) continue;
     }
-    FolderEntry e;
-    e.Name = name;
     const std::optional<FileFacts> facts = FactsOf(path);
     if (!facts) continue;
-    e.Facts = *facts;
-    entries.push_back(std::move(e));
+    entries.push_back({name, *facts});
   }
   return entries;
 }

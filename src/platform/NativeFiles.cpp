@@ -44,9 +44,16 @@ std::optional<FileFacts> FactsOf(const QByteArray& path) {
 }
 
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
-  const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  int reason = path.isEmpty() ? ENOENT : errno;
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder opens, but is no file to read
+    ::close(fd);
+    fd = -1;
+    reason = EISDIR;
+  }
   if (fd < 0) {
-    if (error) *error = qt_error_string(path.isEmpty() ? ENOENT : errno);
+    if (error) *error = qt_error_string(reason);
     return false;
   }
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

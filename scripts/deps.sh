@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   util-linux
   libblkid-dev e2fsprogs
-  libtag1-dev
+  libmpg123-dev libsndfile1-dev
   xdg-utils
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest wine64 xvfb
 )

@@ -1,12 +1,11 @@
 #include "browser/BrowserLB.h"
 
 #include "platform/DebugLog.h"
+#include "platform/NativeFiles.h"
 #include "platform/TrackLength.h"
 #include "session/OSNFIleTypes.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,15 +20,19 @@ namespace {
 constexpr int TagRole = Qt::UserRole;
 constexpr int ListingRole = Qt::UserRole + 1;
 
-// A row ordered by its text in the sort column, letter case ignored (case decides only a tie).
+// The order of rows by their text: letter case ignored, case deciding only a tie.
+bool TextBefore(const QString& a, const QString& b) {
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : a < b;
+}
+
+// A row ordered by its text in the sort column.
 class Row : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() ? std::max(0, treeWidget()->sortColumn()) : 0;
-    const QString a = text(column), b = other.text(column);
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+    return TextBefore(text(column), other.text(column));
   }
 };
 
@@ -50,9 +53,10 @@ class GridLines : public QStyledItemDelegate {
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // Header word 2 of a session file: its length in whole seconds.
-double sessionLength(const QString& path) {
-  QFile f(path);
-  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return 0;
+double sessionLength(const QByteArray& path) {
+  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
+  QFile f;
+  if (!facts || !facts->RegularFile || !Platform::OpenForReading(f, path)) return 0;
   const QByteArray head = f.read(6);
   if (head.size() < 6) return 0;
   return static_cast<quint8>(head[4]) | (static_cast<quint8>(head[5]) << 8);
@@ -78,16 +82,17 @@ QString BrowserLB::FormatTime(qint64 secs) {
   return twoDigits(secs / 3600) + ':' + twoDigits((secs / 60) % 60) + ':' + twoDigits(secs % 60);
 }
 
-double BrowserLB::GetTrackLength(const QString& path) {
+double BrowserLB::GetTrackLength(const QByteArray& path) {
   if (path.isEmpty()) return 0;
-  const QString type = OSNFIleTypes::TypeOf(path);
+  const QString type = OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   if (type.isEmpty()) return 0;
   if (type == OSNFIleTypes::OSNFile()->Name) return sessionLength(path);
   if (type == OSNFIleTypes::MP3File()->Name || type == OSNFIleTypes::WavFile()->Name) {
     std::optional<double> secs;
-    if (QFileInfo(path).isFile()) secs = Platform::trackLengths().Seconds(path);
+    const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
+    if (facts && facts->RegularFile) secs = Platform::trackLengths().Seconds(path);
     if (!secs) {
-      Platform::DebugLog("Error Getting Song Length for " + QFileInfo(path).fileName());
+      Platform::DebugLog("Error Getting Song Length for " + Platform::DisplayName(path));
       return 0;
     }
     return *secs;
@@ -95,26 +100,30 @@ double BrowserLB::GetTrackLength(const QString& path) {
   return 0;
 }
 
-std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QString& path, const StopFlag& stop) {
-  const QDir dir(path);
-  if (!QFileInfo(path).isDir() || !dir.isReadable()) return std::nullopt;
+std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path, const QByteArray& volume,
+                                                                    const StopFlag& stop) {
+  const std::optional<std::vector<Platform::FolderEntry>> items = Platform::ListFolder(path, volume);
+  if (!items) return std::nullopt;
   std::vector<Entry> entries;
-  // Hidden items are left out by the filter.
-  const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-  for (const QFileInfo& item : items) {
+  for (const Platform::FolderEntry& item : *items) {
     if (stop && *stop) return std::nullopt;
+    if (item.Name.startsWith('.')) continue;  // hidden
     Entry e;
-    e.Name = item.fileName();
-    e.Path = item.absoluteFilePath();
-    if (item.isDir()) {
+    e.Name = Platform::DisplayText(item.Name);
+    e.Path = Platform::ChildPath(path, item.Name);
+    if (item.Facts.Folder) {
       e.Folder = true;
     } else {
-      if (OSNFIleTypes::TypeOf(e.Path).isEmpty()) continue;
+      if (OSNFIleTypes::TypeOf(e.Name).isEmpty()) continue;
       e.Length = FormatTime(static_cast<qint64>(GetTrackLength(e.Path)));
-      e.Date = QLocale().toString(item.lastModified().date(), QLocale::ShortFormat);
+      e.Date = QLocale().toString(item.Facts.Modified.date(), QLocale::ShortFormat);
     }
     entries.push_back(std::move(e));
   }
+  // In the list's usual order already: the sort that follows on the main thread then
+  // finds little to do, which keeps a large folder from holding the window up.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return TextBefore(a.Name, b.Name); });
   return entries;
 }
 
@@ -125,9 +134,11 @@ QTreeWidgetItem* BrowserLB::AddFolder(const QString& text) {
   return row;
 }
 
-QString BrowserLB::RowTag(const QTreeWidgetItem* row) { return row ? row->data(NameColumn, TagRole).toString() : QString(); }
+QByteArray BrowserLB::RowTag(const QTreeWidgetItem* row) {
+  return row ? row->data(NameColumn, TagRole).toByteArray() : QByteArray();
+}
 
-void BrowserLB::SetRowTag(QTreeWidgetItem* row, const QString& tag) { row->setData(NameColumn, TagRole, tag); }
+void BrowserLB::SetRowTag(QTreeWidgetItem* row, const QByteArray& tag) { row->setData(NameColumn, TagRole, tag); }
 
 void BrowserLB::Drop(quint64 listing) {
   const auto found = pending_.find(listing);
@@ -144,13 +155,18 @@ void BrowserLB::DeleteAllRows() {
 }
 
 void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
-  const QString path = RowTag(row);
+  const QByteArray path = RowTag(row);
   // An item that is no longer there lists nothing and changes nothing.
-  if (!QFileInfo(path).isDir()) return;
+  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
+  if (!facts || !facts->Folder) return;
   Drop(row->data(NameColumn, ListingRole).toULongLong());  // a listing of this row still under way
   const quint64 listing = ++nextListing_;
   row->setData(NameColumn, ListingRole, listing);
   const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+  // The root row is the volume: nothing is listed from beyond it.
+  QTreeWidgetItem* root = row;
+  while (root->parent()) root = root->parent();
+  const QByteArray volume = RowTag(root);
   pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop};
   SetBusy(true);
   auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
@@ -158,7 +174,7 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
     Apply(listing, path, watcher->result());
     watcher->deleteLater();
   });
-  watcher->setFuture(QtConcurrent::run([path, stop] { return ListFolder(path, stop); }));
+  watcher->setFuture(QtConcurrent::run([path, volume, stop] { return ListFolder(path, volume, stop); }));
 }
 
 void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
@@ -168,7 +184,7 @@ void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
   SetBusy(Busy());
 }
 
-void BrowserLB::Apply(quint64 listing, const QString& path, const std::optional<std::vector<Entry>>& entries) {
+void BrowserLB::Apply(quint64 listing, const QByteArray& path, const std::optional<std::vector<Entry>>& entries) {
   const auto found = pending_.find(listing);
   if (found == pending_.end()) return;  // dropped: collapsed, rebuilt or superseded
   const QPersistentModelIndex index = found->second.Row;

@@ -14,9 +14,10 @@
 // The device browser's content list: a tree of one volume's folders, session files
 // and audio tracks. A folder row is listed one level deep when it expands, afresh
 // each time, and emptied when it collapses. Every row's tag is the absolute path of
-// its item. Folders are read on a worker thread; the rows are added on the main
-// thread, and a listing whose row has gone (collapsed, or the list rebuilt or
-// destroyed) is dropped.
+// its item as the file system stores it (bytes: a name need not be UTF-8); the
+// name column shows it as text. Folders are read on a worker thread; the rows are
+// added on the main thread, and a listing whose row has gone (collapsed, or the
+// list rebuilt or destroyed) is dropped.
 class BrowserLB : public QTreeWidget {
   Q_OBJECT
  public:
@@ -26,8 +27,8 @@ class BrowserLB : public QTreeWidget {
 
   // One listed item of a folder, as its row shows it.
   struct Entry {
-    QString Name;
-    QString Path;
+    QString Name;     // as shown
+    QByteArray Path;  // as stored
     bool Folder = false;
     QString Length;  // FormatTime of the truncated length; empty for folders
     QString Date;    // modification date, short form; empty for folders
@@ -35,21 +36,24 @@ class BrowserLB : public QTreeWidget {
   // Set to stop a listing under way; it then ends with nothing.
   using StopFlag = std::shared_ptr<std::atomic<bool>>;
   // The visible folders and visible files of the editor's file types in path, with
-  // their lengths and dates; nothing when path is no longer a folder or stop is set.
-  static std::optional<std::vector<Entry>> ListFolder(const QString& path, const StopFlag& stop = nullptr);
+  // their lengths and dates, as far as they lie on the device volume mounted at
+  // volume (links off it are not followed); nothing when path is no longer a
+  // folder on the volume or stop is set.
+  static std::optional<std::vector<Entry>> ListFolder(const QByteArray& path, const QByteArray& volume,
+                                                       const StopFlag& stop = nullptr);
 
   // Lists the folder of a folder row (raised when the row expands).
   void Event_ExpandRow(QTreeWidgetItem* row);
   // The length in seconds of a session, mp3 or wav file; 0 when it cannot be found.
-  static double GetTrackLength(const QString& path);
+  static double GetTrackLength(const QByteArray& path);
   // Whole seconds as hours:minutes:seconds, each part at least two digits.
   static QString FormatTime(qint64 secs);
 
   // Appends a folder row at the top level.
   QTreeWidgetItem* AddFolder(const QString& text);
   // The row's tag: the path of its item.
-  static QString RowTag(const QTreeWidgetItem* row);
-  static void SetRowTag(QTreeWidgetItem* row, const QString& tag);
+  static QByteArray RowTag(const QTreeWidgetItem* row);
+  static void SetRowTag(QTreeWidgetItem* row, const QByteArray& tag);
   // Removes every row and drops the listings under way.
   void DeleteAllRows();
 
@@ -69,7 +73,7 @@ class BrowserLB : public QTreeWidget {
 
  private:
   void Event_CollapseRow(QTreeWidgetItem* row);
-  void Apply(quint64 listing, const QString& path, const std::optional<std::vector<Entry>>& entries);
+  void Apply(quint64 listing, const QByteArray& path, const std::optional<std::vector<Entry>>& entries);
   void SetBusy(bool busy);
 
   quint64 nextListing_ = 0;

@@ -6,13 +6,14 @@
 #include "browser/BrowserWindowLayout.h"
 #include "platform/DebugLog.h"
 #include "platform/Launcher.h"
+#include "platform/NativeFiles.h"
 #include "session/App.h"
 #include "session/Globals.h"
 #include "session/OSNFIleTypes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -113,7 +114,7 @@ void BrowserWindow::LoadLB() {
   BrowserLB& list = *c_.BLB;
   list.DeleteAllRows();
   QTreeWidgetItem* root = list.AddFolder(vol.Name);
-  BrowserLB::SetRowTag(root, vol.MountPoint);
+  BrowserLB::SetRowTag(root, QFile::encodeName(vol.MountPoint));
   list.setSortingEnabled(true);
   list.sortByColumn(BrowserLB::NameColumn, Qt::AscendingOrder);
   list.header()->setVisible(true);
@@ -140,12 +141,11 @@ void BrowserWindow::OpenBtn_Action() { OpenFile(SelectedFile_); }
 
 void BrowserWindow::CancelBtn_Action() { close(); }
 
-void BrowserWindow::OpenFile(const QString& path) {
-  if (path.isEmpty()) return;
-  const QFileInfo item(path);
-  if (!item.exists()) return;
+void BrowserWindow::OpenFile(const QByteArray& path) {
+  const std::optional<Platform::FileFacts> item = Platform::FactsOf(path);
+  if (!item) return;
   // Only files have a type; a folder or volume has none, whatever its name.
-  const QString type = item.isDir() ? QString() : OSNFIleTypes::TypeOf(path);
+  const QString type = item->Folder ? QString() : OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   Platform::DebugLog("File Type: " + type);
   if (type == OSNFIleTypes::OSNFile()->Name) {
     // The application's open road for files from outside the window: it asks about
@@ -156,5 +156,5 @@ void BrowserWindow::OpenFile(const QString& path) {
     return;
   }
   if (!Platform::launcher().OpenWithDefaultApp(path))
-    Platform::DebugLog("Could not open '" + item.fileName() + "' with its default application.");
+    Platform::DebugLog("Could not open '" + Platform::DisplayName(path) + "' with its default application.");
 }

@@ -2,7 +2,7 @@
 
 #include "mainwindow/DesignedArea.h"
 
-#include <QString>
+#include <QByteArray>
 
 class BrowserLB;
 class BusyWheel;
@@ -35,8 +35,8 @@ class BrowserWindow : public DesignedArea {
   BusyWheel* ProgressWheel1() const { return c_.ProgressWheel1; }
   QTimer* UpdateTimer() const { return c_.UpdateTimer; }
 
-  // The item of the last selected row; empty when none has been selected.
-  QString SelectedFile() const { return SelectedFile_; }
+  // The item of the last selected row (its row tag); empty when none has been selected.
+  QByteArray SelectedFile() const { return SelectedFile_; }
   // The last index of the device-volume list when the pop-up was last filled.
   qint64 OVols() const { return OVols_; }
 
@@ -50,8 +50,9 @@ class BrowserWindow : public DesignedArea {
   void UpdateTimer_Action();
 
   // Opens a session file as the edited session, anything else with its default
-  // application. Items that no longer exist are ignored.
-  void OpenFile(const QString& path);
+  // application; path as the file system stores it. Items that no longer exist
+  // are ignored.
+  void OpenFile(const QByteArray& path);
   // Shows the chosen volume as the list's root row, expanded.
   void LoadLB();
   // Refills the volume pop-up, chooses its first row and reloads the list.
@@ -77,7 +78,7 @@ class BrowserWindow : public DesignedArea {
     BusyWheel* ProgressWheel1 = nullptr;
     QTimer* UpdateTimer = nullptr;
   } c_;
-  QString SelectedFile_;
+  QByteArray SelectedFile_;
   qint64 OVols_ = 0;
   bool closed_ = false;
   static BrowserWindow* instance_;

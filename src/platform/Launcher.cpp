@@ -1,5 +1,6 @@
 #include "platform/Launcher.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace Platform {
@@ -15,6 +16,16 @@ Launcher*& installed() {
   return l;
 }
 }  // namespace
+
+bool Launcher::OpenWithDefaultApp(const QByteArray& path) {
+  // The opener takes its argument as text. A path that text cannot carry back
+  // byte for byte goes as a file URL, whose escapes keep every byte.
+  const QString text = QFile::decodeName(path);
+  const QString argument = QFile::encodeName(text) == path
+                               ? text
+                               : QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+  return StartDetached(DefaultAppOpener(), {argument});
+}
 
 QString Launcher::DefaultAppOpener() {
 #ifdef Q_OS_MACOS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +12,9 @@ class Launcher {
   virtual ~Launcher() = default;
   // True when the program was started.
   virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
-  // Opens a file or folder with the desktop's default application for it. True
-  // when the opener was started.
-  virtual bool OpenWithDefaultApp(const QString& path) { return StartDetached(DefaultAppOpener(), {path}); }
+  // Opens a file or folder, given by its path as the file system stores it, with
+  // the desktop's default application for it. True when the opener was started.
+  bool OpenWithDefaultApp(const QByteArray& path);
   // The desktop's opener of files with their default application.
   static QString DefaultAppOpener();
 };

@@ -1,24 +1,134 @@
 #include "platform/TrackLength.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <algorithm>
 
-#include <taglib/audioproperties.h>
-#include <taglib/fileref.h>
+#include <mpg123.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace Platform {
 namespace {
-class TagLibReader final : public TrackLengthReader {
+
+// An mp3 decoder on one file; closed with the object.
+class Mp3File {
  public:
-  std::optional<double> Seconds(const QString& path) override {
-    const QByteArray name = QFile::encodeName(path);
-    const TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
-    // The library accepts some files that hold no audio at all; those have no sample rate.
-    const TagLib::AudioProperties* audio = file.isNull() ? nullptr : file.audioProperties();
-    if (!audio || audio->sampleRate() <= 0) return std::nullopt;
-    return std::max(0, audio->lengthInMilliseconds()) / 1000.0;
+  Mp3File(const QByteArray& path, long flags) {
+    static const bool ready = mpg123_init() == MPG123_OK;  // needed once by older versions of the library
+    int error = MPG123_OK;
+    h_ = ready ? mpg123_new(nullptr, &error) : nullptr;
+    if (!h_) return;
+    mpg123_param(h_, MPG123_ADD_FLAGS, flags | MPG123_QUIET, 0);
+    if (mpg123_open(h_, path.constData()) != MPG123_OK) {
+      mpg123_delete(h_);
+      h_ = nullptr;
+    }
+  }
+  ~Mp3File() {
+    if (!h_) return;
+    mpg123_close(h_);
+    mpg123_delete(h_);
+  }
+  Mp3File(const Mp3File&) = delete;
+  Mp3File& operator=(const Mp3File&) = delete;
+  mpg123_handle* get() const { return h_; }
+
+ private:
+  mpg123_handle* h_ = nullptr;
+};
+
+quint32 BigEndian32(const unsigned char* p) {
+  return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// The encoder's summary at the head of an mp3 ("Xing" for VBR, "Info" for CBR): it
+// takes the place of the first frame's audio and gives the stream's frames and
+// bytes as they were when the file was written.
+struct Summary {
+  qint64 Offset = -1;  // where the summary frame starts in the file
+  std::optional<quint32> Frames;
+  std::optional<quint32> Bytes;
+};
+
+// The summary of the file's first frame; none when the first frame is audio.
+std::optional<Summary> ReadSummary(const QByteArray& path) {
+  const Mp3File probe(path, MPG123_IGNORE_INFOFRAME);  // the summary comes as a frame like any other
+  if (!probe.get()) return std::nullopt;
+  const int next = mpg123_framebyframe_next(probe.get());
+  unsigned long header = 0;
+  unsigned char* body = nullptr;
+  size_t size = 0;
+  if ((next != MPG123_OK && next != MPG123_NEW_FORMAT) ||
+      mpg123_framedata(probe.get(), &header, &body, &size) != MPG123_OK || !body)
+    return std::nullopt;
+  const bool layer3 = ((header >> 17) & 3) == 1;
+  const bool mpeg1 = ((header >> 19) & 3) == 3;
+  const bool mono = ((header >> 6) & 3) == 3;
+  const bool crc = ((header >> 16) & 1) == 0;
+  // The summary follows the side information, whose size depends on version and channels.
+  size_t at = (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+  if (!layer3 || at + 8 > size) return std::nullopt;
+  const QByteArrayView id(body + at, 4);
+  if (id != "Xing" && id != "Info") return std::nullopt;
+  Summary s;
+  s.Offset = mpg123_framepos(probe.get());
+  const quint32 fields = BigEndian32(body + at + 4);
+  at += 8;
+  if ((fields & 1) && at + 4 <= size) s.Frames = BigEndian32(body + at);
+  if (fields & 1) at += 4;
+  if ((fields & 2) && at + 4 <= size) s.Bytes = BigEndian32(body + at);
+  return s;
+}
+
+// The mp3's length: the frames its summary counts, when the bytes the summary
+// names are all in the file; otherwise every frame counted.
+std::optional<double> Mp3Seconds(const QByteArray& path) {
+  const Mp3File mp3(path, 0);
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (!mp3.get() || mpg123_getformat(mp3.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
+    return std::nullopt;
+  const std::optional<Summary> summary = ReadSummary(path);
+  struct stat file {};
+  const qint64 size = ::stat(path.constData(), &file) == 0 ? qint64(file.st_size) : 0;
+  // The library takes the frame count from the summary as it stands; trust it only
+  // when the summary's stream is all there and the library has read that count.
+  const bool whole = summary && summary->Frames && summary->Bytes && summary->Offset >= 0 &&
+                     qint64(*summary->Bytes) <= size - summary->Offset &&
+                     mpg123_framelength(mp3.get()) == qint64(*summary->Frames);
+  if (!whole && mpg123_scan(mp3.get()) != MPG123_OK) return std::nullopt;
+  qint64 samples = mpg123_length(mp3.get());
+  if (samples < 0) return std::nullopt;
+  // Fewer frames than the summary counts: the stream was cut short, and the library
+  // drops the summary's encoder delay with its count. The delay is still silence
+  // the encoder put in front, not audio.
+  if (!whole && summary && summary->Frames && mpg123_framelength(mp3.get()) < qint64(*summary->Frames)) {
+    long encoderDelay = -1, decoderDelay = -1;
+    double unused = 0;
+    if (mpg123_getstate(mp3.get(), MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK && encoderDelay > 0) {
+      mpg123_getstate(mp3.get(), MPG123_DEC_DELAY, &decoderDelay, &unused);
+      samples = std::max<qint64>(0, samples - encoderDelay - std::max(0L, decoderDelay));
+    }
+  }
+  return double(samples) / double(rate);
+}
+
+// A wav's length from its header, its data chunk never taken beyond the file's end.
+std::optional<double> WavSeconds(const QByteArray& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.constData(), SFM_READ, &info);
+  if (!file) return std::nullopt;
+  sf_close(file);
+  if (info.samplerate <= 0 || info.frames < 0) return std::nullopt;
+  return double(info.frames) / double(info.samplerate);
+}
+
+class AudioLibraryReader final : public TrackLengthReader {
+ public:
+  std::optional<double> Seconds(const QByteArray& path) override {
+    return path.toLower().endsWith(".mp3") ? Mp3Seconds(path) : WavSeconds(path);
   }
 };
 TrackLengthReader*& installed() {
@@ -28,7 +138,7 @@ TrackLengthReader*& installed() {
 }  // namespace
 
 TrackLengthReader& trackLengths() {
-  static TagLibReader real;
+  static AudioLibraryReader real;
   return installed() ? *installed() : real;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -9,8 +10,9 @@ namespace Platform {
 class TrackLengthReader {
  public:
   virtual ~TrackLengthReader() = default;
-  // The track's length in seconds; nothing when the file cannot be read as audio.
-  virtual std::optional<double> Seconds(const QString& path) = 0;
+  // The length in seconds of the track at path (as the file system stores it);
+  // nothing when the file cannot be read as audio.
+  virtual std::optional<double> Seconds(const QByteArray& path) = 0;
 };
 
 // The installed reader: an audio library read in process, unless a test installs its own.

@@ -1,9 +1,10 @@
 #include "session/App.h"
 
 #include "platform/Dialogs.h"
+#include "platform/NativeFiles.h"
 #include "session/osnSession.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QFileOpenEvent>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
@@ -19,16 +20,20 @@ App* App::Instance() { return qobject_cast<App*>(QCoreApplication::instance()); 
 
 void App::Event_Open() { setQuitOnLastWindowClosed(true); }
 
-void App::Event_OpenDocument(const QString& path) {
+void App::Event_OpenDocument(const QString& path) { Event_OpenDocument(QFile::encodeName(path)); }
+
+void App::Event_OpenDocument(const QByteArray& path) {
   if (path.isEmpty()) return;
   QString error;
   if (!osnSession::Load(path, &error)) {
-    Platform::dialogs().Message("The file '" + QFileInfo(path).fileName() + "' could not be opened: " + error,
+    Platform::dialogs().Message("The file '" + Platform::DisplayName(path) + "' could not be opened: " + error,
                                 "Lumacraft", Platform::Dialogs::Icon::Warning);
   }
 }
 
-void App::OpenFromDesktop(const QString& path) {
+void App::OpenFromDesktop(const QString& path) { OpenFromDesktop(QFile::encodeName(path)); }
+
+void App::OpenFromDesktop(const QByteArray& path) {
   if (path.isEmpty()) return;
   if (askBeforeReplacing_ && askBeforeReplacing_()) return;
   Event_OpenDocument(path);

@@ -26,11 +26,14 @@ class App : public QApplication {
 
   void Event_Open();
   // Opens path as the current session. A file that cannot be read leaves the
-  // current session as it was and tells the user why.
+  // current session as it was and tells the user why. A path given as bytes is
+  // the file system's own (a file name need not be UTF-8).
   void Event_OpenDocument(const QString& path);
+  void Event_OpenDocument(const QByteArray& path);
   // The desktop's request to open a file (command line, file-open event): asks
   // about unsaved changes first, through the installed question.
   void OpenFromDesktop(const QString& path);
+  void OpenFromDesktop(const QByteArray& path);
   // Answers true when the pending replacement must not go on.
   void SetUnsavedChangesQuestion(std::function<bool()> ask) { askBeforeReplacing_ = std::move(ask); }
 

@@ -1,6 +1,7 @@
 #include "session/osnSession.h"
 
 #include "platform/DebugLog.h"
+#include "platform/NativeFiles.h"
 #include "session/Globals.h"
 #include "session/SessionView.h"
 #include "session/ValueText.h"
@@ -99,14 +100,11 @@ void osnSession::FixAndReload() {
 
 void osnSession::SetRepairHandler(std::function<void()> handler) { repairHandler() = std::move(handler); }
 
-bool osnSession::Load(const QString& path, QString* error) {
+bool osnSession::Load(const QByteArray& path, QString* error) {
   SessionView& view = Globals::View();
   view.CancelEditing();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  QFile file;
+  if (!Platform::OpenForReading(file, path, error)) return false;
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     if (error) *error = file.errorString();
@@ -114,7 +112,7 @@ bool osnSession::Load(const QString& path, QString* error) {
   }
   file.close();
   auto session = std::make_shared<osnSession>(std::move(bytes));
-  session->FilePath = path;
+  session->FilePath = Platform::DisplayText(path);
   Globals::CurSession = session;
   // A session opened starts its own history: undo never reaches back into
   // another document, and nothing is highlighted as changed.
@@ -122,7 +120,7 @@ bool osnSession::Load(const QString& path, QString* error) {
   view.SetShowDiffs(false);
   view.FillTable(*session);
   view.Initialize();
-  Platform::DebugLog("File '" + QFileInfo(path).fileName() + "' successfully loaded.");
+  Platform::DebugLog("File '" + Platform::DisplayName(path) + "' successfully loaded.");
   view.SetContentsChanged(false);
   return true;
 }

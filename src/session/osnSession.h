@@ -79,8 +79,9 @@ class osnSession {
   // Reads the file whole and makes it the current session, shown in the view,
   // with an undo history of its own and no change highlighting. A file that
   // cannot be read leaves the current session, the history and the view as they
-  // were and returns false with the reason in *error.
-  static bool Load(const QString& path, QString* error = nullptr);
+  // were and returns false with the reason in *error. The path is given as the
+  // file system stores it (bytes, not necessarily UTF-8).
+  static bool Load(const QByteArray& path, QString* error = nullptr);
 
   // Rebuilds the current session from the view's table texts and header choices;
   // keeps the replaced session as an undo snapshot when the bytes changed. A

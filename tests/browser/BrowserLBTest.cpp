@@ -1,6 +1,7 @@
 #include "browser/BrowserLB.h"
 #include "browser/VolumeFixture.h"
 #include "platform/LogCapture.h"
+#include "platform/TrackFixtures.h"
 #include "session/OSNFIleTypes.h"
 
 #include <QLocale>
@@ -25,31 +26,41 @@ TEST(FormatTime, HoursMinutesSeconds) {
 }
 
 TEST_F(BrowserListTest, SessionLengthIsHeaderWordTwo) {
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("a.osn", VolumeFolder::Session(754))), 754);
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("max.osn", VolumeFolder::Session(65535))), 65535);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("a.osn", VolumeFolder::Session(754)))), 754);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("max.osn", VolumeFolder::Session(65535)))), 65535);
   // Too short for word 2, empty, missing, or a folder with a session's name: 0.
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("short.osn", Words({1, 7}))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("empty.osn", QByteArray())), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Path("missing.osn")), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.MakeFolder("dir.osn")), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(QString()), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("short.osn", Words({1, 7})))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("empty.osn", QByteArray()))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Path("missing.osn"))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.MakeFolder("dir.osn"))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(QString())), 0);
   EXPECT_TRUE(log.Lines().isEmpty());
 }
 
 TEST_F(BrowserListTest, TrackLengthsAndBrokenTracks) {
-  EXPECT_NEAR(BrowserLB::GetTrackLength(vol.Write("c.mp3", Mp3Bytes(2500))), 60.0, 0.1);
-  EXPECT_NEAR(BrowserLB::GetTrackLength(vol.Write("d.WAV", WavBytes(8000, 20000))), 2.5, 0.1);
+  EXPECT_NEAR(BrowserLB::GetTrackLength(NativePath(vol.Write("c.mp3", Mp3Bytes(2500)))), 60.0, 0.1);
+  EXPECT_NEAR(BrowserLB::GetTrackLength(NativePath(vol.Write("d.WAV", WavBytes(8000, 20000)))), 2.5, 0.1);
   EXPECT_TRUE(log.Lines().isEmpty());
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("broken.mp3", "not a track")), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("empty.wav", QByteArray())), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(vol.Write("notes.txt", "text")), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("broken.mp3", "not a track"))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("empty.wav", QByteArray()))), 0);
+  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("notes.txt", "text"))), 0);
   EXPECT_EQ(log.Lines(), QStringList({"Error Getting Song Length for broken.mp3",
                                       "Error Getting Song Length for empty.wav"}));
 }
 
+TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
+  for (const TrackFixture& t : kTrackFixtures) ASSERT_TRUE(QFile::copy(TrackFixturePath(t.File), vol.Path(t.File)));
+  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
+  ASSERT_TRUE(entries);
+  QMap<QString, QString> shown;
+  for (const auto& e : *entries) shown[e.Name] = e.Length;
+  for (const TrackFixture& t : kTrackFixtures) EXPECT_EQ(shown.value(t.File).toStdString(), t.Shown) << t.File;
+  EXPECT_TRUE(log.Lines().isEmpty());
+}
+
 TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   vol.FillListingFixture();
-  const auto entries = BrowserLB::ListFolder(vol.Path());
+  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
   ASSERT_TRUE(entries);
   const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
   struct Row {
@@ -58,7 +69,7 @@ TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   };
   std::vector<Row> rows;
   for (const auto& e : *entries) {
-    EXPECT_EQ(e.Path, vol.Path(e.Name));
+    EXPECT_EQ(e.Path, NativePath(vol.Path(e.Name)));
     rows.push_back({e.Name, e.Length, e.Date, e.Folder});
   }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
@@ -75,6 +86,6 @@ TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   EXPECT_EQ(rows[3].length, "00:00:02");  // 2.5 s, truncated
   EXPECT_EQ(rows[3].date, date);
 
-  EXPECT_FALSE(BrowserLB::ListFolder(vol.Path("gone")));
-  EXPECT_FALSE(BrowserLB::ListFolder(vol.Path("a.osn")));
+  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("gone")), NativePath(vol.Path())));
+  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("a.osn")), NativePath(vol.Path())));
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 QRect geometryOf(QWidget* w) { return w->geometry(); }
@@ -22,7 +23,7 @@ class SlowTrackLengths : public Platform::TrackLengthReader {
     QThreadPool::globalInstance()->waitForDone();
     Platform::SetTrackLengthReader(nullptr);
   }
-  std::optional<double> Seconds(const QString&) override {
+  std::optional<double> Seconds(const QByteArray&) override {
     std::unique_lock lock(mutex_);
     ++asked_;
     changed_.notify_all();
@@ -147,8 +148,8 @@ TEST_F(BrowserTest, ListingInSortedOrderWithLengthsAndDates) {
   EXPECT_FALSE(w.OpenBtn()->isEnabled());
   // Each row's tag leads back to its own item.
   for (int i = 0; i < root->childCount(); ++i)
-    EXPECT_EQ(BrowserLB::RowTag(root->child(i)), vol.Path(root->child(i)->text(0)));
-  EXPECT_EQ(BrowserLB::RowTag(root), vol.Path());
+    EXPECT_EQ(BrowserLB::RowTag(root->child(i)), NativePath(vol.Path(root->child(i)->text(0))));
+  EXPECT_EQ(BrowserLB::RowTag(root), NativePath(vol.Path()));
 }
 
 TEST_F(BrowserTest, ReExpansionSeesAddedAndRemovedFiles) {
@@ -176,6 +177,79 @@ TEST_F(BrowserTest, ReExpansionSeesAddedAndRemovedFiles) {
   QStringList names;
   for (int i = 0; i < b->childCount(); ++i) names << b->child(i)->text(0);
   EXPECT_EQ(names, QStringList({"sub", "three.mp3", "two.wav"}));
+}
+
+// Names are bytes to the file system, and not every name is valid UTF-8 (written
+// by another system, or in another encoding): each is listed, shown with its
+// undecodable bytes replaced, and opened by its real name.
+TEST_F(BrowserTest, NamesThatAreNotUtf8AreListedAndOpened) {
+  vol.WriteNative("a\xe9\xff.mp3", Mp3Bytes(50));
+  vol.WriteNative("s\xe9.osn", VolumeFolder::Session(754));
+  ASSERT_EQ(::mkdir(NativePath(vol.Path()) + "/f\xff", 0755), 0);
+  vol.WriteNative("f\xff/in.wav", WavBytes(8000, 8000));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  const QString bad(QChar::ReplacementCharacter);
+  QStringList rows;
+  for (int i = 0; i < Root(w)->childCount(); ++i) rows << Root(w)->child(i)->text(0) + "|" + Root(w)->child(i)->text(1);
+  EXPECT_EQ(rows, QStringList({"a" + bad + bad + ".mp3|00:00:01", "f" + bad + "|", "s" + bad + ".osn|00:12:34"}))
+      << rows.join(",").toStdString();
+  QTreeWidgetItem* track = Child(Root(w), "a" + bad + bad + ".mp3");
+  QTreeWidgetItem* folder = Child(Root(w), "f" + bad);
+  QTreeWidgetItem* session = Child(Root(w), "s" + bad + ".osn");
+  ASSERT_TRUE(track && folder && session);
+
+  // The track goes to the default application as a file URL, which keeps every byte.
+  w.BLB()->setCurrentItem(track);
+  w.OpenBtn()->click();
+  ASSERT_EQ(launcher.started.size(), 1u);
+  const QString url = launcher.started[0].arguments.value(0);
+  EXPECT_TRUE(url.startsWith("file:///") && url.endsWith("/a%E9%FF.mp3")) << url.toStdString();
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.mid(7).toLatin1()), NativePath(vol.Path()) + "/a\xe9\xff.mp3");
+
+  folder->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(Children(folder).value(0).section('|', 0, 1), "in.wav|00:00:01");
+
+  // The session opens as the edited session.
+  w.BLB()->setCurrentItem(session);
+  w.OpenBtn()->click();
+  ASSERT_TRUE(QTest::qWaitFor([] { return Globals::CurSession != nullptr; }, 1000));
+  EXPECT_EQ(Globals::CurSession->Header->Value(2), 754);
+  EXPECT_EQ(Globals::CurSession->FilePath, vol.Path() + "/s" + bad + ".osn");
+}
+
+// A link on the device may lead anywhere on the computer: only those that stay on
+// the volume are followed, the others are not listed.
+TEST_F(BrowserTest, LinksLeadingOffTheVolumeAreNotFollowed) {
+  VolumeFolder outside;
+  outside.Write("elsewhere.mp3", Mp3Bytes(50));
+  vol.MakeFolder("in");
+  vol.Write("in/x.osn", VolumeFolder::Session(1));
+  const std::pair<QString, QString> links[] = {
+      {"/", "computer"},   {"..", "up"}, {outside.Path(), "outside"}, {outside.Path("elsewhere.mp3"), "elsewhere.mp3"},
+      {"gone", "gone.mp3"}, {"in", "shortcut"}, {vol.Path("in/x.osn"), "x-link.osn"},
+  };
+  for (const auto& [target, name] : links) ASSERT_TRUE(QFile::link(target, vol.Path(name))) << name.toStdString();
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  QStringList names;
+  for (int i = 0; i < Root(w)->childCount(); ++i) names << Root(w)->child(i)->text(0);
+  EXPECT_EQ(names.join(',').toStdString(), "in,shortcut,x-link.osn");
+  EXPECT_EQ(Child(Root(w), "x-link.osn")->text(1), "00:00:01");
+
+  QTreeWidgetItem* shortcut = Child(Root(w), "shortcut");
+  shortcut->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(Children(shortcut).value(0).section('|', 0, 1), "x.osn|00:00:01");
+
+  // A folder that became a link off the volume after it was listed lists nothing.
+  QTreeWidgetItem* in = Child(Root(w), "in");
+  ASSERT_TRUE(QDir(vol.Path("in")).removeRecursively());
+  ASSERT_TRUE(QFile::link("/", vol.Path("in")));
+  in->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(in->childCount(), 0);
 }
 
 TEST_F(BrowserTest, DeletedFolderExpandsToNothingWithoutStayingBusy) {
@@ -208,10 +282,10 @@ TEST_F(BrowserTest, OpenFileForEachKind) {
   BrowserWindow& w = OpenBrowser();
   log.Clear();
 
-  w.OpenFile(vol.Path("c.mp3"));
-  w.OpenFile(vol.Path("d.wav"));
-  w.OpenFile(vol.Path("b"));
-  w.OpenFile(vol.Path());
+  w.OpenFile(NativePath(vol.Path("c.mp3")));
+  w.OpenFile(NativePath(vol.Path("d.wav")));
+  w.OpenFile(NativePath(vol.Path("b")));
+  w.OpenFile(NativePath(vol.Path()));
   ASSERT_EQ(launcher.started.size(), 4u);
   EXPECT_EQ(launcher.started[0].program, Platform::Launcher::DefaultAppOpener());
   EXPECT_EQ(launcher.started[0].arguments, QStringList({vol.Path("c.mp3")}));
@@ -223,13 +297,13 @@ TEST_F(BrowserTest, OpenFileForEachKind) {
   // An item gone since it was listed, or none: nothing is opened or logged.
   log.Clear();
   QFile::remove(vol.Path("d.wav"));
-  w.OpenFile(vol.Path("d.wav"));
-  w.OpenFile(QString());
+  w.OpenFile(NativePath(vol.Path("d.wav")));
+  w.OpenFile(NativePath(QString()));
   EXPECT_EQ(launcher.started.size(), 4u);
   EXPECT_TRUE(log.Lines().isEmpty());
 
   // A session opens in the main window; the browser stays open.
-  w.OpenFile(vol.Path("a.osn"));
+  w.OpenFile(NativePath(vol.Path("a.osn")));
   ASSERT_TRUE(QTest::qWaitFor([] { return Globals::CurSession != nullptr; }, 1000));
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
   EXPECT_TRUE(log.Lines().contains("File Type: OSN File"));
@@ -243,19 +317,19 @@ TEST_F(BrowserTest, SessionOverUnsavedEditsAsksFirst) {
   vol.Write("z.osn", VolumeFolder::Session(20));
   AddVolume(vol);
   BrowserWindow& w = OpenBrowser();
-  w.OpenFile(vol.Path("a.osn"));
+  w.OpenFile(NativePath(vol.Path("a.osn")));
   QTest::qWait(1);
   ASSERT_TRUE(Globals::CurSession);
   MainWindow::Instance().SetContentsChanged(true);
 
   dialogs.answers = {Platform::Dialogs::Answer::Cancel};
-  w.OpenFile(vol.Path("z.osn"));
+  w.OpenFile(NativePath(vol.Path("z.osn")));
   QTest::qWait(1);
   EXPECT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("a.osn"));
 
   dialogs.answers = {Platform::Dialogs::Answer::No};
-  w.OpenFile(vol.Path("z.osn"));
+  w.OpenFile(NativePath(vol.Path("z.osn")));
   QTest::qWait(1);
   EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(Globals::CurSession->FilePath, vol.Path("z.osn"));
@@ -273,7 +347,7 @@ TEST_F(BrowserTest, SelectionOpenButtonEscapeAndDoubleClick) {
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(list.SelCount(), 1);
   EXPECT_TRUE(w.OpenBtn()->isEnabled());
-  EXPECT_EQ(w.SelectedFile(), vol.Path("c.mp3"));
+  EXPECT_EQ(w.SelectedFile(), NativePath(vol.Path("c.mp3")));
   QTest::mouseClick(w.OpenBtn(), Qt::LeftButton);
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0].arguments, QStringList({vol.Path("c.mp3")}));
@@ -346,7 +420,7 @@ TEST_F(BrowserTest, BrowserClosingWhileTheQuestionIsOpen) {
   vol.Write("z.osn", VolumeFolder::Session(20));
   AddVolume(vol);
   BrowserWindow& w = OpenBrowser();
-  w.OpenFile(vol.Path("a.osn"));
+  w.OpenFile(NativePath(vol.Path("a.osn")));
   QTest::qWait(1);
   MainWindow::Instance().SetContentsChanged(true);
   dialogs.onQuestion = [] {

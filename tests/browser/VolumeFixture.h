@@ -7,16 +7,36 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+
+// A path as the file system stores it, the form the browser takes.
+inline QByteArray NativePath(const QString& path) { return QFile::encodeName(path); }
 
 // A temporary folder standing in for a device volume, with files made from bytes.
 class VolumeFolder {
  public:
+  // Also removes what Qt cannot name (names that are not UTF-8).
+  ~VolumeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(NativePath(dir.path()).toStdString(), ignored);
+  }
   QString Path(const QString& name = QString()) const { return name.isEmpty() ? dir.path() : dir.filePath(name); }
   // Writes a file and gives it a known modification date.
   QString Write(const QString& name, const QByteArray& bytes, QDate date = QDate(2024, 3, 5)) {
     const QString path = WriteBytes(Path(name), bytes);
     QFile f(path);
     if (f.open(QIODevice::ReadWrite)) f.setFileTime(QDateTime(date, QTime(12, 0)), QFileDevice::FileModificationTime);
+    return path;
+  }
+  // Writes a file under a name given as the file system's bytes (Qt's file classes
+  // take names as text, which cannot hold every name).
+  QByteArray WriteNative(const QByteArray& name, const QByteArray& bytes) {
+    const QByteArray path = NativePath(Path()) + '/' + name;
+    if (std::FILE* f = std::fopen(path.constData(), "wb")) {
+      std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+      std::fclose(f);
+    }
     return path;
   }
   QString MakeFolder(const QString& name) {

@@ -108,6 +108,12 @@ TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
   EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].startsWith("The file 'missing.osn' could not be opened: ")) << dialogs.messages[0].toStdString();
+  // A folder is no session file either.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.osn"));
+  Open(dir.filePath("folder.osn"));
+  EXPECT_EQ(Globals::CurSession, before);
+  ASSERT_EQ(dialogs.messages.size(), 2);
+  EXPECT_EQ(dialogs.messages[1], "The file 'folder.osn' could not be opened: Is a directory");
 }
 
 TEST_F(WindowTest, DesktopOpenAsksBeforeDroppingUnsavedChanges) {

@@ -1,4 +1,5 @@
 #include "platform/AudioFiles.h"
+#include "platform/TrackFixtures.h"
 #include "platform/TrackLength.h"
 
 #include <QTemporaryDir>
@@ -36,7 +37,7 @@ TEST(AudioInfoOutput, NumberBetweenMarkerAndSec) {
 class TrackLengthTest : public ::testing::Test {
  protected:
   std::optional<double> Length(const QString& name, const QByteArray& bytes) {
-    return Platform::trackLengths().Seconds(WriteBytes(dir.filePath(name), bytes));
+    return Platform::trackLengths().Seconds(QFile::encodeName(WriteBytes(dir.filePath(name), bytes)));
   }
   QTemporaryDir dir;
 };
@@ -51,10 +52,20 @@ TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
   EXPECT_NEAR(*mp3, 60.0, 0.1);
 }
 
+// Frames counted where no header counts them, a header never believed beyond the
+// bytes present, a data chunk never beyond the file's end, and the exact length.
+TEST(TrackLength, RealTracksHaveTheirTrueLength) {
+  for (const TrackFixture& t : kTrackFixtures) {
+    SCOPED_TRACE(t.File);
+    const std::optional<double> got = Platform::trackLengths().Seconds(QFile::encodeName(TrackFixturePath(t.File)));
+    EXPECT_NEAR(got.value_or(0), t.Seconds, t.Within);
+  }
+}
+
 TEST_F(TrackLengthTest, GarbageIsNoAudio) {
   EXPECT_FALSE(Length("text.mp3", "this is a text file, not a track\n"));
   EXPECT_FALSE(Length("text.wav", "RIFF but not really"));
   EXPECT_FALSE(Length("empty.mp3", QByteArray()));
   EXPECT_FALSE(Length("empty.wav", QByteArray()));
-  EXPECT_FALSE(Platform::trackLengths().Seconds(dir.filePath("missing.wav")));
+  EXPECT_FALSE(Platform::trackLengths().Seconds(QFile::encodeName(dir.filePath("missing.wav"))));
 }

@@ -114,8 +114,6 @@ TEST_F(WizardWindow, HappyPath) {
   EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 2.12");
   EXPECT_TRUE(Items().isEmpty());
 
-  // Something the system adds to the volume meanwhile is removed by the verification.
-  copier.SetAfterFlush([this](const std::string&) { WriteFile(device + "/._OrivenFW2.12.bin", "x"); });
   Click();
   EXPECT_EQ(Page(), 3);
   EXPECT_TRUE(W().ProgressBar1()->isVisible());
@@ -137,6 +135,72 @@ TEST_F(WizardWindow, HappyPath) {
   Click();
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(Page(), 5);
+}
+
+// A file the user puts on the volume at any point of the wizard survives byte for byte:
+// a click that would delete or write finds the volume no longer as the device left it.
+TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
+  const QByteArray photo = QByteArray("\xff\xd8\xff\xe0") + " a user's photo";
+  enum When { OnPageOne, WhileTheDialogIsUp, AfterReturningToPageZero, OnPageTwo, DuringTheCopy };
+  const struct {
+    const char* what;
+    When when;
+    int page;  // the page shown afterwards
+    QStringList items;
+  } cases[] = {
+      {"added on page 1", OnPageOne, 0, {"firmware.bin", "photo.jpg"}},
+      {"added while the open dialog is up", WhileTheDialogIsUp, 0, {"firmware.bin", "photo.jpg"}},
+      {"added on page 1 reached again after the dialog was cancelled", AfterReturningToPageZero, 0,
+       {"firmware.bin", "photo.jpg"}},
+      {"added on page 2", OnPageTwo, 0, {"photo.jpg"}},
+      {"added during the copy", DuringTheCopy, 3, {"OrivenFW2.12.bin", "photo.jpg"}},
+  };
+  WriteFile(tmp.filePath("mine.bin"), image);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    dialogs.messages.clear();
+    dialogs.onOpenFile = nullptr;
+    copier.SetAfterFlush({});
+    QDir(device).removeRecursively();
+    QDir().mkpath(device);
+    WriteFile(device + "/firmware.bin", "old");
+    const bool builtIn = c.when != WhileTheDialogIsUp && c.when != AfterReturningToPageZero;
+    if (builtIn) WriteFile(resources + "/OrivenFW2.12.bin", image);
+    else QFile::remove(resources + "/OrivenFW2.12.bin");
+    const auto addPhoto = [&] { WriteFile(device + "/photo.jpg", photo); };
+    ToPage(1);
+    switch (c.when) {
+      case OnPageOne: addPhoto(); break;
+      case WhileTheDialogIsUp: dialogs.onOpenFile = addPhoto; break;
+      case AfterReturningToPageZero:
+        Click();  // the dialog is cancelled: page 0, the watch off
+        ASSERT_EQ(Page(), 0);
+        ToPage(1);
+        addPhoto();
+        break;
+      case OnPageTwo: ToPage(2); addPhoto(); break;
+      case DuringTheCopy:
+        ToPage(2);
+        copier.SetAfterFlush([&](const std::string&) { addPhoto(); });
+        break;
+    }
+    dialogs.openPaths = {tmp.filePath("mine.bin")};
+    Click();
+    WaitIdle();
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(Items(), c.items);
+    EXPECT_EQ(ReadFile(device + "/photo.jpg"), photo);
+    if (c.items.contains("firmware.bin")) {
+      EXPECT_EQ(ReadFile(device + "/firmware.bin"), "old");
+    }
+    if (c.page == 0) {
+      EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotFoundMessage("\n"))});
+    } else {
+      EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(OtherItemsMessage({"photo.jpg"}, "\n"))});
+      EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
+    }
+  }
 }
 
 TEST_F(WizardWindow, NotFound) {
@@ -188,22 +252,28 @@ TEST_F(WizardWindow, DialogRoad) {
   }
 }
 
-TEST_F(WizardWindow, UndeletableItemThenRetry) {
-  ToPage(1);
-  QDir().mkpath(device + "/KEEP");
-  WriteFile(device + "/KEEP/inside", "inside");
+// The old firmware is removed as a single item: a folder of that name only when empty, a
+// link of that name without what it points to.
+TEST_F(WizardWindow, OldFirmwareThatIsAFolderOrALink) {
   WriteFile(tmp.filePath("outside"), "outside");
-  ASSERT_TRUE(QFile::link(tmp.filePath("outside"), device + "/link"));
+  QFile::remove(device + "/firmware.bin");
+  QDir().mkpath(device + "/firmware.bin");
+  WriteFile(device + "/firmware.bin/inside", "inside");
+  ToPage(1);
   Click();
   EXPECT_EQ(Page(), 1);
   EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotDeletedMessage("\n"))});
-  EXPECT_EQ(Items(), QStringList{"KEEP"});  // never recursively
-  EXPECT_EQ(ReadFile(device + "/KEEP/inside"), "inside");
-  EXPECT_EQ(ReadFile(tmp.filePath("outside")), "outside");  // the link went, not its target
-  QFile::remove(device + "/KEEP/inside");
+  EXPECT_EQ(ReadFile(device + "/firmware.bin/inside"), "inside");  // never recursively
+  QFile::remove(device + "/firmware.bin/inside");
   Click();
   EXPECT_EQ(Page(), 2);
   EXPECT_TRUE(Items().isEmpty());
+
+  window.reset();
+  ASSERT_TRUE(QFile::link(tmp.filePath("outside"), device + "/firmware.bin"));
+  ToPage(2);
+  EXPECT_TRUE(Items().isEmpty());
+  EXPECT_EQ(ReadFile(tmp.filePath("outside")), "outside");  // the link went, not its target
 }
 
 TEST_F(WizardWindow, CopyFailureAndMismatch) {

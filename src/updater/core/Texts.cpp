@@ -47,6 +47,15 @@ std::string NotCopiedMessage(const std::string& eol) {
   return "Firmware did not copy." + eol + eol + "Please try again.";
 }
 
+std::string OtherItemsMessage(const std::vector<std::string>& names, const std::string& eol) {
+  constexpr std::size_t kShown = 5;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > kShown) list += " and " + std::to_string(names.size() - kShown) + " more";
+  return "Firmware copied, but other items are on the device too:" + eol + list + eol + eol +
+         "They were not deleted. Please remove them and try again.";
+}
+
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {
   const std::string two = eol + eol;
   return "Unable to Eject " + deviceName + "!" + two + "Error: " + reason + two + "Please disconnect your " +

@@ -56,6 +56,23 @@ class WizardTest : public ::testing::Test {
   FakeResources resources{dir};
   Wizard wizard{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\n", true}};
 };
+
+// A wizard with fakes of its own, for one case of a table: the device "/media/dev" holds
+// the old firmware; the firmware files are those of the fixture.
+struct OwnWizard {
+  OwnWizard(const std::set<std::string>& files, Resources& resources)
+      : device(vols.Add("/media/dev", "ZUVA Update", {"firmware.bin"})),
+        wizard{WizardServices{&view, &vols, &step, &step, &ask, &keys, &resources, "\n", true}} {
+    vols.files = files;
+  }
+  RecordingView view;
+  FakeVolumes vols;
+  FakeVolumes::Vol& device;
+  FakeStep step;
+  FakeAsk ask;
+  FakeKeys keys;
+  Wizard wizard;
+};
 }  // namespace
 
 TEST_F(WizardTest, TimerFindsTheDeviceAndKeepsPageOne) {
@@ -136,7 +153,7 @@ TEST_F(WizardTest, HappyPath) {
   EXPECT_FALSE(view.enabled);
   wizard.Next();  // ignored while copying
   EXPECT_EQ(step.starts.size(), 1u);
-  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin", "leftover"};
+  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin"};
   step.Finish();
   EXPECT_EQ(view.page, 4);
   EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"OrivenFW2.12.bin"});
@@ -170,31 +187,86 @@ TEST_F(WizardTest, CopyOutcomes) {
   } cases[] = {
       {{StepResult::Kind::Failed, "No space left on device", 28}, {}, CopyErrorMessage("No space left on device", "\n")},
       {{StepResult::Kind::Mismatch, "", 0}, {}, NotCopiedMessage("\n")},
-      {{}, {"OrivenFW2.12.bin", "stuck"}, NotCopiedMessage("\n")},
+      {{}, {"OrivenFW2.12.bin", "photo.jpg"}, OtherItemsMessage({"photo.jpg"}, "\n")},
       {{}, {}, NotCopiedMessage("\n")},
+      {{}, {"other.bin"}, NotCopiedMessage("\n")},
   };
   for (const auto& c : cases) {
-    RecordingView v;
-    FakeVolumes vols;
-    vols.Add("/media/dev", "ZUVA Update", {"firmware.bin"});
-    vols.files = volumes.files;
-    vols.stuck = {"stuck"};
-    FakeStep s;
-    FakeAsk a;
-    Wizard w{WizardServices{&v, &vols, &s, &s, &a, &keys, &resources, "\n", true}};
-    w.Next();
-    w.Next();
-    w.Next();
-    vols.Find("/media/dev")->Items = c.after;
-    s.Finish(c.result);
-    EXPECT_EQ(v.page, 3) << c.message;
-    ASSERT_EQ(a.messages.size(), 1u);
-    EXPECT_EQ(a.messages[0], c.message);
-    EXPECT_FALSE(v.bars["ProgressBar1"]);
-    EXPECT_FALSE(v.wait);
-    EXPECT_TRUE(v.enabled);
-    w.Next();  // page 3: nothing
-    EXPECT_EQ(s.starts.size(), 1u);
+    OwnWizard o(volumes.files, resources);
+    o.wizard.Next();
+    o.wizard.Next();
+    o.wizard.Next();
+    o.device.Items = c.after;
+    o.step.Finish(c.result);
+    EXPECT_EQ(o.view.page, 3) << c.message;
+    ASSERT_EQ(o.ask.messages.size(), 1u);
+    EXPECT_EQ(o.ask.messages[0], c.message);
+    EXPECT_FALSE(o.view.bars["ProgressBar1"]);
+    EXPECT_FALSE(o.view.wait);
+    EXPECT_TRUE(o.view.enabled);
+    EXPECT_EQ(o.device.Items, c.after);  // nothing deleted
+    o.wizard.Next();  // page 3: nothing
+    EXPECT_EQ(o.step.starts.size(), 1u);
+  }
+}
+
+// Between the recognition of the device and a click that deletes (page 1) or writes
+// (page 2), the volume changes: the click takes it for no device, deletes and writes
+// nothing and goes back to page 0.
+TEST_F(WizardTest, EachClickThatDeletesOrWritesRepeatsTheDeviceTest) {
+  using Change = void (*)(FakeVolumes::Vol&);
+  const struct {
+    const char* what;
+    int page;
+    bool whileAsked;  // the change happens while the open dialog is up
+    Change change;
+  } cases[] = {
+      {"another file system at the same place", 1, false, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
+      {"a file added", 1, false, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
+      {"a file added while the open dialog is up", 1, true, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
+      {"the old firmware replaced by another file", 1, false, [](FakeVolumes::Vol& v) { v.Items = {"photo.jpg"}; }},
+      {"an unlisted label", 1, false, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
+      {"another file system at the same place", 2, false, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
+      {"a file added", 2, false, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
+      {"an unlisted label", 2, false, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " on page " + std::to_string(c.page));
+    OwnWizard o(volumes.files, resources);
+    o.keys.shift = c.whileAsked;  // Shift: the dialog even though the model is known
+    o.ask.answers = {Path("picked.BiN")};
+    o.wizard.Next();
+    if (c.page == 2) o.wizard.Next();
+    ASSERT_EQ(o.view.page, c.page);
+    FakeVolumes::Vol changed = o.device;
+    c.change(changed);
+    if (c.whileAsked)
+      o.ask.whileOpen = [&] { c.change(o.device); };
+    else
+      c.change(o.device);
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 0);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+    EXPECT_EQ(o.device.Items, changed.Items);
+    EXPECT_TRUE(o.step.starts.empty());
+    EXPECT_EQ(o.wizard.Vol(), "");
+  }
+}
+
+// The copy ends on another file system than it started on: the wizard touches nothing there.
+TEST_F(WizardTest, ACopyThatEndsOnAnotherFileSystemTouchesNothing) {
+  for (const StepResult::Kind outcome : {StepResult::Kind::Ok, StepResult::Kind::Mismatch}) {
+    OwnWizard o(volumes.files, resources);
+    o.wizard.Next();
+    o.wizard.Next();
+    o.wizard.Next();
+    o.device.Identity = "/dev/sdc1";
+    o.device.Items = {"OrivenFW2.12.bin", "photo.jpg"};
+    o.step.Finish({outcome, "", 0});
+    EXPECT_EQ(o.device.Items, (std::vector<std::string>{"OrivenFW2.12.bin", "photo.jpg"}));
+    EXPECT_EQ(o.view.page, outcome == StepResult::Kind::Ok ? 0 : 3);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{outcome == StepResult::Kind::Ok ? NotFoundMessage("\n")
+                                                                                    : NotCopiedMessage("\n")});
   }
 }
 

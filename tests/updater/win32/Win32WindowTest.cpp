@@ -141,3 +141,21 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
   EXPECT_EQ(quitCode, 0);
   EXPECT_EQ(window->ExitCode(), 0);
 }
+
+// Files put on the drive while the open dialog is up are still there, byte for byte, after
+// the image is picked: the drive no longer holds only the old firmware, so it is not
+// taken for the device and nothing is deleted.
+TEST_F(Win32WindowTest, FilesPutOnTheDriveWhileTheDialogIsUpSurvive) {
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "old");
+  Pump(5000, [&] { return Shows("Header1"); });
+  ASSERT_TRUE(Shows("Header1"));
+  keys.shift = true;  // the open dialog, although the model is known
+  ask.answers = {Utf8(folder + L"SelvraFW1.05-INT.bin")};
+  ask.whileOpen = [] { TestDrive::WriteBytes(L"M:\\photo.jpg", "a user's photo"); };
+  Click();
+  EXPECT_EQ(ask.opened.size(), 1u);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\r\n")});
+  EXPECT_TRUE(Shows("Header0"));
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), "old");
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\photo.jpg"), "a user's photo");
+}

@@ -203,6 +203,38 @@ TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
   }
 }
 
+// An image too short to hold its header is refused before anything on the device is
+// deleted; one that holds its header whole is taken.
+TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
+  const struct {
+    int size;
+    int page;
+    const char* message;
+  } cases[] = {
+      {0, 1, "Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."},
+      {27, 1, "Firmware file cannot be used!\n\nOrivenFW2.12.bin holds 27 bytes, too few for a firmware image."},
+      {28, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    window.reset();
+    dialogs.messages.clear();
+    WriteFile(device + "/firmware.bin", "old");
+    WriteFile(resources + "/OrivenFW2.12.bin", image.left(c.size));
+    ToPage(1);
+    Click();
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(dialogs.messages, c.message ? QStringList{c.message} : QStringList());
+    EXPECT_EQ(Items(), c.page == 1 ? QStringList{"firmware.bin"} : QStringList());
+  }
+  // The image shrinks after page 1: page 2 refuses it too and writes nothing.
+  WriteFile(resources + "/OrivenFW2.12.bin", QByteArray());
+  Click();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_EQ(dialogs.messages, QStringList{"Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."});
+  EXPECT_TRUE(Items().isEmpty());
+}
+
 TEST_F(WizardWindow, NotFound) {
   WriteFile(device + "/notes.txt", "two items: not in update mode");
   Click();
@@ -292,7 +324,7 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
         f.write("X");
       });
     else
-      QFile::remove(resources + "/OrivenFW2.12.bin");  // gone before the copy
+      copier.SetAfterFlush([](const std::string& copy) { QFile::remove(QString::fromStdString(copy)); });
     Click();
     WaitIdle();
     EXPECT_EQ(Page(), 3);

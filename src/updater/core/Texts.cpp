@@ -39,6 +39,10 @@ std::string NotDeletedMessage(const std::string& eol) {
   return "Old Firmware file could not be Deleted." + eol + eol + "Please try again.";
 }
 
+std::string BadImageMessage(const std::string& problem, const std::string& eol) {
+  return "Firmware file cannot be used!" + eol + eol + problem;
+}
+
 std::string CopyErrorMessage(const std::string& reason, const std::string& eol) {
   return "Error Copying File!" + eol + eol + "Error: " + reason;
 }

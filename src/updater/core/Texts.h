@@ -13,6 +13,8 @@ std::string PageText(const std::string& control, const std::string& eol);
 
 std::string NotFoundMessage(const std::string& eol);
 std::string NotDeletedMessage(const std::string& eol);
+// The chosen image cannot be a firmware image; problem names the file and says why.
+std::string BadImageMessage(const std::string& problem, const std::string& eol);
 std::string CopyErrorMessage(const std::string& reason, const std::string& eol);
 std::string NotCopiedMessage(const std::string& eol);
 // The copy is on the device, but other items appeared beside it while it ran (they are

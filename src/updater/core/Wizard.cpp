@@ -113,7 +113,12 @@ void Wizard::ChooseAndCleanStep() {
     return;
   }
   if (!HasFirmwareExtension(FileNameOf(newFWFile_))) return;
-  s_.View->SetText("Label2b", VersionText(ReadHeader(newFWFile_)));
+  const FirmwareCheck image = CheckFirmware(newFWFile_);
+  if (!image.Problem.empty()) {
+    s_.Ask->Message(BadImageMessage(image.Problem, s_.LineEnd));
+    return;
+  }
+  s_.View->SetText("Label2b", VersionText(image.Version));
 
   // Only the old firmware seen at recognition is deleted, and only while the volume still
   // holds nothing else.
@@ -130,6 +135,11 @@ void Wizard::ChooseAndCleanStep() {
 }
 
 void Wizard::CopyStep() {
+  // The image may have changed since page 1: an empty one is never written.
+  if (const FirmwareCheck image = CheckFirmware(newFWFile_); !image.Problem.empty()) {
+    s_.Ask->Message(BadImageMessage(image.Problem, s_.LineEnd));
+    return;
+  }
   if (!StillTheDevice(Holds::Nothing)) {
     DeviceGone();
     return;

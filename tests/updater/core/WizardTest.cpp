@@ -270,6 +270,35 @@ TEST_F(WizardTest, ACopyThatEndsOnAnotherFileSystemTouchesNothing) {
   }
 }
 
+// An image that cannot be firmware is refused before anything on the device is deleted.
+TEST_F(WizardTest, ImagesThatCannotBeFirmwareAreRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool onDisk;
+    std::string problem;  // its start
+  } cases[] = {
+      {"empty", "", true, "OrivenFW2.12.bin is empty."},
+      {"a few bytes", "HEADER", true, "OrivenFW2.12.bin holds 6 bytes, too few for a firmware image."},
+      {"one byte short of its header", std::string(27, 'x'), true,
+       "OrivenFW2.12.bin holds 27 bytes, too few for a firmware image."},
+      {"unreadable", "", false, "OrivenFW2.12.bin cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path("OrivenFW2.12.bin"));
+    if (c.onDisk) std::ofstream(Path("OrivenFW2.12.bin"), std::ios::binary) << c.bytes;
+    OwnWizard o(volumes.files, resources);
+    o.wizard.Next();
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 1);
+    ASSERT_EQ(o.ask.messages.size(), 1u);
+    EXPECT_EQ(o.ask.messages[0].rfind(BadImageMessage(c.problem, "\n"), 0), 0u) << o.ask.messages[0];
+    EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+    EXPECT_EQ(o.view.texts.count("Label2b"), 0u);
+  }
+}
+
 TEST_F(WizardTest, FreshImageKeptOnACaseBlindVolume) {
   volumes.ignoreCase = true;
   ToPageTwo();

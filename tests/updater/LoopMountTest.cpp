@@ -50,7 +50,15 @@ TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("old firmware");
   }
-  LinuxVolumes volumes;
+  // The root and this test's own mounts only: another volume in update mode on the
+  // machine is not this test's device.
+  const QString own = QDir::cleanPath(tmp.path()) + "/";
+  LinuxVolumes volumes([own] {
+    QList<MountedVolume> mounts;
+    for (const MountedVolume& m : SystemMounts())
+      if (mounts.isEmpty() || m.Path.startsWith(own)) mounts << m;
+    return mounts;
+  });
   const DeviceSearch search = FindDevice(volumes);
   EXPECT_EQ(search.Volume, mount.toStdString());
   EXPECT_EQ(search.DeviceName, "Oriven");  // from the superblock where the desktop gives no label

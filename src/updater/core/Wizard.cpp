@@ -204,7 +204,7 @@ void Wizard::EjectStep() {
 }
 
 void Wizard::EjectDone(const StepResult& result) {
-  const bool ejected = result.ok() || !s_.ReportEjectFailure;
+  const bool ejected = result.ok();
   if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, result.Reason, s_.LineEnd));
   Finish("ProgressBar2");
   if (ejected) {

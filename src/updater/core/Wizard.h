@@ -20,9 +20,6 @@ struct WizardServices {
   Keyboard* Keys = nullptr;
   Resources* Resource = nullptr;
   std::string LineEnd = "\n";
-  // True: a failed eject shows the eject-failure message and stays on page 4.
-  // False: the eject's result is not acted on and always counts as done.
-  bool ReportEjectFailure = true;
 };
 
 // The six-page update wizard's steps: page 0 finds the device, page 1 chooses the image

@@ -57,7 +57,6 @@ Win32Window::Win32Window(WizardServices parts)
   if (!parts.Resource) parts.Resource = &owned_->Resource;
   parts.View = this;
   parts.LineEnd = Utf8(kLineEnd);
-  parts.ReportEjectFailure = true;  // a failed eject is reported, never taken for done
 
   INITCOMMONCONTROLSEX common = {sizeof common, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&common);

@@ -54,7 +54,7 @@ class WizardTest : public ::testing::Test {
   FakeAsk ask;
   FakeKeys keys;
   FakeResources resources{dir};
-  Wizard wizard{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\n", true}};
+  Wizard wizard{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\n"}};
 };
 
 // A wizard with fakes of its own, for one case of a table: the device "/media/dev" holds
@@ -62,7 +62,7 @@ class WizardTest : public ::testing::Test {
 struct OwnWizard {
   OwnWizard(const std::set<std::string>& files, Resources& resources)
       : device(vols.Add("/media/dev", "ZUVA Update", {"firmware.bin"})),
-        wizard{WizardServices{&view, &vols, &step, &step, &ask, &keys, &resources, "\n", true}} {
+        wizard{WizardServices{&view, &vols, &step, &step, &ask, &keys, &resources, "\n"}} {
     vols.files = files;
   }
   RecordingView view;
@@ -343,17 +343,4 @@ TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
   wizard.Next();  // the model is known: the built-in image replaces it
   EXPECT_EQ(wizard.NewFWFile(), Path("OrivenFW2.12.bin"));
   EXPECT_EQ(ask.opened.size(), 1u);
-}
-
-TEST_F(WizardTest, WindowsEjectIgnoresTheResult) {
-  Wizard w{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\r\n", false}};
-  w.Next();
-  w.Next();
-  w.Next();
-  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin"};
-  step.Finish();
-  w.Next();
-  step.Finish({StepResult::Kind::Failed, "x", 1});
-  EXPECT_EQ(view.page, 5);
-  EXPECT_TRUE(ask.messages.empty());
 }

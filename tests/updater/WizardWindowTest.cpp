@@ -54,7 +54,7 @@ class WizardWindow : public ::testing::Test {
     image = FirmwareImage(" 2.12 ", 300000);
     WriteFile(resources + "/OrivenFW2.12.bin", image);
     Platform::SetResourceFolder(resources);
-    mounts = {{"/", "", "", "ext4"}, {device, "ZUVA Update", "", "ext4"}};
+    mounts = {{"/", "", "/dev/sda1", "ext4"}, {device, "ZUVA Update", "/dev/sdz1", "ext4"}};
   }
   ~WizardWindow() override {
     window.reset();
@@ -128,6 +128,7 @@ TEST_F(WizardWindow, HappyPath) {
 
   Click();
   EXPECT_EQ(ejector.starts, std::vector<std::string>{"eject " + device.toStdString()});
+  mounts.removeLast();  // what an eject does
   ejector.Finish();
   EXPECT_EQ(Page(), 5);
   EXPECT_EQ(W().PushButton1()->text(), "DONE!");
@@ -362,6 +363,7 @@ TEST_F(WizardWindow, EjectFailureThenRetryAndClicksWhileWaiting) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   QTest::keyClick(&W(), Qt::Key_Return);  // Return is the Next button
   EXPECT_EQ(ejector.starts.size(), 2u);
+  mounts.removeLast();  // what an eject does
   ejector.Finish();
   EXPECT_EQ(Page(), 5);
   EXPECT_EQ(W().PushButton1()->text(), "DONE!");

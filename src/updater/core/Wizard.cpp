@@ -192,20 +192,42 @@ void Wizard::CopyDone(const StepResult& result) {
   if (copied) SetPage(page_ + 1);
 }
 
+// Where the device's file system is mounted now: at vol_ while it is still there, else at
+// the first other place; empty when it is mounted nowhere.
+std::string Wizard::MountOfDevice() {
+  if (!vol_.empty() && s_.Volumes->VolumeIdentity(vol_) == identity_) return vol_;
+  std::string found;
+  s_.Volumes->BeginScan();
+  for (int i = 0; i < s_.Volumes->VolumeCount() && found.empty(); ++i) {
+    const std::string volume = s_.Volumes->VolumePath(i);
+    if (!volume.empty() && s_.Volumes->VolumeIdentity(volume) == identity_) found = volume;
+  }
+  s_.Volumes->EndScan();
+  return found;
+}
+
 void Wizard::EjectStep() {
+  std::string target = MountOfDevice();
+  if (target.empty()) target = vol_;
   s_.View->SetProgressVisible("ProgressBar2", true);
   s_.View->SetWaitCursor(true);
   s_.View->SetButtonEnabled(false);
   busy_ = true;
   std::weak_ptr<bool> alive = alive_;
-  s_.Eject->Start(vol_, [this, alive](const StepResult& r) {
+  s_.Eject->Start(target, [this, alive](const StepResult& r) {
     if (const auto a = alive.lock(); a && *a) EjectDone(r);
   });
 }
 
 void Wizard::EjectDone(const StepResult& result) {
-  const bool ejected = result.ok();
-  if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, result.Reason, s_.LineEnd));
+  // Ejected only when no mount of the device is left, wherever it was mounted.
+  std::string reason = result.Reason;
+  bool ejected = result.ok();
+  if (const std::string left = ejected ? MountOfDevice() : std::string(); !left.empty()) {
+    ejected = false;
+    reason = "The device is still mounted at " + left + ".";
+  }
+  if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, reason, s_.LineEnd));
   Finish("ProgressBar2");
   if (ejected) {
     s_.View->SetButtonCaption(kDoneCaption);

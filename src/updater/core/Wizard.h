@@ -59,6 +59,7 @@ class Wizard {
   void Detect();
   std::optional<std::vector<std::string>> StillTheDevice(Holds expected);
   void DeviceGone();
+  std::string MountOfDevice();
   void FindStep();
   void ChooseAndCleanStep();
   void CopyStep();

@@ -170,6 +170,7 @@ TEST_F(WizardTest, HappyPath) {
   EXPECT_EQ(ask.messages[0], EjectFailureMessage("Oriven", "target is busy", "\n"));
   EXPECT_FALSE(view.bars["ProgressBar2"]);
   wizard.Next();  // retry
+  volumes.Unplug("/media/dev");  // what an eject does
   step.Finish();
   EXPECT_EQ(view.page, 5);
   EXPECT_EQ(view.caption, "DONE!");
@@ -343,4 +344,31 @@ TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
   wizard.Next();  // the model is known: the built-in image replaces it
   EXPECT_EQ(wizard.NewFWFile(), Path("OrivenFW2.12.bin"));
   EXPECT_EQ(ask.opened.size(), 1u);
+}
+
+// The eject reports success while the device's file system is still mounted at another
+// place: not ejected. The next click ejects it there.
+TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
+  OwnWizard o(volumes.files, resources);
+  o.wizard.Next();
+  o.wizard.Next();
+  o.wizard.Next();
+  o.device.Items = {"OrivenFW2.12.bin"};
+  o.step.Finish();
+  ASSERT_EQ(o.view.page, 4);
+  o.vols.Add("/media/again", "ZUVA Update", {"OrivenFW2.12.bin"}).Identity = "/media/dev";  // the same file system
+  o.wizard.Next();
+  o.vols.Unplug("/media/dev");  // unmounted there only
+  o.step.Finish();
+  EXPECT_EQ(o.view.page, 4);
+  EXPECT_EQ(o.ask.messages,
+            std::vector<std::string>{EjectFailureMessage("Oriven", "The device is still mounted at /media/again.", "\n")});
+  EXPECT_EQ(o.view.caption, "Next>");
+  o.wizard.Next();
+  o.vols.Unplug("/media/again");
+  o.step.Finish();
+  EXPECT_EQ(o.view.page, 5);
+  EXPECT_EQ(o.view.caption, "DONE!");
+  EXPECT_EQ(o.step.starts, (std::vector<std::string>{Path("OrivenFW2.12.bin") + " -> /media/dev", "eject /media/dev",
+                                                     "eject /media/again"}));
 }

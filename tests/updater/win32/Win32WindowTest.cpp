@@ -11,11 +11,21 @@
 #include "updater/win32/Utf.h"
 #include "updater/win32/WindowText.h"
 #include "updater/win32/Win32Copier.h"
+#include "updater/win32/Win32Volumes.h"
 
 using namespace Flashwell;
 using namespace Flashwell::Win32;
 
 namespace {
+
+// The real drives, but a drive the fake ejector has ejected is no longer mounted.
+class Drives : public Win32Volumes {
+ public:
+  std::string VolumeIdentity(const std::string& volume) override {
+    return ejected ? std::string() : Win32Volumes::VolumeIdentity(volume);
+  }
+  bool ejected = false;
+};
 
 class Win32WindowTest : public ::testing::Test {
  protected:
@@ -29,6 +39,7 @@ class Win32WindowTest : public ::testing::Test {
     TestDrive::WriteBytes(folder + L"SelvraFW1.05-INT.bin", image);
     resources = std::make_unique<FakeResources>(Utf8(folder));
     WizardServices parts;
+    parts.Volumes = &drives;
     parts.Copy = &copier;
     parts.Eject = &ejector;
     parts.Ask = &ask;
@@ -58,6 +69,7 @@ class Win32WindowTest : public ::testing::Test {
 
   const std::string image = "QVFW-HEADER:  1.05-INT      " + std::string(70000, '\x33');
   std::wstring folder;
+  Drives drives;
   Win32Copier copier;
   FakeStep ejector;
   FakeAsk ask;
@@ -131,6 +143,7 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
   EXPECT_TRUE(Shows("ProgressBar2"));
   Click();  // the button is disabled during the eject: nothing starts twice
   EXPECT_EQ(ejector.starts.size(), 1u);
+  drives.ejected = true;
   ejector.Finish();
   EXPECT_TRUE(Shows("Header5"));
   EXPECT_EQ(TextOf(window->Control("PushButton1")), L"DONE!");

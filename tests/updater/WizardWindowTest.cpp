@@ -8,9 +8,11 @@
 
 #include "platform/FakeDialogs.h"
 #include "platform/Resources.h"
+#include "updater/TestFiles.h"
 #include "updater/core/FakeServices.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,16 +34,6 @@ QByteArray FirmwareImage(const QByteArray& version, int size) {
   return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class WizardWindow : public ::testing::Test {
  protected:
@@ -162,7 +154,7 @@ TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
     window.reset();
     dialogs.messages.clear();
     dialogs.onOpenFile = nullptr;
-    copier.SetAfterFlush({});
+    copier.SetHooks({});
     QDir(device).removeRecursively();
     QDir().mkpath(device);
     WriteFile(device + "/firmware.bin", "old");
@@ -183,7 +175,7 @@ TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
       case OnPageTwo: ToPage(2); addPhoto(); break;
       case DuringTheCopy:
         ToPage(2);
-        copier.SetAfterFlush([&](const std::string&) { addPhoto(); });
+        copier.SetHooks({.AfterFlush = [&](const std::string&) { addPhoto(); }});
         break;
     }
     dialogs.openPaths = {tmp.filePath("mine.bin")};
@@ -318,14 +310,14 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     WriteFile(resources + "/OrivenFW2.12.bin", image);
     ToPage(2);
     if (mismatch)
-      copier.SetAfterFlush([](const std::string& copy) {
+      copier.SetHooks({.AfterFlush = [](const std::string& copy) {
         QFile f(QString::fromStdString(copy));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.seek(1000);
         f.write("X");
-      });
+      }});
     else
-      copier.SetAfterFlush([](const std::string& copy) { QFile::remove(QString::fromStdString(copy)); });
+      copier.SetHooks({.Sync = [](int) { return errno = EIO, -1; }});  // the device fails the flush
     Click();
     WaitIdle();
     EXPECT_EQ(Page(), 3);
@@ -333,7 +325,9 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     if (mismatch)
       EXPECT_EQ(dialogs.messages[0], QString::fromStdString(NotCopiedMessage("\n")));
     else
-      EXPECT_TRUE(dialogs.messages[0].startsWith("Error Copying File!\n\nError: ")) << dialogs.messages[0].toStdString();
+      EXPECT_TRUE(dialogs.messages[0].startsWith("Error Copying File!\n\nError: ") &&
+                  dialogs.messages[0].endsWith(": Input/output error"))
+          << dialogs.messages[0].toStdString();
     EXPECT_TRUE(Items().isEmpty());  // no partial or bad image left
     EXPECT_TRUE(W().ProgressBar1()->isHidden());
     EXPECT_TRUE(W().PushButton1()->isEnabled());
@@ -341,7 +335,7 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     Click();  // page 3 has no step
     EXPECT_EQ(Page(), 3);
     EXPECT_EQ(dialogs.messages.size(), 1);
-    copier.SetAfterFlush({});
+    copier.SetHooks({});
   }
 }
 

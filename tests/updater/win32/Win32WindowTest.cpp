@@ -89,7 +89,7 @@ TEST_F(Win32WindowTest, FirstPageAsDesigned) {
   for (const char* hidden : {"Header1", "Label1", "Header2", "Label2a", "Label2b", "Label2c", "Header3", "Label3",
                              "ProgressBar1", "Header4", "Label4", "ProgressBar2", "Header5", "Label5"})
     EXPECT_FALSE(Shows(hidden)) << hidden;
-  EXPECT_EQ(TextOf(window->Control("Label3")), L"Please wait...\r\n");
+  EXPECT_EQ(TextOf(window->Control("Label3")), L"Please wait...");  // a single line: no line end drawn as boxes
   EXPECT_EQ(TextOf(window->Control("Header1")), L"Oriven Found!");
   RECT bar;
   GetWindowRect(window->Control("ProgressBar1"), &bar);

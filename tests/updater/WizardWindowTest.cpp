@@ -387,10 +387,8 @@ TEST_F(WizardWindow, ClosingDuringACopyLeavesNoPartialImage) {
   WriteFile(resources + "/OrivenFW2.12.bin", image);
   ToPage(2);
   Click();
-  window.reset();  // closes while the copy runs
-  const QStringList left = Items();
-  if (!left.isEmpty()) {
-    EXPECT_EQ(left, QStringList{"OrivenFW2.12.bin"});
-    EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
-  }
+  ASSERT_TRUE(W().Steps().Busy());  // the copy runs
+  window.reset();                   // closing waits for it to end
+  EXPECT_EQ(Items(), QStringList{"OrivenFW2.12.bin"});
+  EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
 }

@@ -181,16 +181,18 @@ TEST_F(WizardTest, HappyPath) {
 }
 
 TEST_F(WizardTest, CopyOutcomes) {
+  using enum StepResult::Kind;
   const struct {
-    StepResult result;
+    StepResult::Kind outcome;
+    const char* reason;
     std::vector<std::string> after;
     std::string message;
   } cases[] = {
-      {{StepResult::Kind::Failed, "No space left on device", 28}, {}, CopyErrorMessage("No space left on device", "\n")},
-      {{StepResult::Kind::Mismatch, "", 0}, {}, NotCopiedMessage("\n")},
-      {{}, {"OrivenFW2.12.bin", "photo.jpg"}, OtherItemsMessage({"photo.jpg"}, "\n")},
-      {{}, {}, NotCopiedMessage("\n")},
-      {{}, {"other.bin"}, NotCopiedMessage("\n")},
+      {Failed, "No space left on device", {}, CopyErrorMessage("No space left on device", "\n")},
+      {Mismatch, "", {}, NotCopiedMessage("\n")},
+      {Ok, "", {"OrivenFW2.12.bin", "photo.jpg"}, OtherItemsMessage({"photo.jpg"}, "\n")},
+      {Ok, "", {}, NotCopiedMessage("\n")},
+      {Ok, "", {"other.bin"}, NotCopiedMessage("\n")},
   };
   for (const auto& c : cases) {
     OwnWizard o(volumes.files, resources);
@@ -198,7 +200,7 @@ TEST_F(WizardTest, CopyOutcomes) {
     o.wizard.Next();
     o.wizard.Next();
     o.device.Items = c.after;
-    o.step.Finish(c.result);
+    o.step.Finish({c.outcome, c.reason, 0});
     EXPECT_EQ(o.view.page, 3) << c.message;
     ASSERT_EQ(o.ask.messages.size(), 1u);
     EXPECT_EQ(o.ask.messages[0], c.message);

@@ -34,7 +34,7 @@ fi
 grep -E "tests passed|tests failed" build-asan/ctest.log
 
 echo "== Windows build (MinGW-w64), tests under wine"
-cmake -S src/updater/win32 -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMA_WERROR=ON \
+cmake -S src/updater/win32 -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMA_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure

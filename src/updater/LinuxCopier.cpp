@@ -60,14 +60,8 @@ bool WriteFull(int fd, const char* buffer, std::size_t size) {
   return true;
 }
 
-void SyncFolder(const std::string& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd >= 0) ::fsync(dir.fd);
-}
-
-StepResult Write(int in, const std::string& target) {
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (out.fd < 0) return Failure(target + ": " + SystemError(errno), errno);
+// Writes the whole source into out, flushes it to the device and closes it.
+StepResult Write(int in, Fd& out, const std::string& target, const std::function<int(int)>& sync) {
   std::vector<char> buffer(kChunk);
   for (;;) {
     const ssize_t n = ReadFull(in, buffer.data(), buffer.size());
@@ -76,24 +70,28 @@ StepResult Write(int in, const std::string& target) {
     if (!WriteFull(out.fd, buffer.data(), static_cast<std::size_t>(n)))
       return Failure(target + ": " + SystemError(errno), errno);
   }
-  if (::fsync(out.fd) != 0) return Failure(target + ": " + SystemError(errno), errno);
+  if ((sync ? sync(out.fd) : ::fsync(out.fd)) != 0) return Failure(target + ": " + SystemError(errno), errno);
   if (::close(out.Release()) != 0) return Failure(target + ": " + SystemError(errno), errno);
   return {};
 }
 
-// Reads the copy back from the device (its cached pages dropped first) and compares.
-StepResult Compare(const std::string& source, const std::string& target) {
-  Fd a(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  Fd b(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (a.fd < 0) return Failure(source + ": " + SystemError(errno), errno);
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Reads the copy back from the device (its cached pages dropped first) and compares it
+// with the source. The name must still be the file that was written.
+StepResult Compare(int source, int dir, const std::string& name, const std::string& target,
+                   const struct stat& written) {
+  Fd b(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (b.fd < 0) return Failure(target + ": " + SystemError(errno), errno);
-  ::posix_fadvise(b.fd, 0, 0, POSIX_FADV_DONTNEED);
   struct stat sa {}, sb {};
-  if (::fstat(a.fd, &sa) != 0 || ::fstat(b.fd, &sb) != 0) return Failure(SystemError(errno), errno);
+  if (::fstat(source, &sa) != 0 || ::fstat(b.fd, &sb) != 0) return Failure(SystemError(errno), errno);
+  if (!SameFile(sb, written)) return {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
+  ::posix_fadvise(b.fd, 0, 0, POSIX_FADV_DONTNEED);
   if (sa.st_size != sb.st_size) return {StepResult::Kind::Mismatch, "the copy's size differs", 0};
+  if (::lseek(source, 0, SEEK_SET) != 0) return Failure("reading the firmware file: " + SystemError(errno), errno);
   std::vector<char> x(kChunk), y(kChunk);
   for (;;) {
-    const ssize_t n = ReadFull(a.fd, x.data(), x.size());
+    const ssize_t n = ReadFull(source, x.data(), x.size());
     const ssize_t m = ReadFull(b.fd, y.data(), y.size());
     if (n < 0 || m < 0) return Failure("reading back: " + SystemError(errno), errno);
     if (n != m || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
@@ -103,20 +101,34 @@ StepResult Compare(const std::string& source, const std::string& target) {
 }
 }  // namespace
 
-StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::string& volume,
-                                      const std::function<void(const std::string& copy)>& afterFlush) {
+StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::string& volume, const Hooks& hooks) {
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return Failure(source + ": " + SystemError(errno), errno);
-  const std::string target = volume + "/" + FileNameOf(source);
-  StepResult result = Write(in.fd, target);
+  // The volume's folder stays open: the copy is written, read back and, if need be,
+  // removed there, whatever is mounted at its path meanwhile.
+  Fd dir(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return Failure(volume + ": " + SystemError(errno), errno);
+  const std::string name = FileNameOf(source);
+  const std::string target = volume + "/" + name;
+  Fd out(::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (out.fd < 0) return Failure(target + ": " + SystemError(errno), errno);  // nothing of ours there
+  // Held open to the end, so the copy's inode cannot be freed and given to another file
+  // while this function may still remove what carries it.
+  struct stat written {};
+  const Fd pin(::fstat(out.fd, &written) == 0 ? ::dup(out.fd) : -1);
+  StepResult result =
+      pin.fd >= 0 ? Write(in.fd, out, target, hooks.Sync) : Failure(target + ": " + SystemError(errno), errno);
   if (result.ok()) {
-    SyncFolder(volume);
-    if (afterFlush) afterFlush(target);
-    result = Compare(source, target);
+    ::fsync(dir.fd);
+    if (hooks.AfterFlush) hooks.AfterFlush(target);
+    result = Compare(in.fd, dir.fd, name, target, written);
   }
-  if (!result.ok()) {
-    ::unlink(target.c_str());  // never leave a partial or bad image on the device
-    SyncFolder(volume);
+  // Never leave a partial or bad image on the device, and never remove anything else.
+  struct stat now {};
+  if (!result.ok() && written.st_ino != 0 && ::fstatat(dir.fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(now, written)) {
+    ::unlinkat(dir.fd, name.c_str(), 0);
+    ::fsync(dir.fd);
   }
   return result;
 }
@@ -131,8 +143,8 @@ void LinuxCopier::Wait() {
 
 void LinuxCopier::Start(const std::string& source, const std::string& volume, StepDone done) {
   Wait();
-  worker_ = std::thread([this, source, volume, done = std::move(done), hook = afterFlush_] {
-    const StepResult result = CopyAndVerify(source, volume, hook);
+  worker_ = std::thread([this, source, volume, done = std::move(done), hooks = hooks_] {
+    const StepResult result = CopyAndVerify(source, volume, hooks);
     QMetaObject::invokeMethod(&context_, [done, result] { done(result); }, Qt::QueuedConnection);
   });
 }

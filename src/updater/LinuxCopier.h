@@ -9,9 +9,19 @@
 
 namespace Flashwell {
 
+// Where tests stand in for the device: Sync flushes the written file (default fsync);
+// AfterFlush runs between the flush and the read-back.
+struct CopyHooks {
+  std::function<int(int fd)> Sync = {};
+  std::function<void(const std::string& copy)> AfterFlush = {};
+};
+
 // Copies the firmware image onto the device volume on a worker thread: written, flushed
 // to the device, dropped from the page cache, read back and compared with the source.
-// A failed or different copy is removed. Destroying the copier waits for a running copy.
+// The copy is made as a new file; a file of that name already on the volume is never
+// overwritten. A failed or different copy is removed, but only while that name on the
+// volume written still is the file this copier made. Destroying the copier waits for a
+// running copy.
 class LinuxCopier : public Copier {
  public:
   LinuxCopier();
@@ -21,19 +31,18 @@ class LinuxCopier : public Copier {
 
   void Start(const std::string& source, const std::string& volume, StepDone done) override;
 
-  // The copy itself, on the calling thread. afterFlush runs between the flush and the
-  // read-back (tests use it to stand in for a device that stores other bytes).
-  static StepResult CopyAndVerify(const std::string& source, const std::string& volume,
-                                  const std::function<void(const std::string& copy)>& afterFlush = {});
+  using Hooks = CopyHooks;
+  // The copy itself, on the calling thread.
+  static StepResult CopyAndVerify(const std::string& source, const std::string& volume, const Hooks& hooks = {});
 
-  void SetAfterFlush(std::function<void(const std::string& copy)> hook) { afterFlush_ = std::move(hook); }
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // Waits for a running copy; its result is still delivered through the event loop.
   void Wait();
 
  private:
   QObject context_;  // delivers results on the thread that started the copy
   std::thread worker_;
-  std::function<void(const std::string&)> afterFlush_;
+  Hooks hooks_;
 };
 
 }  // namespace Flashwell

@@ -33,20 +33,20 @@ void LinuxEjector::Start(const std::string& volume, StepDone done) {
 
 StepResult LinuxEjector::Eject(const QString& mountPoint) const {
   const QString device = deviceOf_(mountPoint);
+  Platform::CommandResult udisks{Platform::kFailedToStart, QString()};
   if (device.startsWith("/dev/")) {
-    const Platform::CommandResult unmount =
-        run_("udisksctl", {"unmount", "-b", device, "--no-user-interaction"});
-    if (unmount.ExitCode != Platform::kFailedToStart) {
-      if (unmount.ExitCode != 0) return Failed(unmount, "udisksctl");
+    udisks = run_("udisksctl", {"unmount", "-b", device, "--no-user-interaction"});
+    if (udisks.ExitCode == 0) {
       // The file system is off the device now; a drive that cannot be powered off
       // (a card reader, a loop device) is safe to unplug all the same.
       run_("udisksctl", {"power-off", "-b", device, "--no-user-interaction"});
       return {};
     }
   }
+  // udisks is missing, its daemon is not running, or it refused: the system's umount.
   const Platform::CommandResult unmount = run_("umount", {mountPoint});
-  if (unmount.ExitCode != 0) return Failed(unmount, "umount");
-  return {};
+  if (unmount.ExitCode == 0) return {};
+  return udisks.ExitCode == Platform::kFailedToStart ? Failed(unmount, "umount") : Failed(udisks, "udisksctl");
 }
 
 Platform::CommandResult LinuxEjector::RunWithMessages(const QString& program, const QStringList& args) {

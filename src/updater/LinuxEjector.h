@@ -12,7 +12,8 @@ namespace Flashwell {
 
 // Ejects the device volume on a worker thread: udisks unmounts the file system and
 // powers the drive off ("udisksctl unmount", then "power-off", never asking for a
-// password); where udisks is missing, "umount" unmounts it. Programs are run with an
+// password); where udisks is missing, not running or refuses, "umount" unmounts it.
+// When both fail, udisks' message is the reason given. Programs are run with an
 // argument list.
 class LinuxEjector : public Ejector {
  public:

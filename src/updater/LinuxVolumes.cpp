@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 #include <blkid.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 
 namespace Flashwell {
@@ -92,9 +94,14 @@ std::string LinuxVolumes::VolumeLabel(const std::string& volume) {
   return (v->Label.isEmpty() ? SuperblockLabel(v->Device) : v->Label).toStdString();
 }
 
-bool LinuxVolumes::IsMounted(const std::string& volume) {
+std::string LinuxVolumes::VolumeIdentity(const std::string& volume) {
   last_ = mounts_();
-  return Find(volume) != nullptr;
+  const MountedVolume* v = Find(volume);
+  struct stat status {};
+  if (!v || ::stat(volume.c_str(), &status) != 0) return std::string();
+  std::string identity = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+  if (!v->Device.isEmpty()) identity += " " + v->Device.toStdString();
+  return identity;
 }
 
 bool LinuxVolumes::RemoveTopLevelItem(const std::string& volume, const std::string& name) {
@@ -120,9 +127,10 @@ bool LinuxVolumes::FileExists(const std::string& path) {
 
 const MountedVolume* LinuxVolumes::Find(const std::string& volume) {
   if (last_.isEmpty()) last_ = mounts_();
+  // The last mount at a place is the one seen there (it covers those before it).
   const QString path = QString::fromStdString(volume);
-  for (const MountedVolume& v : last_)
-    if (v.Path == path) return &v;
+  for (auto v = last_.crbegin(); v != last_.crend(); ++v)
+    if (v->Path == path) return &*v;
   return nullptr;
 }
 

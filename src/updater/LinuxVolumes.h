@@ -38,7 +38,8 @@ class LinuxVolumes : public VolumeFiles {
   std::string VolumePath(int i) override;
   std::vector<std::string> TopLevelNames(const std::string& volume) override;
   std::string VolumeLabel(const std::string& volume) override;
-  bool IsMounted(const std::string& volume) override;
+  // The file system's device number ("8:17") and the device it is mounted from.
+  std::string VolumeIdentity(const std::string& volume) override;
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;

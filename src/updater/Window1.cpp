@@ -45,7 +45,7 @@ Window1::Window1(Window1Parts parts) : parts_(std::move(parts)) {
   parts_.Keys = OrReal<Keyboard, QtKeyboard>(parts_.Keys, owned_);
   parts_.Resource = OrReal<Resources, QtResources>(parts_.Resource, owned_);
   wizard_ = std::make_unique<Wizard>(WizardServices{this, parts_.Volumes, parts_.Copy, parts_.Eject, parts_.Ask,
-                                                    parts_.Keys, parts_.Resource, kLineEnd, true});
+                                                    parts_.Keys, parts_.Resource, kLineEnd});
   Layout();
   _CreateControls0();
   Event_Open();

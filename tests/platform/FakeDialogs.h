@@ -25,6 +25,7 @@ class FakeDialogs : public Platform::Dialogs {
   }
   QString OpenFile(const QString& filter) override {
     filters << filter;
+    if (onOpenFile) onOpenFile();
     return pop(openPaths);
   }
   QString SaveFile(const QString& folder, const QString& name, const QString& filter) override {
@@ -51,6 +52,8 @@ class FakeDialogs : public Platform::Dialogs {
   std::deque<QString> openPaths, savePaths;
   // Runs while a question is open, before it is answered.
   std::function<void()> onQuestion;
+  // Runs while the open dialog is up, before it is answered.
+  std::function<void()> onOpenFile;
 
  private:
   static QString pop(std::deque<QString>& q) {

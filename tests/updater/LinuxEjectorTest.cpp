@@ -21,12 +21,21 @@ TEST(LinuxEjector, CommandsAndOutcomes) {
       {"a drive that cannot power off is ejected all the same", "/dev/sdb1", {{0, ""}, {1, "not supported"}},
        {"udisksctl unmount -b /dev/sdb1 --no-user-interaction",
         "udisksctl power-off -b /dev/sdb1 --no-user-interaction"}, true, ""},
-      {"udisks refuses", "/dev/sdb1", {{1, "Error unmounting /dev/sdb1: target is busy\n"}},
-       {"udisksctl unmount -b /dev/sdb1 --no-user-interaction"}, false, "Error unmounting /dev/sdb1: target is busy"},
+      {"udisks without its daemon: umount does it", "/dev/sdb1",
+       {{1, "Error connecting to the udisks daemon: Could not connect: No such file or directory\n"}, {0, ""}},
+       {"udisksctl unmount -b /dev/sdb1 --no-user-interaction", "umount /media/ZVR Update"}, true, ""},
+      {"udisks and umount both refuse: udisks says why", "/dev/sdb1",
+       {{1, "Error unmounting /dev/sdb1: target is busy\n"}, {32, "umount: /media/ZVR Update: target is busy.\n"}},
+       {"udisksctl unmount -b /dev/sdb1 --no-user-interaction", "umount /media/ZVR Update"}, false,
+       "Error unmounting /dev/sdb1: target is busy"},
       {"without udisks umount does it", "/dev/loop0", {{Platform::kFailedToStart, ""}, {0, ""}},
        {"udisksctl unmount -b /dev/loop0 --no-user-interaction", "umount /media/ZVR Update"}, true, ""},
       {"umount fails without a message", "", {{32, ""}}, {"umount /media/ZVR Update"}, false,
        "umount ended with code 32"},
+      {"without udisks umount says why", "/dev/loop0",
+       {{Platform::kFailedToStart, ""}, {32, "umount: /media/ZVR Update: not mounted.\n"}},
+       {"udisksctl unmount -b /dev/loop0 --no-user-interaction", "umount /media/ZVR Update"}, false,
+       "umount: /media/ZVR Update: not mounted."},
   };
   for (const Case& c : cases) {
     QStringList commands;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Flashwell;
 
@@ -26,7 +28,8 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
   QDir().mkpath(tmp.filePath("elsewhere"));
   Touch(tmp.filePath("elsewhere/target"));
   ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), vol + "/dirlink"));
-  LinuxVolumes volumes([&] { return QList<MountedVolume>{{"/", "", "", "ext4"}, {vol, "ZVR Update", "", "vfat"}}; });
+  QList<MountedVolume> mounts{{"/", "", "", "ext4"}, {vol, "ZVR Update", "/dev/sdz1", "vfat"}};
+  LinuxVolumes volumes([&] { return mounts; });
   const std::string v = vol.toStdString();
 
   std::vector<std::string> names = volumes.TopLevelNames(v);
@@ -44,8 +47,14 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
 
   EXPECT_TRUE(volumes.IgnoresCase(v));
   EXPECT_FALSE(volumes.IgnoresCase("/"));
-  EXPECT_TRUE(volumes.IsMounted(v));
-  EXPECT_FALSE(volumes.IsMounted(tmp.filePath("other").toStdString()));
+  struct stat status {};
+  ASSERT_EQ(::stat(vol.toLocal8Bit().constData(), &status), 0);
+  const std::string number = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdz1");
+  EXPECT_EQ(volumes.VolumeIdentity(tmp.filePath("other").toStdString()), "");  // not a mounted volume
+  mounts << MountedVolume{vol, "ZVR Update", "/dev/sdy1", "vfat"};  // another one mounted over it
+  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdy1");
+  mounts.removeLast();
   EXPECT_EQ(volumes.VolumeLabel(v), "ZVR Update");
   EXPECT_THROW(volumes.TopLevelNames(tmp.filePath("missing").toStdString()), IOError);
   EXPECT_THROW(volumes.RemoveTopLevelItem(tmp.filePath("missing").toStdString(), "x"), IOError);

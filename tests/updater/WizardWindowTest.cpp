@@ -8,9 +8,11 @@
 
 #include "platform/FakeDialogs.h"
 #include "platform/Resources.h"
+#include "updater/TestFiles.h"
 #include "updater/core/FakeServices.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,16 +34,6 @@ QByteArray FirmwareImage(const QByteArray& version, int size) {
   return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class WizardWindow : public ::testing::Test {
  protected:
@@ -54,7 +46,7 @@ class WizardWindow : public ::testing::Test {
     image = FirmwareImage(" 2.12 ", 300000);
     WriteFile(resources + "/OrivenFW2.12.bin", image);
     Platform::SetResourceFolder(resources);
-    mounts = {{"/", "", "", "ext4"}, {device, "ZUVA Update", "", "ext4"}};
+    mounts = {{"/", "", "/dev/sda1", "ext4"}, {device, "ZUVA Update", "/dev/sdz1", "ext4"}};
   }
   ~WizardWindow() override {
     window.reset();
@@ -114,8 +106,6 @@ TEST_F(WizardWindow, HappyPath) {
   EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 2.12");
   EXPECT_TRUE(Items().isEmpty());
 
-  // Something the system adds to the volume meanwhile is removed by the verification.
-  copier.SetAfterFlush([this](const std::string&) { WriteFile(device + "/._OrivenFW2.12.bin", "x"); });
   Click();
   EXPECT_EQ(Page(), 3);
   EXPECT_TRUE(W().ProgressBar1()->isVisible());
@@ -130,6 +120,7 @@ TEST_F(WizardWindow, HappyPath) {
 
   Click();
   EXPECT_EQ(ejector.starts, std::vector<std::string>{"eject " + device.toStdString()});
+  mounts.removeLast();  // what an eject does
   ejector.Finish();
   EXPECT_EQ(Page(), 5);
   EXPECT_EQ(W().PushButton1()->text(), "DONE!");
@@ -137,6 +128,104 @@ TEST_F(WizardWindow, HappyPath) {
   Click();
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(Page(), 5);
+}
+
+// A file the user puts on the volume at any point of the wizard survives byte for byte:
+// a click that would delete or write finds the volume no longer as the device left it.
+TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
+  const QByteArray photo = QByteArray("\xff\xd8\xff\xe0") + " a user's photo";
+  enum When { OnPageOne, WhileTheDialogIsUp, AfterReturningToPageZero, OnPageTwo, DuringTheCopy };
+  const struct {
+    const char* what;
+    When when;
+    int page;  // the page shown afterwards
+    QStringList items;
+  } cases[] = {
+      {"added on page 1", OnPageOne, 0, {"firmware.bin", "photo.jpg"}},
+      {"added while the open dialog is up", WhileTheDialogIsUp, 0, {"firmware.bin", "photo.jpg"}},
+      {"added on page 1 reached again after the dialog was cancelled", AfterReturningToPageZero, 0,
+       {"firmware.bin", "photo.jpg"}},
+      {"added on page 2", OnPageTwo, 0, {"photo.jpg"}},
+      {"added during the copy", DuringTheCopy, 3, {"OrivenFW2.12.bin", "photo.jpg"}},
+  };
+  WriteFile(tmp.filePath("mine.bin"), image);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    dialogs.messages.clear();
+    dialogs.onOpenFile = nullptr;
+    copier.SetHooks({});
+    QDir(device).removeRecursively();
+    QDir().mkpath(device);
+    WriteFile(device + "/firmware.bin", "old");
+    const bool builtIn = c.when != WhileTheDialogIsUp && c.when != AfterReturningToPageZero;
+    if (builtIn) WriteFile(resources + "/OrivenFW2.12.bin", image);
+    else QFile::remove(resources + "/OrivenFW2.12.bin");
+    const auto addPhoto = [&] { WriteFile(device + "/photo.jpg", photo); };
+    ToPage(1);
+    switch (c.when) {
+      case OnPageOne: addPhoto(); break;
+      case WhileTheDialogIsUp: dialogs.onOpenFile = addPhoto; break;
+      case AfterReturningToPageZero:
+        Click();  // the dialog is cancelled: page 0, the watch off
+        ASSERT_EQ(Page(), 0);
+        ToPage(1);
+        addPhoto();
+        break;
+      case OnPageTwo: ToPage(2); addPhoto(); break;
+      case DuringTheCopy:
+        ToPage(2);
+        copier.SetHooks({.AfterFlush = [&](const std::string&) { addPhoto(); }});
+        break;
+    }
+    dialogs.openPaths = {tmp.filePath("mine.bin")};
+    Click();
+    WaitIdle();
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(Items(), c.items);
+    EXPECT_EQ(ReadFile(device + "/photo.jpg"), photo);
+    if (c.items.contains("firmware.bin")) {
+      EXPECT_EQ(ReadFile(device + "/firmware.bin"), "old");
+    }
+    if (c.page == 0) {
+      EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotFoundMessage("\n"))});
+    } else {
+      EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(OtherItemsMessage({"photo.jpg"}, "\n"))});
+      EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
+    }
+  }
+}
+
+// An image too short to hold its header is refused before anything on the device is
+// deleted; one that holds its header whole is taken.
+TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
+  const struct {
+    int size;
+    int page;
+    const char* message;
+  } cases[] = {
+      {0, 1, "Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."},
+      {27, 1, "Firmware file cannot be used!\n\nOrivenFW2.12.bin holds 27 bytes, too few for a firmware image."},
+      {28, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    window.reset();
+    dialogs.messages.clear();
+    WriteFile(device + "/firmware.bin", "old");
+    WriteFile(resources + "/OrivenFW2.12.bin", image.left(c.size));
+    ToPage(1);
+    Click();
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(dialogs.messages, c.message ? QStringList{c.message} : QStringList());
+    EXPECT_EQ(Items(), c.page == 1 ? QStringList{"firmware.bin"} : QStringList());
+  }
+  // The image shrinks after page 1: page 2 refuses it too and writes nothing.
+  WriteFile(resources + "/OrivenFW2.12.bin", QByteArray());
+  Click();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_EQ(dialogs.messages, QStringList{"Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."});
+  EXPECT_TRUE(Items().isEmpty());
 }
 
 TEST_F(WizardWindow, NotFound) {
@@ -188,22 +277,28 @@ TEST_F(WizardWindow, DialogRoad) {
   }
 }
 
-TEST_F(WizardWindow, UndeletableItemThenRetry) {
-  ToPage(1);
-  QDir().mkpath(device + "/KEEP");
-  WriteFile(device + "/KEEP/inside", "inside");
+// The old firmware is removed as a single item: a folder of that name only when empty, a
+// link of that name without what it points to.
+TEST_F(WizardWindow, OldFirmwareThatIsAFolderOrALink) {
   WriteFile(tmp.filePath("outside"), "outside");
-  ASSERT_TRUE(QFile::link(tmp.filePath("outside"), device + "/link"));
+  QFile::remove(device + "/firmware.bin");
+  QDir().mkpath(device + "/firmware.bin");
+  WriteFile(device + "/firmware.bin/inside", "inside");
+  ToPage(1);
   Click();
   EXPECT_EQ(Page(), 1);
   EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotDeletedMessage("\n"))});
-  EXPECT_EQ(Items(), QStringList{"KEEP"});  // never recursively
-  EXPECT_EQ(ReadFile(device + "/KEEP/inside"), "inside");
-  EXPECT_EQ(ReadFile(tmp.filePath("outside")), "outside");  // the link went, not its target
-  QFile::remove(device + "/KEEP/inside");
+  EXPECT_EQ(ReadFile(device + "/firmware.bin/inside"), "inside");  // never recursively
+  QFile::remove(device + "/firmware.bin/inside");
   Click();
   EXPECT_EQ(Page(), 2);
   EXPECT_TRUE(Items().isEmpty());
+
+  window.reset();
+  ASSERT_TRUE(QFile::link(tmp.filePath("outside"), device + "/firmware.bin"));
+  ToPage(2);
+  EXPECT_TRUE(Items().isEmpty());
+  EXPECT_EQ(ReadFile(tmp.filePath("outside")), "outside");  // the link went, not its target
 }
 
 TEST_F(WizardWindow, CopyFailureAndMismatch) {
@@ -215,14 +310,14 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     WriteFile(resources + "/OrivenFW2.12.bin", image);
     ToPage(2);
     if (mismatch)
-      copier.SetAfterFlush([](const std::string& copy) {
+      copier.SetHooks({.AfterFlush = [](const std::string& copy) {
         QFile f(QString::fromStdString(copy));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.seek(1000);
         f.write("X");
-      });
+      }});
     else
-      QFile::remove(resources + "/OrivenFW2.12.bin");  // gone before the copy
+      copier.SetHooks({.Sync = [](int) { return errno = EIO, -1; }});  // the device fails the flush
     Click();
     WaitIdle();
     EXPECT_EQ(Page(), 3);
@@ -230,7 +325,9 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     if (mismatch)
       EXPECT_EQ(dialogs.messages[0], QString::fromStdString(NotCopiedMessage("\n")));
     else
-      EXPECT_TRUE(dialogs.messages[0].startsWith("Error Copying File!\n\nError: ")) << dialogs.messages[0].toStdString();
+      EXPECT_TRUE(dialogs.messages[0].startsWith("Error Copying File!\n\nError: ") &&
+                  dialogs.messages[0].endsWith(": Input/output error"))
+          << dialogs.messages[0].toStdString();
     EXPECT_TRUE(Items().isEmpty());  // no partial or bad image left
     EXPECT_TRUE(W().ProgressBar1()->isHidden());
     EXPECT_TRUE(W().PushButton1()->isEnabled());
@@ -238,7 +335,7 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     Click();  // page 3 has no step
     EXPECT_EQ(Page(), 3);
     EXPECT_EQ(dialogs.messages.size(), 1);
-    copier.SetAfterFlush({});
+    copier.SetHooks({});
   }
 }
 
@@ -260,6 +357,7 @@ TEST_F(WizardWindow, EjectFailureThenRetryAndClicksWhileWaiting) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   QTest::keyClick(&W(), Qt::Key_Return);  // Return is the Next button
   EXPECT_EQ(ejector.starts.size(), 2u);
+  mounts.removeLast();  // what an eject does
   ejector.Finish();
   EXPECT_EQ(Page(), 5);
   EXPECT_EQ(W().PushButton1()->text(), "DONE!");
@@ -289,10 +387,8 @@ TEST_F(WizardWindow, ClosingDuringACopyLeavesNoPartialImage) {
   WriteFile(resources + "/OrivenFW2.12.bin", image);
   ToPage(2);
   Click();
-  window.reset();  // closes while the copy runs
-  const QStringList left = Items();
-  if (!left.isEmpty()) {
-    EXPECT_EQ(left, QStringList{"OrivenFW2.12.bin"});
-    EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
-  }
+  ASSERT_TRUE(W().Steps().Busy());  // the copy runs
+  window.reset();                   // closing waits for it to end
+  EXPECT_EQ(Items(), QStringList{"OrivenFW2.12.bin"});
+  EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
 }

@@ -2,7 +2,18 @@
 
 #include "updater/core/LabelTable.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace Flashwell {
+
+bool HoldsOnlyOldFirmware(const std::vector<std::string>& names) {
+  constexpr std::string_view kOldFirmware = "firmware.bin";
+  return names.size() == 1 &&
+         std::equal(names.front().begin(), names.front().end(), kOldFirmware.begin(), kOldFirmware.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 DeviceSearch FindDevice(VolumeSource& volumes) {
   DeviceSearch search;
@@ -14,8 +25,7 @@ DeviceSearch FindDevice(VolumeSource& volumes) {
       const std::string volume = volumes.VolumePath(i);
       if (volume.empty()) continue;  // gone meanwhile
       try {
-        const std::vector<std::string> names = volumes.TopLevelNames(volume);
-        if (names.size() == 1 && names.front() == "firmware.bin") {
+        if (HoldsOnlyOldFirmware(volumes.TopLevelNames(volume))) {
           candidate = volume;
           break;
         }

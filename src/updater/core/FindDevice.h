@@ -3,6 +3,7 @@
 #include "updater/core/Volumes.h"
 
 #include <string>
+#include <vector>
 
 namespace Flashwell {
 
@@ -12,8 +13,13 @@ struct DeviceSearch {
   std::string DeviceName;  // the model from the candidate's label; empty for an unlisted one
 };
 
+// True when a volume's top folder, as listed, is that of a device in firmware-update
+// mode: exactly one item, named "firmware.bin" in any mix of letter case (a FAT volume
+// may show "FIRMWARE.BIN").
+bool HoldsOnlyOldFirmware(const std::vector<std::string>& names);
+
 // Looks for the device volume in firmware-update mode: the first volume after volume 0
-// whose top folder holds exactly one item, "firmware.bin". A volume that cannot be
+// whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware). A volume that cannot be
 // listed, or vanished, is skipped. Only the first such volume is taken: its label
 // decides the model, and an unlisted label means no device (no further volume is tried).
 DeviceSearch FindDevice(VolumeSource& volumes);

@@ -3,13 +3,18 @@
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/Volumes.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace Flashwell {
 namespace {
 constexpr std::size_t kVersionOffset = 12;
 constexpr std::size_t kVersionSize = 16;
+constexpr std::size_t kHeaderSize = kVersionOffset + kVersionSize;
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
@@ -38,11 +43,35 @@ std::string ReadHeader(const std::string& path) {
   const std::filesystem::path file(std::u8string(path.begin(), path.end()));
   std::ifstream in(file, std::ios::binary);
   if (!in) throw IOError("The firmware file " + FileNameOf(path) + " cannot be opened.");
-  std::string bytes(kVersionOffset + kVersionSize, '\0');
+  std::string bytes(kHeaderSize, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) throw IOError("The firmware file " + FileNameOf(path) + " cannot be read.");
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return VersionFromBytes(bytes);
+}
+
+FirmwareCheck CheckFirmware(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  errno = 0;
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+  std::string header;
+  std::uintmax_t size = 0;
+  if (in) {
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+      const auto got = static_cast<std::size_t>(in.gcount());
+      if (header.size() < kHeaderSize) header.append(chunk.data(), std::min(got, kHeaderSize - header.size()));
+      size += got;
+    }
+  }
+  if (!in.eof() || in.bad()) {
+    const std::string reason = errno ? std::strerror(errno) : std::string();
+    return {std::string(), name + " cannot be read" + (reason.empty() ? "." : ": " + reason + ".")};
+  }
+  if (size == 0) return {std::string(), name + " is empty."};
+  if (size < kHeaderSize)
+    return {std::string(), name + " holds " + std::to_string(size) + " bytes, too few for a firmware image."};
+  return {VersionFromBytes(header), std::string()};
 }
 
 }  // namespace Flashwell

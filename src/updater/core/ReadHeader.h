@@ -13,4 +13,13 @@ std::string ReadHeader(const std::string& path);
 // The same from the image's bytes.
 std::string VersionFromBytes(const std::string& bytes);
 
+// A firmware image read through to its end: its version text, or why the file cannot be
+// an image (empty, shorter than its 28-byte header, unreadable), as a sentence naming
+// the file. path is UTF-8.
+struct FirmwareCheck {
+  std::string Version;
+  std::string Problem;  // empty for a usable image
+};
+FirmwareCheck CheckFirmware(const std::string& path);
+
 }  // namespace Flashwell

@@ -39,12 +39,25 @@ std::string NotDeletedMessage(const std::string& eol) {
   return "Old Firmware file could not be Deleted." + eol + eol + "Please try again.";
 }
 
+std::string BadImageMessage(const std::string& problem, const std::string& eol) {
+  return "Firmware file cannot be used!" + eol + eol + problem;
+}
+
 std::string CopyErrorMessage(const std::string& reason, const std::string& eol) {
   return "Error Copying File!" + eol + eol + "Error: " + reason;
 }
 
 std::string NotCopiedMessage(const std::string& eol) {
   return "Firmware did not copy." + eol + eol + "Please try again.";
+}
+
+std::string OtherItemsMessage(const std::vector<std::string>& names, const std::string& eol) {
+  constexpr std::size_t kShown = 5;
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > kShown) list += " and " + std::to_string(names.size() - kShown) + " more";
+  return "Firmware copied, but other items are on the device too:" + eol + list + eol + eol +
+         "They were not deleted. Please remove them and try again.";
 }
 
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {

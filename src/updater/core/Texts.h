@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The wizard's designed texts and its messages. Line breaks are the platform's line end,
 // passed in ("\n" on Linux, "\r\n" on Windows); nothing else differs between platforms.
@@ -12,8 +13,13 @@ std::string PageText(const std::string& control, const std::string& eol);
 
 std::string NotFoundMessage(const std::string& eol);
 std::string NotDeletedMessage(const std::string& eol);
+// The chosen image cannot be a firmware image; problem names the file and says why.
+std::string BadImageMessage(const std::string& problem, const std::string& eol);
 std::string CopyErrorMessage(const std::string& reason, const std::string& eol);
 std::string NotCopiedMessage(const std::string& eol);
+// The copy is on the device, but other items appeared beside it while it ran (they are
+// left as they are). names: those items.
+std::string OtherItemsMessage(const std::vector<std::string>& names, const std::string& eol);
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol);
 // A failure inside a step that has no message of its own.
 std::string StepErrorMessage(const std::string& reason);

@@ -44,9 +44,11 @@ class VolumeSource {
 // What the wizard does on the device volume besides finding it.
 class VolumeFiles : public VolumeSource {
  public:
-  // True while volume is still mounted at the same place (a vanished or remounted
-  // device gives false). Never throws.
-  virtual bool IsMounted(const std::string& volume) = 0;
+  // Which file system is mounted at volume: its device number on Linux, its volume
+  // serial number on Windows, as text. Two mounts of one file system give the same
+  // text, another file system at the same place gives another. Empty when volume is
+  // not (or no longer) a mounted volume's root, or the system cannot tell. Never throws.
+  virtual std::string VolumeIdentity(const std::string& volume) = 0;
   // Removes one top-level item of the volume: a file, a symbolic link itself (never
   // what it points to) or an empty folder. Never removes anything recursively. Gives
   // false when the item is still there afterwards (a non-empty folder, a refusal);

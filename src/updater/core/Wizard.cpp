@@ -56,19 +56,36 @@ void Wizard::Detect() {
   const DeviceSearch search = FindDevice(*s_.Volumes);
   if (search.Candidate) deviceName_ = search.DeviceName;
   vol_ = search.Volume;
+  identity_ = vol_.empty() ? std::string() : s_.Volumes->VolumeIdentity(vol_);
+  if (identity_.empty()) vol_.clear();  // gone meanwhile
   if (!vol_.empty()) {
     s_.View->SetText("Header1", FoundHeading(deviceName_));
     s_.View->SetText("Header5", EjectedHeading(deviceName_));
   }
 }
 
-// The device found earlier is still mounted at its place and still carries a listed label.
-bool Wizard::DeviceStillThere() {
-  if (!vol_.empty() && s_.Volumes->IsMounted(vol_) &&
-      !DeviceNameForLabel(s_.Volumes->VolumeLabel(vol_)).empty())
-    return true;
+// The device recognised earlier passes the whole device test again: the same file system
+// at its place, a listed label, and the top-level items the step expects. Gives those
+// items; nothing when the volume is no longer the device as the wizard left it.
+std::optional<std::vector<std::string>> Wizard::StillTheDevice(Holds expected) {
+  if (vol_.empty() || s_.Volumes->VolumeIdentity(vol_) != identity_ ||
+      DeviceNameForLabel(s_.Volumes->VolumeLabel(vol_)).empty())
+    return std::nullopt;
+  try {
+    std::vector<std::string> names = s_.Volumes->TopLevelNames(vol_);
+    if (expected == Holds::Anything || (expected == Holds::Nothing && names.empty()) ||
+        (expected == Holds::OldFirmwareOnly && HoldsOnlyOldFirmware(names)))
+      return names;
+  } catch (const IOError&) {
+    // unreadable now: not the device as it was
+  }
+  return std::nullopt;
+}
+
+void Wizard::DeviceGone() {
   vol_.clear();
-  return false;
+  s_.Ask->Message(NotFoundMessage(s_.LineEnd));
+  SetPage(0);
 }
 
 void Wizard::FindStep() {
@@ -96,14 +113,21 @@ void Wizard::ChooseAndCleanStep() {
     return;
   }
   if (!HasFirmwareExtension(FileNameOf(newFWFile_))) return;
-  s_.View->SetText("Label2b", VersionText(ReadHeader(newFWFile_)));
-
-  if (!DeviceStillThere()) {
-    s_.Ask->Message(NotFoundMessage(s_.LineEnd));
-    SetPage(0);
+  const FirmwareCheck image = CheckFirmware(newFWFile_);
+  if (!image.Problem.empty()) {
+    s_.Ask->Message(BadImageMessage(image.Problem, s_.LineEnd));
     return;
   }
-  for (const std::string& name : s_.Volumes->TopLevelNames(vol_)) s_.Volumes->RemoveTopLevelItem(vol_, name);
+  s_.View->SetText("Label2b", VersionText(image.Version));
+
+  // Only the old firmware seen at recognition is deleted, and only while the volume still
+  // holds nothing else.
+  const auto old = StillTheDevice(Holds::OldFirmwareOnly);
+  if (!old) {
+    DeviceGone();
+    return;
+  }
+  s_.Volumes->RemoveTopLevelItem(vol_, old->front());
   if (s_.Volumes->TopLevelNames(vol_).empty())
     SetPage(page_ + 1);
   else
@@ -111,9 +135,13 @@ void Wizard::ChooseAndCleanStep() {
 }
 
 void Wizard::CopyStep() {
-  if (!DeviceStillThere()) {
-    s_.Ask->Message(NotFoundMessage(s_.LineEnd));
-    SetPage(0);
+  // The image may have changed since page 1: an empty one is never written.
+  if (const FirmwareCheck image = CheckFirmware(newFWFile_); !image.Problem.empty()) {
+    s_.Ask->Message(BadImageMessage(image.Problem, s_.LineEnd));
+    return;
+  }
+  if (!StillTheDevice(Holds::Nothing)) {
+    DeviceGone();
     return;
   }
   SetPage(3);
@@ -134,20 +162,28 @@ void Wizard::CopyDone(const StepResult& result) {
       s_.Ask->Message(CopyErrorMessage(result.Reason, s_.LineEnd));
     } else if (result.Outcome == StepResult::Kind::Mismatch) {
       s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
-    } else if (!DeviceStillThere()) {
+    } else if (const auto names = StillTheDevice(Holds::Anything); !names) {
       Finish("ProgressBar1");
-      s_.Ask->Message(NotFoundMessage(s_.LineEnd));
-      SetPage(0);
+      DeviceGone();
       return;
     } else {
-      // Only the fresh image may stay on the volume.
+      // The fresh image must be the volume's only item. Whatever else is there now was
+      // put there by someone else while the copy ran: it stays, and the user is told.
       const std::string image = FileNameOf(newFWFile_);
       const bool ignoreCase = s_.Volumes->IgnoresCase(vol_);
-      for (const std::string& name : s_.Volumes->TopLevelNames(vol_))
-        if (!SameName(name, image, ignoreCase)) s_.Volumes->RemoveTopLevelItem(vol_, name);
-      const std::vector<std::string> left = s_.Volumes->TopLevelNames(vol_);
-      copied = left.size() == 1 && SameName(left.front(), image, ignoreCase);
-      if (!copied) s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
+      bool found = false;
+      std::vector<std::string> others;
+      for (const std::string& name : *names) {
+        if (SameName(name, image, ignoreCase))
+          found = true;
+        else
+          others.push_back(name);
+      }
+      copied = found && others.empty();
+      if (!found)
+        s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
+      else if (!others.empty())
+        s_.Ask->Message(OtherItemsMessage(others, s_.LineEnd));
     }
   } catch (const std::exception& e) {
     s_.Ask->Message(StepErrorMessage(e.what()));
@@ -156,20 +192,42 @@ void Wizard::CopyDone(const StepResult& result) {
   if (copied) SetPage(page_ + 1);
 }
 
+// Where the device's file system is mounted now: at vol_ while it is still there, else at
+// the first other place; empty when it is mounted nowhere.
+std::string Wizard::MountOfDevice() {
+  if (!vol_.empty() && s_.Volumes->VolumeIdentity(vol_) == identity_) return vol_;
+  std::string found;
+  s_.Volumes->BeginScan();
+  for (int i = 0; i < s_.Volumes->VolumeCount() && found.empty(); ++i) {
+    const std::string volume = s_.Volumes->VolumePath(i);
+    if (!volume.empty() && s_.Volumes->VolumeIdentity(volume) == identity_) found = volume;
+  }
+  s_.Volumes->EndScan();
+  return found;
+}
+
 void Wizard::EjectStep() {
+  std::string target = MountOfDevice();
+  if (target.empty()) target = vol_;
   s_.View->SetProgressVisible("ProgressBar2", true);
   s_.View->SetWaitCursor(true);
   s_.View->SetButtonEnabled(false);
   busy_ = true;
   std::weak_ptr<bool> alive = alive_;
-  s_.Eject->Start(vol_, [this, alive](const StepResult& r) {
+  s_.Eject->Start(target, [this, alive](const StepResult& r) {
     if (const auto a = alive.lock(); a && *a) EjectDone(r);
   });
 }
 
 void Wizard::EjectDone(const StepResult& result) {
-  const bool ejected = result.ok() || !s_.ReportEjectFailure;
-  if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, result.Reason, s_.LineEnd));
+  // Ejected only when no mount of the device is left, wherever it was mounted.
+  std::string reason = result.Reason;
+  bool ejected = result.ok();
+  if (const std::string left = ejected ? MountOfDevice() : std::string(); !left.empty()) {
+    ejected = false;
+    reason = "The device is still mounted at " + left + ".";
+  }
+  if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, reason, s_.LineEnd));
   Finish("ProgressBar2");
   if (ejected) {
     s_.View->SetButtonCaption(kDoneCaption);

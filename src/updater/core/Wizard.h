@@ -4,7 +4,9 @@
 #include "updater/core/Volumes.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Flashwell {
 
@@ -18,9 +20,6 @@ struct WizardServices {
   Keyboard* Keys = nullptr;
   Resources* Resource = nullptr;
   std::string LineEnd = "\n";
-  // True: a failed eject shows the eject-failure message and stays on page 4.
-  // False: the eject's result is not acted on and always counts as done.
-  bool ReportEjectFailure = true;
 };
 
 // The six-page update wizard's steps: page 0 finds the device, page 1 chooses the image
@@ -28,6 +27,12 @@ struct WizardServices {
 // ejects, page 5 ends the program. The page shown is the wizard's state; only Next and
 // TimerTick change it. While a copy or an eject runs the button is disabled and Next
 // does nothing.
+//
+// On the device the wizard deletes only what it saw there when it recognised the device
+// (the old "firmware.bin") and never anything the user put there. Each click that
+// deletes or writes first repeats the whole device test: the same file system as at
+// recognition, a listed label and the items that step expects (page 1: only the old
+// firmware; page 2: nothing). A volume that fails it counts as not found.
 class Wizard {
  public:
   explicit Wizard(WizardServices services);
@@ -49,8 +54,12 @@ class Wizard {
   const std::string& DeviceName() const { return deviceName_; }
 
  private:
+  // What a step expects on the device volume when it repeats the device test.
+  enum class Holds { OldFirmwareOnly, Nothing, Anything };
   void Detect();
-  bool DeviceStillThere();
+  std::optional<std::vector<std::string>> StillTheDevice(Holds expected);
+  void DeviceGone();
+  std::string MountOfDevice();
   void FindStep();
   void ChooseAndCleanStep();
   void CopyStep();
@@ -66,6 +75,7 @@ class Wizard {
   bool busy_ = false;
   bool timerOn_ = true;
   std::string vol_;
+  std::string identity_;  // the file system found at vol_ when the device was recognised
   std::string newFWFile_;
   std::string deviceName_;
   std::shared_ptr<bool> alive_;  // false once the wizard is gone: late callbacks do nothing

@@ -34,10 +34,11 @@ StepResult Failure(DWORD error) {
   return {StepResult::Kind::Failed, ErrorText(error), static_cast<int>(error)};
 }
 
-// Reads the whole file; false with the error in *error when it cannot.
+// Reads the whole file, letting others read, write or remove it meanwhile; false with the
+// error in *error when it cannot.
 bool ReadAll(const std::wstring& path, std::vector<char>& bytes, DWORD* error) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size;
   if (!file.ok() || !GetFileSizeEx(file.get(), &size)) return *error = GetLastError(), false;
   bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
@@ -62,35 +63,41 @@ std::wstring FileNameOf(const std::wstring& path) {
 
 }  // namespace
 
-StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstring& volume) {
+StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks) {
   std::vector<char> image;
   DWORD error = 0;
   if (!ReadAll(source, image, &error)) return Failure(error);
 
   std::wstring target = WithTrailingSlash(volume) + FileNameOf(source);
+  // Open until the end and shared for reading and writing only: no one else can remove,
+  // rename or replace the copy while it is checked, and what is removed below is the copy.
+  Handle out(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+  if (!out.ok()) return Failure(GetLastError());  // nothing of ours there
   StepResult result;
-  {
-    Handle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-    if (!out.ok()) return Failure(GetLastError());
-    size_t written = 0;
-    while (written < image.size() && result.ok()) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(image.size() - written, 1u << 20)), put = 0;
-      if (!WriteFile(out.get(), image.data() + written, chunk, &put, nullptr) || put == 0)
-        result = Failure(GetLastError());
-      written += put;
-    }
-    if (result.ok() && !FlushFileBuffers(out.get())) result = Failure(GetLastError());
-    if (!out.Close() && result.ok()) result = Failure(GetLastError());
+  size_t written = 0;
+  while (written < image.size() && result.ok()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(image.size() - written, 1u << 20)), put = 0;
+    if (!WriteFile(out.get(), image.data() + written, chunk, &put, nullptr) || put == 0)
+      result = Failure(GetLastError());
+    written += put;
   }
+  if (result.ok() && !(hooks.Flush ? hooks.Flush(out.get()) : FlushFileBuffers(out.get())))
+    result = Failure(GetLastError());
   if (result.ok()) {
+    if (hooks.AfterFlush) hooks.AfterFlush(target);
     std::vector<char> back;
     if (!ReadAll(target, back, &error))
       result = Failure(error);
     else if (back != image)
       result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};
   }
-  if (!result.ok()) DeleteFileW(target.c_str());
+  // Never leave a partial or bad image on the device, and never remove anything else: the
+  // copy itself goes, from the volume it was written on, when its handle closes.
+  if (!result.ok()) {
+    FILE_DISPOSITION_INFO remove = {TRUE};
+    SetFileInformationByHandle(out.get(), FileDispositionInfo, &remove, sizeof remove);
+  }
   return result;
 }
 

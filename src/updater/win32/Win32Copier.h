@@ -1,5 +1,8 @@
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 
 #include "updater/core/Services.h"
@@ -7,14 +10,24 @@
 
 namespace Flashwell::Win32 {
 
-// Writes the image onto the volume with write-through, flushes it to the device, reads it
-// back and compares it with the source. A failed or differing copy removes its file.
+// Where tests stand in for the device: Flush flushes the written file (default
+// FlushFileBuffers); AfterFlush runs between the flush and the read-back.
+struct CopyHooks {
+  std::function<BOOL(HANDLE)> Flush = {};
+  std::function<void(const std::wstring& copy)> AfterFlush = {};
+};
+
+// Writes the image onto the volume with write-through as a new file (one of that name
+// already there is never overwritten), flushes it to the device, reads it back and
+// compares it with the source. The copy stays open meanwhile, so no one else can remove,
+// rename or replace it. A failed or differing copy is removed through its own handle: the
+// file written, on the volume it was written on, and nothing that has its name now.
 class Win32Copier : public Copier {
  public:
   void Start(const std::string& source, const std::string& volume, StepDone done) override;
 
   // The copy itself, on the calling thread.
-  static StepResult CopyVerified(const std::wstring& source, const std::wstring& volume);
+  static StepResult CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks = {});
 
  private:
   BackgroundStep step_;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "updater/win32/Utf.h"
 
 namespace Flashwell::Win32 {
@@ -82,14 +84,17 @@ void Win32Volumes::BeginScan() { guard_ = std::make_unique<ErrorModeGuard>(); }
 
 void Win32Volumes::EndScan() { guard_.reset(); }
 
-bool Win32Volumes::IsMounted(const std::string& volume) {
+std::string Win32Volumes::VolumeIdentity(const std::string& volume) {
   ErrorModeGuard quiet;
-  std::wstring path = WithTrailingSlash(Wide(volume));
-  UINT type = GetDriveTypeW(path.c_str());
-  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return false;
-  if (!SameText(VolumeRootOf(path), path)) return false;
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  std::wstring root = WithTrailingSlash(Wide(volume));
+  DWORD serial = 0;
+  if (!SameText(VolumeRootOf(root), root) ||
+      !GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+    return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04lX-%04lX", static_cast<unsigned long>(serial >> 16),
+                static_cast<unsigned long>(serial & 0xFFFF));
+  return text;
 }
 
 bool Win32Volumes::RemoveTopLevelItem(const std::string& volume, const std::string& name) {

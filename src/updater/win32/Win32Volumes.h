@@ -24,7 +24,8 @@ class Win32Volumes : public VolumeFiles {
   void BeginScan() override;
   void EndScan() override;
 
-  bool IsMounted(const std::string& volume) override;
+  // The volume serial number ("1234-ABCD") of the volume whose root volume is.
+  std::string VolumeIdentity(const std::string& volume) override;
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;

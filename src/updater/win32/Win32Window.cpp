@@ -35,6 +35,15 @@ Fn User32(const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
+// The text a control shows: a single-line label draws a line end as boxes, so its
+// trailing ones are left out.
+std::wstring ShownText(const ControlDesign& design, const std::string& text) {
+  std::wstring shown = Wide(text);
+  if (design.Kind == ControlKind::Label && !design.Multiline)
+    while (!shown.empty() && (shown.back() == L'\r' || shown.back() == L'\n')) shown.pop_back();
+  return shown;
+}
+
 UINT DpiOf(HWND window) {
   if (auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow")) {
     if (UINT dpi = forWindow(window)) return dpi;
@@ -57,7 +66,6 @@ Win32Window::Win32Window(WizardServices parts)
   if (!parts.Resource) parts.Resource = &owned_->Resource;
   parts.View = this;
   parts.LineEnd = Utf8(kLineEnd);
-  parts.ReportEjectFailure = true;  // a failed eject is reported, never taken for done
 
   INITCOMMONCONTROLSEX common = {sizeof common, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&common);
@@ -134,7 +142,7 @@ void Win32Window::CreateControls() {
       case ControlKind::Label: {
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | SS_CENTER | SS_NOPREFIX;
         if (!c.Multiline) style |= SS_ENDELLIPSIS;
-        control = CreateWindowExW(0, L"STATIC", Wide(c.Text).c_str(), style, 0, 0, 0, 0, window_, nullptr,
+        control = CreateWindowExW(0, L"STATIC", ShownText(c, c.Text).c_str(), style, 0, 0, 0, 0, window_, nullptr,
                                   instance, nullptr);
         break;
       }
@@ -154,7 +162,7 @@ void Win32Window::CreateControls() {
         break;
     }
     if (!control) continue;
-    SetWindowTextW(control, Wide(c.Text).c_str());
+    SetWindowTextW(control, ShownText(c, c.Text).c_str());
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.TextSize)), FALSE);
     SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
     controls_[c.Name] = control;
@@ -260,7 +268,9 @@ void Win32Window::ShowPage(int page) {
 }
 
 void Win32Window::SetText(const std::string& control, const std::string& text) {
-  if (HWND c = Control(control)) SetWindowTextW(c, Wide(text).c_str());
+  HWND c = Control(control);
+  const ControlDesign* design = FindControl(design_, control);
+  if (c && design) SetWindowTextW(c, ShownText(*design, text).c_str());
 }
 
 void Win32Window::SetProgressVisible(const std::string& bar, bool visible) {

@@ -18,7 +18,7 @@ namespace Flashwell::Win32 {
 class Win32Window : public WizardView {
  public:
   // The parts the wizard works with: any left null is made here from the real ones; the
-  // view, the line end and the eject rule are always the window's own.
+  // view and the line end are always the window's own.
   explicit Win32Window(WizardServices parts = {});
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;

@@ -3,6 +3,7 @@
 #include "updater/core/Services.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,12 +34,14 @@ class FakeAsk : public Flashwell::Dialogs {
   void Message(const std::string& text) override { messages.push_back(text); }
   std::string OpenFirmware(const std::string& type, const std::string& ext) override {
     opened.push_back(type + " " + ext);
+    if (whileOpen) whileOpen();
     if (answers.empty()) return std::string();
     std::string a = answers.front();
     answers.erase(answers.begin());
     return a;
   }
   std::vector<std::string> messages, opened, answers;
+  std::function<void()> whileOpen;  // runs while the open dialog is up
 };
 
 class FakeKeys : public Flashwell::Keyboard {

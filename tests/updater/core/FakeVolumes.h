@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-// Volumes held in memory: each has a label and a list of top-level items. Items named in
-// stuck cannot be removed; a volume in unreadable throws when listed.
+// Volumes held in memory: each has a label, a list of top-level items and the identity of
+// its file system (its path unless a test gives another). Items named in stuck cannot be
+// removed; a volume in unreadable throws when listed.
 class FakeVolumes : public Flashwell::VolumeFiles {
  public:
   struct Vol {
     std::string Path, Label;
     std::vector<std::string> Items;
+    std::string Identity = {};
   };
   std::vector<Vol> volumes{{"/", "root", {"bin", "etc"}}};
   std::set<std::string> unreadable, stuck, files;
@@ -52,7 +54,10 @@ class FakeVolumes : public Flashwell::VolumeFiles {
   }
   void BeginScan() override { ++scans, ++openScans; }
   void EndScan() override { --openScans; }
-  bool IsMounted(const std::string& volume) override { return Find(volume) != nullptr; }
+  std::string VolumeIdentity(const std::string& volume) override {
+    Vol* v = Find(volume);
+    return !v ? std::string() : v->Identity.empty() ? v->Path : v->Identity;
+  }
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override {
     Vol* v = Find(volume);
     if (!v) throw Flashwell::IOError("volume gone", 2);

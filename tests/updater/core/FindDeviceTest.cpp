@@ -31,7 +31,10 @@ TEST(FindDevice, TableOfVolumes) {
   const Case cases[] = {
       {"volume 0 only", {}, "", false, ""},
       {"firmware.bin among other items", {{"/m/a", "ZVR Update", {"firmware.bin", "x"}}}, "", false, ""},
-      {"one item with another name", {{"/m/a", "ZVR Update", {"firmware.BIN"}}}, "", false, ""},
+      {"one item with another name", {{"/m/a", "ZVR Update", {"firmware.bak"}}}, "", false, ""},
+      {"a longer name", {{"/m/a", "ZVR Update", {"firmware.bin.txt"}}}, "", false, ""},
+      {"the name in capitals, as FAT may show it", {{"/m/a", "ZVR Update", {"FIRMWARE.BIN"}}}, "/m/a", true, "Selvra"},
+      {"the name in mixed case", {{"/m/a", "ZVR Update", {"Firmware.Bin"}}}, "/m/a", true, "Selvra"},
       {"empty volume", {{"/m/a", "ZVR Update", {}}}, "", false, ""},
       {"Selvra", {{"/m/a", "ZVR Update", {"firmware.bin"}}}, "/m/a", true, "Selvra"},
       {"Selvra-SD", {{"/m/a", "ZVR-Update", {"firmware.bin"}}}, "/m/a", true, "Selvra-SD"},

@@ -54,7 +54,24 @@ class WizardTest : public ::testing::Test {
   FakeAsk ask;
   FakeKeys keys;
   FakeResources resources{dir};
-  Wizard wizard{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\n", true}};
+  Wizard wizard{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\n"}};
+};
+
+// A wizard with fakes of its own, for one case of a table: the device "/media/dev" holds
+// the old firmware; the firmware files are those of the fixture.
+struct OwnWizard {
+  OwnWizard(const std::set<std::string>& files, Resources& resources)
+      : device(vols.Add("/media/dev", "ZUVA Update", {"firmware.bin"})),
+        wizard{WizardServices{&view, &vols, &step, &step, &ask, &keys, &resources, "\n"}} {
+    vols.files = files;
+  }
+  RecordingView view;
+  FakeVolumes vols;
+  FakeVolumes::Vol& device;
+  FakeStep step;
+  FakeAsk ask;
+  FakeKeys keys;
+  Wizard wizard;
 };
 }  // namespace
 
@@ -136,7 +153,7 @@ TEST_F(WizardTest, HappyPath) {
   EXPECT_FALSE(view.enabled);
   wizard.Next();  // ignored while copying
   EXPECT_EQ(step.starts.size(), 1u);
-  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin", "leftover"};
+  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin"};
   step.Finish();
   EXPECT_EQ(view.page, 4);
   EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"OrivenFW2.12.bin"});
@@ -153,6 +170,7 @@ TEST_F(WizardTest, HappyPath) {
   EXPECT_EQ(ask.messages[0], EjectFailureMessage("Oriven", "target is busy", "\n"));
   EXPECT_FALSE(view.bars["ProgressBar2"]);
   wizard.Next();  // retry
+  volumes.Unplug("/media/dev");  // what an eject does
   step.Finish();
   EXPECT_EQ(view.page, 5);
   EXPECT_EQ(view.caption, "DONE!");
@@ -163,38 +181,124 @@ TEST_F(WizardTest, HappyPath) {
 }
 
 TEST_F(WizardTest, CopyOutcomes) {
+  using enum StepResult::Kind;
   const struct {
-    StepResult result;
+    StepResult::Kind outcome;
+    const char* reason;
     std::vector<std::string> after;
     std::string message;
   } cases[] = {
-      {{StepResult::Kind::Failed, "No space left on device", 28}, {}, CopyErrorMessage("No space left on device", "\n")},
-      {{StepResult::Kind::Mismatch, "", 0}, {}, NotCopiedMessage("\n")},
-      {{}, {"OrivenFW2.12.bin", "stuck"}, NotCopiedMessage("\n")},
-      {{}, {}, NotCopiedMessage("\n")},
+      {Failed, "No space left on device", {}, CopyErrorMessage("No space left on device", "\n")},
+      {Mismatch, "", {}, NotCopiedMessage("\n")},
+      {Ok, "", {"OrivenFW2.12.bin", "photo.jpg"}, OtherItemsMessage({"photo.jpg"}, "\n")},
+      {Ok, "", {}, NotCopiedMessage("\n")},
+      {Ok, "", {"other.bin"}, NotCopiedMessage("\n")},
   };
   for (const auto& c : cases) {
-    RecordingView v;
-    FakeVolumes vols;
-    vols.Add("/media/dev", "ZUVA Update", {"firmware.bin"});
-    vols.files = volumes.files;
-    vols.stuck = {"stuck"};
-    FakeStep s;
-    FakeAsk a;
-    Wizard w{WizardServices{&v, &vols, &s, &s, &a, &keys, &resources, "\n", true}};
-    w.Next();
-    w.Next();
-    w.Next();
-    vols.Find("/media/dev")->Items = c.after;
-    s.Finish(c.result);
-    EXPECT_EQ(v.page, 3) << c.message;
-    ASSERT_EQ(a.messages.size(), 1u);
-    EXPECT_EQ(a.messages[0], c.message);
-    EXPECT_FALSE(v.bars["ProgressBar1"]);
-    EXPECT_FALSE(v.wait);
-    EXPECT_TRUE(v.enabled);
-    w.Next();  // page 3: nothing
-    EXPECT_EQ(s.starts.size(), 1u);
+    OwnWizard o(volumes.files, resources);
+    o.wizard.Next();
+    o.wizard.Next();
+    o.wizard.Next();
+    o.device.Items = c.after;
+    o.step.Finish({c.outcome, c.reason, 0});
+    EXPECT_EQ(o.view.page, 3) << c.message;
+    ASSERT_EQ(o.ask.messages.size(), 1u);
+    EXPECT_EQ(o.ask.messages[0], c.message);
+    EXPECT_FALSE(o.view.bars["ProgressBar1"]);
+    EXPECT_FALSE(o.view.wait);
+    EXPECT_TRUE(o.view.enabled);
+    EXPECT_EQ(o.device.Items, c.after);  // nothing deleted
+    o.wizard.Next();  // page 3: nothing
+    EXPECT_EQ(o.step.starts.size(), 1u);
+  }
+}
+
+// Between the recognition of the device and a click that deletes (page 1) or writes
+// (page 2), the volume changes: the click takes it for no device, deletes and writes
+// nothing and goes back to page 0.
+TEST_F(WizardTest, EachClickThatDeletesOrWritesRepeatsTheDeviceTest) {
+  using Change = void (*)(FakeVolumes::Vol&);
+  const struct {
+    const char* what;
+    int page;
+    bool whileAsked;  // the change happens while the open dialog is up
+    Change change;
+  } cases[] = {
+      {"another file system at the same place", 1, false, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
+      {"a file added", 1, false, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
+      {"a file added while the open dialog is up", 1, true, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
+      {"the old firmware replaced by another file", 1, false, [](FakeVolumes::Vol& v) { v.Items = {"photo.jpg"}; }},
+      {"an unlisted label", 1, false, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
+      {"another file system at the same place", 2, false, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
+      {"a file added", 2, false, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
+      {"an unlisted label", 2, false, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " on page " + std::to_string(c.page));
+    OwnWizard o(volumes.files, resources);
+    o.keys.shift = c.whileAsked;  // Shift: the dialog even though the model is known
+    o.ask.answers = {Path("picked.BiN")};
+    o.wizard.Next();
+    if (c.page == 2) o.wizard.Next();
+    ASSERT_EQ(o.view.page, c.page);
+    FakeVolumes::Vol changed = o.device;
+    c.change(changed);
+    if (c.whileAsked)
+      o.ask.whileOpen = [&] { c.change(o.device); };
+    else
+      c.change(o.device);
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 0);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+    EXPECT_EQ(o.device.Items, changed.Items);
+    EXPECT_TRUE(o.step.starts.empty());
+    EXPECT_EQ(o.wizard.Vol(), "");
+  }
+}
+
+// The copy ends on another file system than it started on: the wizard touches nothing there.
+TEST_F(WizardTest, ACopyThatEndsOnAnotherFileSystemTouchesNothing) {
+  for (const StepResult::Kind outcome : {StepResult::Kind::Ok, StepResult::Kind::Mismatch}) {
+    OwnWizard o(volumes.files, resources);
+    o.wizard.Next();
+    o.wizard.Next();
+    o.wizard.Next();
+    o.device.Identity = "/dev/sdc1";
+    o.device.Items = {"OrivenFW2.12.bin", "photo.jpg"};
+    o.step.Finish({outcome, "", 0});
+    EXPECT_EQ(o.device.Items, (std::vector<std::string>{"OrivenFW2.12.bin", "photo.jpg"}));
+    EXPECT_EQ(o.view.page, outcome == StepResult::Kind::Ok ? 0 : 3);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{outcome == StepResult::Kind::Ok ? NotFoundMessage("\n")
+                                                                                    : NotCopiedMessage("\n")});
+  }
+}
+
+// An image that cannot be firmware is refused before anything on the device is deleted.
+TEST_F(WizardTest, ImagesThatCannotBeFirmwareAreRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool onDisk;
+    std::string problem;  // its start
+  } cases[] = {
+      {"empty", "", true, "OrivenFW2.12.bin is empty."},
+      {"a few bytes", "HEADER", true, "OrivenFW2.12.bin holds 6 bytes, too few for a firmware image."},
+      {"one byte short of its header", std::string(27, 'x'), true,
+       "OrivenFW2.12.bin holds 27 bytes, too few for a firmware image."},
+      {"unreadable", "", false, "OrivenFW2.12.bin cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path("OrivenFW2.12.bin"));
+    if (c.onDisk) std::ofstream(Path("OrivenFW2.12.bin"), std::ios::binary) << c.bytes;
+    OwnWizard o(volumes.files, resources);
+    o.wizard.Next();
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 1);
+    ASSERT_EQ(o.ask.messages.size(), 1u);
+    EXPECT_EQ(o.ask.messages[0].rfind(BadImageMessage(c.problem, "\n"), 0), 0u) << o.ask.messages[0];
+    EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+    EXPECT_EQ(o.view.texts.count("Label2b"), 0u);
   }
 }
 
@@ -244,15 +348,29 @@ TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
   EXPECT_EQ(ask.opened.size(), 1u);
 }
 
-TEST_F(WizardTest, WindowsEjectIgnoresTheResult) {
-  Wizard w{WizardServices{&view, &volumes, &step, &step, &ask, &keys, &resources, "\r\n", false}};
-  w.Next();
-  w.Next();
-  w.Next();
-  volumes.Find("/media/dev")->Items = {"OrivenFW2.12.bin"};
-  step.Finish();
-  w.Next();
-  step.Finish({StepResult::Kind::Failed, "x", 1});
-  EXPECT_EQ(view.page, 5);
-  EXPECT_TRUE(ask.messages.empty());
+// The eject reports success while the device's file system is still mounted at another
+// place: not ejected. The next click ejects it there.
+TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
+  OwnWizard o(volumes.files, resources);
+  o.wizard.Next();
+  o.wizard.Next();
+  o.wizard.Next();
+  o.device.Items = {"OrivenFW2.12.bin"};
+  o.step.Finish();
+  ASSERT_EQ(o.view.page, 4);
+  o.vols.Add("/media/again", "ZUVA Update", {"OrivenFW2.12.bin"}).Identity = "/media/dev";  // the same file system
+  o.wizard.Next();
+  o.vols.Unplug("/media/dev");  // unmounted there only
+  o.step.Finish();
+  EXPECT_EQ(o.view.page, 4);
+  EXPECT_EQ(o.ask.messages,
+            std::vector<std::string>{EjectFailureMessage("Oriven", "The device is still mounted at /media/again.", "\n")});
+  EXPECT_EQ(o.view.caption, "Next>");
+  o.wizard.Next();
+  o.vols.Unplug("/media/again");
+  o.step.Finish();
+  EXPECT_EQ(o.view.page, 5);
+  EXPECT_EQ(o.view.caption, "DONE!");
+  EXPECT_EQ(o.step.starts, (std::vector<std::string>{Path("OrivenFW2.12.bin") + " -> /media/dev", "eject /media/dev",
+                                                     "eject /media/again"}));
 }

@@ -1,6 +1,9 @@
 // Starts Flashwell.exe and drives its window from outside, as a user would: reads what the
 // window shows, clicks "Next>" and answers the message boxes. Drive M: of the test prefix
-// (label "ZVR Update") stands in for the device.
+// (label "ZVR Update") stands in for the device. The program runs as a copy in a folder of
+// its own, with the test's firmware image in a "Resources" folder beside it; the folder
+// goes when the test ends, however it ends, and nothing is ever put beside the
+// Flashwell.exe that was built.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -34,19 +37,34 @@ class FlashwellWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestDrive::Empty(TestDrive::kRoot);
-    exe = BesideMe(L"Flashwell.exe");
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"flashwell-exe-test\\";
+    RemoveFolder();
+    CreateDirectoryW(folder.c_str(), nullptr);
+    exe = folder + L"Flashwell.exe";
+    ASSERT_TRUE(CopyFileW(BesideMe(L"Flashwell.exe").c_str(), exe.c_str(), TRUE));
   }
 
   void TearDown() override {
     if (process.hProcess) {
       if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
         if (window) PostMessageW(window, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
+        if (WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT) {
+          TerminateProcess(process.hProcess, 99);
+          WaitForSingleObject(process.hProcess, 10000);
+        }
       }
       CloseHandle(process.hProcess);
       CloseHandle(process.hThread);
     }
     TestDrive::Empty(TestDrive::kRoot);
+    RemoveFolder();
+  }
+
+  void RemoveFolder() {
+    TestDrive::Empty(folder);
+    RemoveDirectoryW(folder.c_str());
   }
 
   void Start() {
@@ -118,7 +136,7 @@ class FlashwellWindowTest : public ::testing::Test {
     return code;
   }
 
-  std::wstring exe;
+  std::wstring folder, exe;
   PROCESS_INFORMATION process = {};
   HWND window = nullptr;
 };
@@ -175,7 +193,7 @@ TEST_F(FlashwellWindowTest, NextWithoutADeviceSaysSoAndStaysOnTheFirstPage) {
 // The timer finds the device, page 1 empties it, page 2 copies the built-in image, and the
 // eject, which a folder standing in for a drive refuses, is reported: no "DONE!".
 TEST_F(FlashwellWindowTest, UpdatesADeviceAndReportsAFailedEject) {
-  std::wstring resources = BesideMe(L"Resources\\");
+  std::wstring resources = folder + L"Resources\\";
   CreateDirectoryW(resources.c_str(), nullptr);
   std::string image = "QVFW-HEADER:" + std::string("  1.05-INT      ") + std::string(5000, '\x5a');
   TestDrive::WriteBytes(resources + L"SelvraFW1.05-INT.bin", image);
@@ -201,7 +219,4 @@ TEST_F(FlashwellWindowTest, UpdatesADeviceAndReportsAFailedEject) {
   EXPECT_NE(WaitShown(L"Firmware Updated!"), nullptr);  // still page 4
   EXPECT_EQ(TextOf(Button()), L"Next>");
   EXPECT_TRUE(WaitFor<bool>([&] { return IsWindowEnabled(Button()) != FALSE; }));
-
-  DeleteFileW((resources + L"SelvraFW1.05-INT.bin").c_str());
-  RemoveDirectoryW(resources.c_str());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "updater/core/FindDevice.h"
@@ -138,10 +139,15 @@ TEST_F(Win32VolumesTest, RemovesFilesAndEmptyFoldersButNothingRecursively) {
 TEST_F(Win32VolumesTest, MountedAndFileTests) {
   TestDrive::WriteBytes(L"M:\\firmware.bin", "image");
   CreateDirectoryW(L"M:\\Folder", nullptr);
-  EXPECT_TRUE(volumes.IsMounted("M:\\"));
-  EXPECT_TRUE(volumes.IsMounted("M:"));
-  EXPECT_FALSE(volumes.IsMounted("X:\\"));
-  EXPECT_FALSE(volumes.IsMounted("M:\\Folder\\"));  // a folder is not a volume's root
+  DWORD serial = 0;
+  ASSERT_TRUE(GetVolumeInformationW(L"M:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%04lX-%04lX", serial >> 16, serial & 0xFFFF);
+  EXPECT_EQ(volumes.VolumeIdentity("M:\\"), expected);
+  EXPECT_EQ(volumes.VolumeIdentity("M:"), expected);
+  EXPECT_NE(volumes.VolumeIdentity("N:\\"), expected);  // another drive, another file system
+  EXPECT_EQ(volumes.VolumeIdentity("X:\\"), "");
+  EXPECT_EQ(volumes.VolumeIdentity("M:\\Folder\\"), "");  // a folder is not a volume's root
   EXPECT_TRUE(volumes.FileExists("M:\\firmware.bin"));
   EXPECT_FALSE(volumes.FileExists("M:\\Folder"));
   EXPECT_FALSE(volumes.FileExists("M:\\none.bin"));

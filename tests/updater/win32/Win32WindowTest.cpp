@@ -11,11 +11,21 @@
 #include "updater/win32/Utf.h"
 #include "updater/win32/WindowText.h"
 #include "updater/win32/Win32Copier.h"
+#include "updater/win32/Win32Volumes.h"
 
 using namespace Flashwell;
 using namespace Flashwell::Win32;
 
 namespace {
+
+// The real drives, but a drive the fake ejector has ejected is no longer mounted.
+class Drives : public Win32Volumes {
+ public:
+  std::string VolumeIdentity(const std::string& volume) override {
+    return ejected ? std::string() : Win32Volumes::VolumeIdentity(volume);
+  }
+  bool ejected = false;
+};
 
 class Win32WindowTest : public ::testing::Test {
  protected:
@@ -29,6 +39,7 @@ class Win32WindowTest : public ::testing::Test {
     TestDrive::WriteBytes(folder + L"SelvraFW1.05-INT.bin", image);
     resources = std::make_unique<FakeResources>(Utf8(folder));
     WizardServices parts;
+    parts.Volumes = &drives;
     parts.Copy = &copier;
     parts.Eject = &ejector;
     parts.Ask = &ask;
@@ -58,6 +69,7 @@ class Win32WindowTest : public ::testing::Test {
 
   const std::string image = "QVFW-HEADER:  1.05-INT      " + std::string(70000, '\x33');
   std::wstring folder;
+  Drives drives;
   Win32Copier copier;
   FakeStep ejector;
   FakeAsk ask;
@@ -77,7 +89,7 @@ TEST_F(Win32WindowTest, FirstPageAsDesigned) {
   for (const char* hidden : {"Header1", "Label1", "Header2", "Label2a", "Label2b", "Label2c", "Header3", "Label3",
                              "ProgressBar1", "Header4", "Label4", "ProgressBar2", "Header5", "Label5"})
     EXPECT_FALSE(Shows(hidden)) << hidden;
-  EXPECT_EQ(TextOf(window->Control("Label3")), L"Please wait...\r\n");
+  EXPECT_EQ(TextOf(window->Control("Label3")), L"Please wait...");  // a single line: no line end drawn as boxes
   EXPECT_EQ(TextOf(window->Control("Header1")), L"Oriven Found!");
   RECT bar;
   GetWindowRect(window->Control("ProgressBar1"), &bar);
@@ -131,6 +143,7 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
   EXPECT_TRUE(Shows("ProgressBar2"));
   Click();  // the button is disabled during the eject: nothing starts twice
   EXPECT_EQ(ejector.starts.size(), 1u);
+  drives.ejected = true;
   ejector.Finish();
   EXPECT_TRUE(Shows("Header5"));
   EXPECT_EQ(TextOf(window->Control("PushButton1")), L"DONE!");
@@ -140,4 +153,22 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
   Pump(2000, [&] { return quitCode >= 0; });
   EXPECT_EQ(quitCode, 0);
   EXPECT_EQ(window->ExitCode(), 0);
+}
+
+// Files put on the drive while the open dialog is up are still there, byte for byte, after
+// the image is picked: the drive no longer holds only the old firmware, so it is not
+// taken for the device and nothing is deleted.
+TEST_F(Win32WindowTest, FilesPutOnTheDriveWhileTheDialogIsUpSurvive) {
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "old");
+  Pump(5000, [&] { return Shows("Header1"); });
+  ASSERT_TRUE(Shows("Header1"));
+  keys.shift = true;  // the open dialog, although the model is known
+  ask.answers = {Utf8(folder + L"SelvraFW1.05-INT.bin")};
+  ask.whileOpen = [] { TestDrive::WriteBytes(L"M:\\photo.jpg", "a user's photo"); };
+  Click();
+  EXPECT_EQ(ask.opened.size(), 1u);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\r\n")});
+  EXPECT_TRUE(Shows("Header0"));
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), "old");
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\photo.jpg"), "a user's photo");
 }

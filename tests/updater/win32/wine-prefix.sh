@@ -25,6 +25,14 @@ for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
 [ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$displayfile")"
 
+# The run's servers end with the run, also when it stops before its cleanup test
+# (ctest --stop-on-failure): a watcher waits for ctest, this script's parent, to end, and
+# then stops them, unless a later run has taken the prefix over meanwhile.
+setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+                [ "$(cat "$2/xvfb.pid" 2>/dev/null)" = "$3" ] && bash "$4" "$5" "$6"' \
+  watcher "$PPID" "$state" "$(cat "$state/xvfb.pid")" "$(dirname "$0")/wine-stop.sh" "$wineserver" "$prefix" \
+  </dev/null >/dev/null 2>&1 &
+
 "$wine" wineboot -i >/dev/null 2>&1
 # No crash dialog: a crashing test must fail, not wait for a click.
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1

@@ -244,8 +244,9 @@ class Run {
     osnSession::Update(view_);
     const SessionPtr after = Globals::CurSession;
     if (after == before) {
-      // Only a session whose segments have no layout is left as it is.
-      const bool layoutKnown = EditOracle::Word(old, 2).value_or(0) != 0 && EditOracle::Word(old, 6).value_or(0) <= 2;
+      // Only a session whose segments have no layout apart from the six header
+      // words is left as it is.
+      const bool layoutKnown = EditOracle::Word(old, 2).value_or(0) > 6 && EditOracle::Word(old, 6).value_or(0) <= 2;
       if (layoutKnown || osnSession::UndoBuffer.size() != snapshots) Fail("rebuild skipped", edit_);
       return;
     }

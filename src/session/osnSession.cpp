@@ -57,7 +57,9 @@ quint32 osnSession::CalcSessTime() const {
   return total / 100;
 }
 
-bool osnSession::LayoutKnown() const { return Header && HeaderWord(1) != 0 && HeaderWord(3) <= 2; }
+bool osnSession::LayoutKnown() const {
+  return Header && HeaderWord(1) > HeaderWords && HeaderWord(3) <= 2;
+}
 
 QString osnSession::ViewOnlyReason() const {
   if (LayoutKnown()) return QString();
@@ -66,6 +68,9 @@ QString osnSession::ViewOnlyReason() const {
     why = "The file is empty.";
   else if (HeaderWord(1) == 0)
     why = "Its header does not say where the segments begin (first segment word 0).";
+  else if (HeaderWord(1) <= HeaderWords)
+    why = "Its segments begin inside the header (first segment word " + QString::number(HeaderWord(1)) +
+          "), so an edit would overwrite the header.";
   else
     why = "It is in format version " + QString::number(HeaderWord(3)) + ", which this editor does not know.";
   return "This session is shown for viewing only and cannot be edited. " + why;
@@ -135,6 +140,10 @@ void osnSession::Update(SessionView& view) {
   if (!old->SegsStart()) {
     // Header word 1 places segment 0 nowhere; there is no layout to rebuild into.
     Platform::DebugLog("Session not rebuilt: its first segment word is 0.");
+    return;
+  }
+  if (old->Header->Value(1) <= HeaderWords) {
+    Platform::DebugLog("Session not rebuilt: its segments begin inside the header.");
     return;
   }
   if (!old->LayoutKnown()) {

@@ -37,6 +37,9 @@ class osnSession {
 
   // Header word 0 counts segments in 16 bits: no session holds more.
   static constexpr int MaxSegments = 65535;
+  // The header words the editor reads and writes (count, first segment word,
+  // length, version, colour mode, colour set); segments begin after them.
+  static constexpr int HeaderWords = 6;
 
   // Word index where segment 0 begins (header word 1 minus 1); nothing when
   // header word 1 is 0, which places no segment anywhere in the image.
@@ -45,9 +48,11 @@ class osnSession {
   qint64 FieldsPerSeg() const;
   quint32 CalcSessTime() const;
 
-  // Whether the segments can be laid out: a header with a first segment word
-  // above 0 and a format version of 2 or below. Only such a session is edited;
-  // any other is shown for viewing only.
+  // Whether the segments can be laid out apart from the header: a first segment
+  // word that places segment 0 after the six header words, and a format version of
+  // 2 or below. Only such a session is edited; any other is shown for viewing only
+  // (segments that begin inside the header would have an edit of a field rewrite
+  // a header word, the first segment word itself among them).
   bool LayoutKnown() const;
   // Why a session is shown for viewing only; empty when its layout is known.
   QString ViewOnlyReason() const;

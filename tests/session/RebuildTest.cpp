@@ -235,9 +235,11 @@ TEST_F(Rebuild, HeaderWordsWithoutAChoiceKeepTheirValues) {
 }
 
 TEST_F(Rebuild, SessionsOfUnknownLayoutAreNotRebuilt) {
-  // Format version 3 and above: the bytes stay exactly as they were read.
-  for (unsigned version : {3u, 7u, 65535u}) {
-    const QByteArray img = Set(ExampleV2(), 3, version);
+  // Format version 3 and above, and segments that would begin inside the six header
+  // words: the bytes stay exactly as they were read.
+  for (const QByteArray& img : {Set(ExampleV2(), 3, 3), Set(ExampleV2(), 3, 7), Set(ExampleV2(), 3, 65535),
+                                Set(ExampleV2(), 1, 1), Set(ExampleV2(), 1, 4), Set(ExampleV2(), 1, 6)}) {
+    SCOPED_TRACE(img.left(8).toHex(' ').toStdString());
     Show(img);
     const SessionPtr before = Globals::CurSession;
     EXPECT_FALSE(before->LayoutKnown());

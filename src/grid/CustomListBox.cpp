@@ -95,56 +95,41 @@ SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& sess
 }
 
 void CustomListBox::FillTable(const osnSession& session) {
-  // Cells point at the shared value texts: no text is made per cell. Beside them
-  // the table learns which texts read back as the values they show, so that a
-  // rebuild from this session may leave those fields as they stand.
-  std::vector<SessionTableModel::SharedRow> rows;
-  std::vector<quint32> known;
+  // Cells point at the shared value texts: no text is made per cell. When the
+  // session is the current one, row i carries its segment i (see SessionView).
+  std::vector<SessionTableModel::TableRow> rows;
   const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
     const qint64 fields = session.FieldsPerSeg();
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
     const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
-    // The column a rebuild reads each field from: the first that shows it.
-    std::array<int, SessionTableModel::kMaxColumns> readFrom;
-    readFrom.fill(-1);
-    for (size_t c = columns; c-- > 1;)
-      if (const int field = FieldShownIn(c, fields); field >= 0) readFrom[static_cast<size_t>(field)] = static_cast<int>(c);
     // Segments inside the image are read straight from it: no read there can fail.
     // A session shown for viewing only goes through the segments, which show nothing.
     const size_t inside = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
     const auto* image = reinterpret_cast<const uchar*>(session.Raw.constData());
     const size_t segsStart = inside ? static_cast<size_t>(*session.SegsStart()) : 0;
     const auto segLength = static_cast<size_t>(session.SegLength());
-    rows.reserve(count);
-    known.reserve(count);
+    rows.resize(count);  // all null: empty texts
     for (size_t i = 0; i < count; ++i) {
-      SessionTableModel::SharedRow& texts = rows.emplace_back();  // all null: empty texts
-      quint32& readsBack = known.emplace_back(0);
+      SessionTableModel::SharedRow& texts = rows[i].cells;
       texts[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
       for (size_t j = 1; j < columns; ++j) {
         const int field = FieldShownIn(j, fields);
         if (field < 0) continue;
         const auto k = static_cast<quint8>(field);
-        if (i >= inside) {
-          texts[j] = &session.Segments[i].SharedValAsString(k);
-          continue;
-        }
-        const quint16 value = osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k);
-        texts[j] = &osnSegment::SharedTextOf(k, value);
-        if (readFrom[k] == static_cast<int>(j) && osnSegment::TextReadsBack(k, value)) readsBack |= quint32{1} << k;
+        texts[j] = i < inside ? &osnSegment::SharedTextOf(k, osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k))
+                              : &session.Segments[i].SharedValAsString(k);
       }
     }
   }
-  Model.ReplaceAllShared(std::move(rows));
-  if (Globals::CurSession.get() == &session) Model.SetKnownFields(Globals::CurSession, ValueText::DecimalPoint(), std::move(known));
+  Model.ReplaceAllShared(std::move(rows), Globals::CurSession.get() == &session ? Globals::CurSession : SessionPtr());
 }
 
 void CustomListBox::RefillRows(const osnSession& session, int first, int last) {
   if (!session.Header) return;
   const int count = static_cast<int>(std::min<size_t>(session.Header->Value(0), session.Segments.size()));
   for (int row = std::max(first, 0); row <= last && row < count && row < ListCount(); ++row)
-    Model.SetRow(row, TextsOfSegment(session, static_cast<size_t>(row)));
+    Model.ShowRow(row, TextsOfSegment(session, static_cast<size_t>(row)));
 }
 
 int CustomListBox::FindColByField(int field) const {
@@ -185,6 +170,12 @@ void CustomListBox::InsertRow(int row, const QStringList& texts) {
   SessionTableModel::RowTexts row_texts;
   for (int c = 0; c < SessionTableModel::kMaxColumns && c < texts.size(); ++c) row_texts[static_cast<size_t>(c)] = texts[c];
   Model.InsertRow(row, row_texts);
+}
+
+void CustomListBox::InsertCopyOfRow(int row, int like) {
+  SessionTableModel::RowTexts texts = Model.Row(like);
+  texts[0].clear();  // numbered by the rebuild
+  Model.InsertRow(row, texts, Model.Carried(like));
 }
 
 void CustomListBox::RemoveRow(int row) { Model.RemoveRows(row, 1); }

@@ -28,6 +28,8 @@ class CustomListBox : public QTableView {
   // Builds the column settings and the in-cell editor; run once, after the designed values.
   void Event_Open();
 
+  // Shows the session's segments, one a row; rows of the current session carry
+  // their segments (see SessionView::SourceOfRow).
   void FillTable(const osnSession& session);
   // Shows again the session's own texts in rows first to last, as a fill would.
   void RefillRows(const osnSession& session, int first, int last);
@@ -50,7 +52,11 @@ class CustomListBox : public QTableView {
   QString Cell(int row, int column) const { return Model.Cell(row, column); }
   void SetCell(int row, int column, const QString& text) { Model.SetCell(row, column, text); }
   void AddRow(const QStringList& texts);
+  // A row of texts that carries nothing: every field of it is stored from its text.
   void InsertRow(int row, const QStringList& texts);
+  // A copy of row like in front of row, carrying what row like carries; its
+  // segment number stays empty until the rebuild numbers the rows.
+  void InsertCopyOfRow(int row, int like);
   void RemoveRow(int row);
   void DeleteAllRows();
   SessionTableModel& TableModel() { return Model; }
@@ -200,9 +206,10 @@ class CustomListBox : public QTableView {
   int DropCol = 0;
   bool headingHeld_ = false;  // the last press on the headings was taken for a drag
   // Rows being copied by the latest copying drop: their indexes before the move,
-  // ascending, and their texts as they were when the drop began.
+  // ascending, and their texts and what they carried when the drop began.
   std::vector<int> SelectedRows;
   std::vector<SessionTableModel::RowTexts> SelectedRowTexts;
+  std::vector<SessionView::RowSource> SelectedRowSources;
   bool rowDragArmed_ = false;      // a press on a segment number may become a row drag
   bool rowDragging_ = false;
   int rowPressOnSelected_ = -1;    // a press on an already selected row, kept for the drag

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 std::vector<SessionPtr> osnSession::UndoBuffer;
 
@@ -200,22 +201,45 @@ void osnSession::Update(SessionView& view) {
     columnOf[f] = view.ColumnOfField(f);
     if (columnOf[f] >= 0) readFields |= quint32{1} << f;
   }
-  // A field whose text the table knows to read back as the value the old session
-  // holds there keeps that value: the copy has it already, as reading would store.
-  // Only the old segments that lie inside its image qualify.
-  const size_t knownRows = s->SegLength() == old->SegLength()
-                               ? std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0))
-                               : 0;
+  // A row that carries a segment of the old session gets that segment's stored
+  // values, whatever its texts show; only the fields whose texts the user wrote
+  // are then stored from the texts. Only old segments that lie whole in the old
+  // image can be carried. Segments begin after the header words, in both images
+  // at the same word, so a segment is its bytes alone.
+  const auto oldWhole = static_cast<qint64>(std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0)));
+  const bool sameLayout = s->SegLength() == old->SegLength();
+  const int carriedFields = static_cast<int>(std::min(old->FieldsPerSeg(), s->FieldsPerSeg()));
+  const quint32 carriedMask = (quint32{1} << carriedFields) - 1;
+  const auto segBytes = static_cast<size_t>(2 * s->SegLength()), oldSegBytes = static_cast<size_t>(2 * old->SegLength());
+  const auto* oldSegs = reinterpret_cast<const uchar*>(old->Raw.constData()) + 2 * *old->SegsStart();
+  uchar* segs = reinterpret_cast<uchar*>(s->Raw.data()) + 2 * *s->SegsStart();
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
+    const SessionView::RowSource source = view.SourceOfRow(i, old);
+    quint32 fromText = readFields;
+    if (source.segment >= 0 && source.segment < oldWhole) {
+      const uchar* from = oldSegs + oldSegBytes * static_cast<size_t>(source.segment);
+      uchar* to = segs + segBytes * static_cast<size_t>(i);
+      if (!sameLayout) {
+        for (int f = 0; f < carriedFields; ++f) osnSegment::PutAt(to, static_cast<quint8>(f), osnSegment::ValueAt(from, static_cast<quint8>(f)));
+      } else if (source.segment != i) {
+        std::memcpy(to, from, segBytes);
+      }
+      fromText &= ~carriedMask;
+      if (source.writtenColumns != 0)
+        for (int f = 0; f < carriedFields; ++f)
+          if (columnOf[f] >= 0 && ((source.writtenColumns >> columnOf[f]) & 1u)) fromText |= quint32{1} << f;
+    }
+    if (fromText == 0) continue;
     osnSegment seg(*s, i);  // a passing view: the list makes its own only when asked
-    const quint32 known = static_cast<size_t>(i) < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
     for (int f = 0; f < fields; ++f)
-      if (columnOf[f] >= 0 && !((known >> f) & 1u)) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
+      if ((fromText >> f) & 1u) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
   }
+  // The first segment starts at 0, whatever its row carried.
+  if (rows > 0) osnSegment(*s, 0).SetValue(SegTime, 0);
   h.SetValue(0, static_cast<quint16>(rows));
   h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
-  view.NoteFieldsReadBack(s, readFields);
+  view.NoteRebuilt(s);
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);

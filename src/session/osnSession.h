@@ -87,8 +87,12 @@ class osnSession {
   // were and returns false with the reason in *error.
   static bool Load(const QString& path, QString* error = nullptr);
 
-  // Rebuilds the current session from the view's table texts and header choices;
-  // keeps the replaced session as an undo snapshot when the bytes changed. A
+  // Rebuilds the current session from the view's table and header choices: a row
+  // keeps the stored values of the segment it carries (see SessionView), and only
+  // the fields whose texts the user wrote, or all of a row that carries nothing,
+  // are stored from the texts. The rebuild owns the segment count, the session
+  // length and the first segment's time of 0. Keeps the replaced session as an
+  // undo snapshot when the bytes changed. A
   // header choice with nothing chosen keeps its word. Every byte the new layout
   // adds to the image starts at zero. A session whose layout is not known, or a
   // table of more rows than a session holds, is not rebuilt.
@@ -101,8 +105,9 @@ class osnSession {
   // Splits table row a (1 <= a < RowCount()) in two: inserts the first half as a
   // new row at a; the split row moves to a + 1. Both halves get half of its time;
   // the new row takes the mean of its neighbours in the other numeric columns and
-  // the row above's names in the list columns. Writes cell texts only: the caller
-  // rebuilds the session with Update once all its splits are done.
+  // the row above's names (and stored values) in the list columns. Writes cell
+  // texts only: the caller rebuilds the session with Update once all its splits
+  // are done.
   void SplitSegment(qint64 a, SessionView& view) const;
 
   // The repair path for a session whose header promises more than its image holds.

@@ -76,22 +76,56 @@ void CustomListBox::Event_Open() {
   CC = new CustomCell(*this);
 }
 
-int CustomListBox::FieldShownIn(size_t column, qint64 fields) const {
+namespace {
+// The shared texts that the segments of a session show, column by column.
+class ShownTexts {
+ public:
+  using Fields = std::array<int, SessionTableModel::kMaxColumns>;
+  // fieldOf: the field each column shows, -1 for none.
+  ShownTexts(const osnSession& session, const Fields& fieldOf) : session_(session), fieldOf_(fieldOf) {
+    // Segments inside the image are read straight from it: no read there can
+    // fail. A session shown for viewing only goes through the segments, which
+    // show nothing.
+    inside_ = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
+    image_ = reinterpret_cast<const uchar*>(session.Raw.constData());
+    segsStart_ = inside_ ? static_cast<size_t>(*session.SegsStart()) : 0;
+    segLength_ = static_cast<size_t>(session.SegLength());
+  }
+  // The texts of segment i into the field columns of texts, but those in keep (a
+  // bit per column).
+  void Fill(size_t i, SessionTableModel::SharedRow& texts, quint32 keep = 0) const {
+    for (size_t j = 1; j < texts.size(); ++j) {
+      if ((keep >> j) & 1u) continue;
+      const int field = fieldOf_[j];
+      if (field < 0) {
+        texts[j] = nullptr;
+        continue;
+      }
+      const auto k = static_cast<quint8>(field);
+      texts[j] = i < inside_ ? &osnSegment::SharedTextOf(k, osnSegment::ValueAt(image_ + 2 * (segsStart_ + i * segLength_), k))
+                             : &session_.Segments[i].SharedValAsString(k);
+    }
+  }
+
+ private:
+  const osnSession& session_;
+  Fields fieldOf_;
+  size_t inside_ = 0, segsStart_ = 0, segLength_ = 0;
+  const uchar* image_ = nullptr;
+};
+}  // namespace
+
+std::array<int, SessionTableModel::kMaxColumns> CustomListBox::FieldsShown(const osnSession& session) const {
   // Every column shows the field its setting names, wherever it stands, for every
   // field the layout has: the rebuild reads each field back from that column.
-  const int field = ColumnSettings[column].Field;
-  return field >= 0 && field < fields ? field : -1;
-}
-
-SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& session, size_t i) const {
   const qint64 fields = session.FieldsPerSeg();
-  const osnSegment& seg = session.Segments[i];
-  SessionTableModel::RowTexts texts;
-  texts[0] = QString::number(seg.SegNum);
-  const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
-  for (size_t j = 1; j < columns; ++j)
-    if (const int field = FieldShownIn(j, fields); field >= 0) texts[j] = seg.ValAsString(static_cast<quint8>(field));
-  return texts;
+  std::array<int, SessionTableModel::kMaxColumns> fieldOf;
+  fieldOf.fill(-1);
+  for (size_t c = 1; c < std::min<size_t>(ColumnSettings.size(), fieldOf.size()); ++c) {
+    const int field = ColumnSettings[c].Field;
+    if (field >= 0 && field < fields) fieldOf[c] = field;
+  }
+  return fieldOf;
 }
 
 void CustomListBox::FillTable(const osnSession& session) {
@@ -100,36 +134,33 @@ void CustomListBox::FillTable(const osnSession& session) {
   std::vector<SessionTableModel::TableRow> rows;
   const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
-    const qint64 fields = session.FieldsPerSeg();
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
-    const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
-    // Segments inside the image are read straight from it: no read there can fail.
-    // A session shown for viewing only goes through the segments, which show nothing.
-    const size_t inside = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
-    const auto* image = reinterpret_cast<const uchar*>(session.Raw.constData());
-    const size_t segsStart = inside ? static_cast<size_t>(*session.SegsStart()) : 0;
-    const auto segLength = static_cast<size_t>(session.SegLength());
+    const ShownTexts shown(session, FieldsShown(session));
     rows.resize(count);  // all null: empty texts
     for (size_t i = 0; i < count; ++i) {
-      SessionTableModel::SharedRow& texts = rows[i].cells;
-      texts[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
-      for (size_t j = 1; j < columns; ++j) {
-        const int field = FieldShownIn(j, fields);
-        if (field < 0) continue;
-        const auto k = static_cast<quint8>(field);
-        texts[j] = i < inside ? &osnSegment::SharedTextOf(k, osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k))
-                              : &session.Segments[i].SharedValAsString(k);
-      }
+      rows[i].cells[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
+      shown.Fill(i, rows[i].cells);
     }
   }
   Model.ReplaceAllShared(std::move(rows), Globals::CurSession.get() == &session ? Globals::CurSession : SessionPtr());
 }
 
-void CustomListBox::RefillRows(const osnSession& session, int first, int last) {
-  if (!session.Header) return;
-  const int count = static_cast<int>(std::min<size_t>(session.Header->Value(0), session.Segments.size()));
-  for (int row = std::max(first, 0); row <= last && row < count && row < ListCount(); ++row)
-    Model.ShowRow(row, TextsOfSegment(session, static_cast<size_t>(row)));
+void CustomListBox::ShowStoredTexts(int first, int last) {
+  const SessionPtr session = Globals::CurSession;
+  if (!session || !session->Header) return;
+  const ValueText::DecimalPointPin pin;
+  const ShownTexts shown(*session, FieldsShown(*session));
+  const auto count = static_cast<qint64>(std::min<size_t>(session->Header->Value(0), session->Segments.size()));
+  first = std::max(first, 0);
+  last = std::min(last, ListCount() - 1);
+  for (int row = first; row <= last; ++row) {
+    const SessionView::RowSource source = Model.Source(row, session);
+    if (source.segment < 0 || source.segment >= count) continue;
+    SessionTableModel::SharedRow cells = Model.SharedCells(row);
+    shown.Fill(static_cast<size_t>(source.segment), cells, source.writtenColumns);
+    Model.ShowSharedCells(row, cells);
+  }
+  if (first <= last) Model.RowsShown(first, last);
 }
 
 int CustomListBox::FindColByField(int field) const {

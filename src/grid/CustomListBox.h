@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <array>
+#include <climits>
 #include <vector>
 
 class CustomCell;
@@ -31,8 +32,9 @@ class CustomListBox : public QTableView {
   // Shows the session's segments, one a row; rows of the current session carry
   // their segments (see SessionView::SourceOfRow).
   void FillTable(const osnSession& session);
-  // Shows again the session's own texts in rows first to last, as a fill would.
-  void RefillRows(const osnSession& session, int first, int last);
+  // Shows in rows first to last the current session's texts of the segments the
+  // rows carry, in every field cell not written since (see SessionView).
+  void ShowStoredTexts(int first = 0, int last = INT_MAX);
   // Opens the in-cell editor on a field cell (column 1 or more) of an existing row.
   void StartEditingCell(int row, int column);
   int FindColByField(int field) const;
@@ -198,10 +200,8 @@ class CustomListBox : public QTableView {
   int DropRowAt(int y) const;
   void DragReorderRowsComplete();
 
-  // The texts of segment i as the table shows them.
-  SessionTableModel::RowTexts TextsOfSegment(const osnSession& session, size_t i) const;
-  // The field that column shows for a layout of that many fields; -1 for none.
-  int FieldShownIn(size_t column, qint64 fields) const;
+  // The field each column shows for the session's layout; -1 for none.
+  std::array<int, SessionTableModel::kMaxColumns> FieldsShown(const osnSession& session) const;
 
   int DropCol = 0;
   bool headingHeld_ = false;  // the last press on the headings was taken for a drag

@@ -105,10 +105,8 @@ void SessionTableModel::SetCell(int row, int column, const QString& text) {
   }
 }
 
-void SessionTableModel::ShowRow(int row, const RowTexts& texts) {
-  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  for (int c = 0; c < kMaxColumns; ++c) rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(c)] = Keep(texts[static_cast<size_t>(c)]);
-  if (columns_ > 0) emit dataChanged(index(row, 0), index(row, columns_ - 1), {Qt::DisplayRole});
+void SessionTableModel::RowsShown(int first, int last) {
+  if (columns_ > 0 && first <= last) emit dataChanged(index(first, 0), index(last, columns_ - 1), {Qt::DisplayRole});
 }
 
 void SessionTableModel::ReplaceAll(const std::vector<RowTexts>& rows) {

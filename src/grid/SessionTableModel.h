@@ -49,8 +49,11 @@ class SessionTableModel : public QAbstractTableModel {
   const QString& Cell(int row, int column) const;
   void SetCell(int row, int column, const QString& text);
   RowTexts Row(int row) const;
-  // Shows texts in a row without writing them: the row goes on carrying what it did.
-  void ShowRow(int row, const RowTexts& texts);
+  // The row's cells, and shared texts shown in them without writing them (the row
+  // goes on carrying what it did); RowsShown then tells the views.
+  SharedRow SharedCells(int row) const { return rows_[static_cast<size_t>(row)].cells; }
+  void ShowSharedCells(int row, const SharedRow& cells) { rows_[static_cast<size_t>(row)].cells = cells; }
+  void RowsShown(int first, int last);
 
   // Rows that carry nothing.
   void ReplaceAll(const std::vector<RowTexts>& rows);

@@ -142,6 +142,7 @@ SessionView::RowSource MainWindow::SourceOfRow(int row, const SessionPtr& s) con
   return SessionTable()->TableModel().Source(row, s);
 }
 void MainWindow::NoteRebuilt(const SessionPtr& s) { SessionTable()->TableModel().NoteRebuilt(s); }
+void MainWindow::ShowStoredTexts() { SessionTable()->ShowStoredTexts(); }
 
 int MainWindow::ColumnOfField(int field) const {
   const auto& settings = SessionTable()->ColumnSettings;

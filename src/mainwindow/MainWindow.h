@@ -111,6 +111,7 @@ class MainWindow : public QMainWindow, public SessionView {
   void SetCellText(int row, int column, const QString& text) override;
   RowSource SourceOfRow(int row, const SessionPtr& s) const override;
   void NoteRebuilt(const SessionPtr& s) override;
+  void ShowStoredTexts() override;
   int ColumnOfField(int field) const override;
   void InsertRow(int row, int like) override;
   int FieldOfColumn(int column) const override;

@@ -43,7 +43,7 @@ bool MainWindow::EditPaste_Action() {
   osnSession::Update(*this);
   // What the session refused (an empty or out-of-range number, an unknown name)
   // must not stay in the table: the pasted rows show what is stored.
-  if (Globals::CurSession) table->RefillRows(*Globals::CurSession, first, last);
+  table->ShowStoredTexts(first, last);
   EnableItems();
   return true;
 }

@@ -59,6 +59,9 @@ class SessionView {
   }
   // After a rebuild into s: row i carries segment i of s, and no text is written.
   virtual void NoteRebuilt(const SessionPtr& s) { (void)s; }
+  // Shows in every cell not written since the texts of the values its row carries
+  // of the current session: after a rebuild that laid the segments out anew.
+  virtual void ShowStoredTexts() {}
   // Drops the extra cells of the multi-cell selection.
   virtual void ClearSelectedCells() = 0;
   // Difference highlighting against the newest undo snapshot.

@@ -240,6 +240,8 @@ void osnSession::Update(SessionView& view) {
   h.SetValue(0, static_cast<quint16>(rows));
   h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
   view.NoteRebuilt(s);
+  // Segments laid out anew show what they now store, the fields a layout adds too.
+  if (!sameLayout) view.ShowStoredTexts();
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);

@@ -84,7 +84,7 @@ TEST(SessionTableModel, RowsTakeWhatTheyCarryAlong) {
   EXPECT_EQ(carries(rebuilt), "-1:0 -1:0 -1:0");
   m.SetCell(1, 2, "");  // the text it has: nothing written
   m.SetCell(1, 2, "25%");
-  m.ShowRow(2, Texts({"2", "3.00"}));  // shown, not written
+  m.ShowSharedCells(2, {&ValueText::SharedWhole(2), &ValueText::SharedHundredths(300)});  // shown, not written
   EXPECT_EQ(carries(filled), "0:0 1:4 2:0");
   m.SwapColumns(2, 5);
   EXPECT_EQ(carries(filled), "0:0 1:20 2:0");

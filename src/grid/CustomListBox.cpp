@@ -8,6 +8,7 @@
 #include "session/ValueText.h"
 #include "session/osnSession.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
@@ -143,6 +144,20 @@ void CustomListBox::FillTable(const osnSession& session) {
     }
   }
   Model.ReplaceAllShared(std::move(rows), Globals::CurSession.get() == &session ? Globals::CurSession : SessionPtr());
+  textPoint_ = ValueText::DecimalPoint();
+}
+
+bool CustomListBox::FollowDecimalPoint() {
+  const QChar point = ValueText::DecimalPoint();
+  if (point == textPoint_) return false;
+  textPoint_ = point;
+  ShowStoredTexts();
+  return true;
+}
+
+void CustomListBox::changeEvent(QEvent* e) {
+  QTableView::changeEvent(e);
+  if (e->type() == QEvent::LocaleChange && FollowDecimalPoint() && CC && CurrentRow >= 0) CC->Activate();
 }
 
 void CustomListBox::ShowStoredTexts(int first, int last) {

@@ -35,6 +35,11 @@ class CustomListBox : public QTableView {
   // Shows in rows first to last the current session's texts of the segments the
   // rows carry, in every field cell not written since (see SessionView).
   void ShowStoredTexts(int first = 0, int last = INT_MAX);
+  // When the user's decimal separator is no longer the one the texts were written
+  // with, shows the texts anew (ShowStoredTexts) before anything reads them; true
+  // when it did. Run when the system says the number settings changed, and before
+  // a rebuild, a split, an editor or the detail window reads the texts.
+  bool FollowDecimalPoint();
   // Opens the in-cell editor on a field cell (column 1 or more) of an existing row.
   void StartEditingCell(int row, int column);
   int FindColByField(int field) const;
@@ -160,6 +165,9 @@ class CustomListBox : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* e) override;
+  // A change of the user's number settings shows the texts anew; an open editor
+  // is opened again on its cell, what was typed in the old form dropped.
+  void changeEvent(QEvent* e) override;
   // The headings' mouse events, for column dragging.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -221,4 +229,5 @@ class CustomListBox : public QTableView {
   bool limitExplained_ = false;  // the segment limit has been explained once
   std::array<int, SessionTableModel::kMaxColumns> designedWidths_{};
   qreal textSize_ = kDesignedTextSize;
+  QChar textPoint_;  // the decimal separator of the shown texts
 };

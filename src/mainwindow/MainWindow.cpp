@@ -143,6 +143,7 @@ SessionView::RowSource MainWindow::SourceOfRow(int row, const SessionPtr& s) con
 }
 void MainWindow::NoteRebuilt(const SessionPtr& s) { SessionTable()->TableModel().NoteRebuilt(s); }
 void MainWindow::ShowStoredTexts() { SessionTable()->ShowStoredTexts(); }
+void MainWindow::FollowDecimalPoint() { SessionTable()->FollowDecimalPoint(); }
 
 int MainWindow::ColumnOfField(int field) const {
   const auto& settings = SessionTable()->ColumnSettings;

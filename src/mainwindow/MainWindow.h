@@ -112,6 +112,7 @@ class MainWindow : public QMainWindow, public SessionView {
   RowSource SourceOfRow(int row, const SessionPtr& s) const override;
   void NoteRebuilt(const SessionPtr& s) override;
   void ShowStoredTexts() override;
+  void FollowDecimalPoint() override;
   int ColumnOfField(int field) const override;
   void InsertRow(int row, int like) override;
   int FieldOfColumn(int column) const override;

@@ -62,6 +62,9 @@ class SessionView {
   // Shows in every cell not written since the texts of the values its row carries
   // of the current session: after a rebuild that laid the segments out anew.
   virtual void ShowStoredTexts() {}
+  // Before the texts are read: when the user's decimal separator is no longer the
+  // one they were written with, the cells not written since show their values anew.
+  virtual void FollowDecimalPoint() {}
   // Drops the extra cells of the multi-cell selection.
   virtual void ClearSelectedCells() = 0;
   // Difference highlighting against the newest undo snapshot.

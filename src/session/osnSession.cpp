@@ -159,6 +159,7 @@ void osnSession::Update(SessionView& view) {
     return;
   }
   view.ClearSelectedCells();
+  view.FollowDecimalPoint();
   const ValueText::DecimalPointPin pin;  // one look at the number settings per rebuild
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;

@@ -6,6 +6,7 @@
 void osnSession::SplitSegment(qint64 a, SessionView& view) const {
   // Row 0 has no row above it; rows past the end are not there to split.
   if (a < 1 || a >= view.RowCount()) return;
+  view.FollowDecimalPoint();  // the neighbours' numbers are read in the user's form
   const int row = static_cast<int>(a);
   // The first half starts as a copy of the row above, so that the fields it takes
   // from there (the names, and numbers whose mean is the text above) carry that

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <functional>
 
@@ -64,6 +65,7 @@ class StoredValues : public GridTest {
   }
   void TearDown() override {
     if (SegWindow* w = SegWindow::Existing()) delete w;
+    QLocale::setDefault(QLocale::c());
     GridTest::TearDown();
   }
   int Column(int field) { return table().FindColByField(field); }
@@ -180,4 +182,38 @@ TEST_F(StoredValues, ScalingTheLengthChangesOnlyTheTimes) {
     }
   }
   EXPECT_EQ(Globals::CurSession->Header->Value(2), 58);
+}
+
+TEST_F(StoredValues, ANewDecimalSeparatorIsShownBeforeAnythingReadsTheTexts) {
+  // The user's number settings change to a decimal comma, the system telling the
+  // program or not; then a phase of segment 2 is set to 40% (word 4 of segment 2:
+  // PhaseL 102, PhaseS 5). The times of the other rows stay, and show the comma.
+  const QByteArray edited = WithWord(TheFile(), 6 + 24 + 4, 0x6605);
+  for (bool told : {true, false}) {
+    SCOPED_TRACE(told ? "told" : "not told");
+    QLocale::setDefault(QLocale(QLocale::German));
+    if (told) {
+      QEvent change(QEvent::LocaleChange);
+      QApplication::sendEvent(qApp, &change);
+      EXPECT_EQ(table().Cell(1, Column(SegTime)), "45,50");
+      EXPECT_EQ(table().Cell(2, Column(Beat)), "7,77");
+    }
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, CellCentre(2, Column(PhaseL)));
+    QTest::keyClicks(table().CC->SpinTextField(), "40");
+    QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
+    EXPECT_EQ(table().Cell(1, Column(SegTime)), "45,50");
+    EXPECT_EQ(table().Cell(2, Column(SegTime)), "12,34");
+    EXPECT_EQ(table().Cell(2, Column(PhaseL)), "40%");
+    EXPECT_EQ(Differences(Globals::CurSession->Raw, edited), "");
+    // A cell opened and left as it was changes nothing.
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, CellCentre(1, Column(SegTime)));
+    QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
+    EXPECT_EQ(Differences(Globals::CurSession->Raw, edited), "");
+    table().CC->Cancel();
+    QLocale::setDefault(QLocale::c());
+    QEvent back(QEvent::LocaleChange);
+    QApplication::sendEvent(qApp, &back);
+    MainWindow::MenuItem("EditUndo")->trigger();
+    EXPECT_EQ(Differences(Globals::CurSession->Raw, TheFile()), "");
+  }
 }

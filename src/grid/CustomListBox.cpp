@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QItemSelectionModel>
 
 CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
@@ -37,6 +38,10 @@ CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->viewport()->setMouseTracking(true);
   horizontalHeader()->viewport()->installEventFilter(this);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit Change(); });
+  // The segment numbers take the room their longest one needs.
+  connect(&Model, &QAbstractItemModel::rowsInserted, this, [this] { ApplyWidth(0); });
+  connect(&Model, &QAbstractItemModel::rowsRemoved, this, [this] { ApplyWidth(0); });
+  connect(&Model, &QAbstractItemModel::modelReset, this, [this] { ApplyWidth(0); });
 }
 
 CustomListBox::~CustomListBox() = default;
@@ -262,9 +267,44 @@ void CustomListBox::SetDesignedWidth(int column, int width) {
   ApplyWidth(column);
 }
 
-int CustomListBox::DefaultRowHeight() const { return Scaled(kDesignedRowHeight); }
+QFont CustomListBox::ChangedCellFont() const {
+  // The look of a changed cell, which the painter draws bold and italic.
+  QFont f = font();
+  f.setBold(true);
+  f.setItalic(true);
+  return f;
+}
+
+int CustomListBox::DefaultRowHeight() const {
+  // The designed height at the text size, or more where the font in use needs it.
+  const int text = std::max(QFontMetrics(font()).height(), QFontMetrics(ChangedCellFont()).height());
+  return std::max(Scaled(kDesignedRowHeight), text + 2);
+}
 
 int CustomListBox::Scaled(int designed) const { return qRound(designed * textSize_ / kDesignedTextSize); }
+
+int CustomListBox::TextRoom(int column) const {
+  // The widest text the column can show, in either look, with the room the cell
+  // painter leaves at the edges; and its heading with the heading's margins.
+  const int field = column < static_cast<int>(ColumnSettings.size()) ? ColumnSettings[static_cast<size_t>(column)].Field
+                                                                      : column - 1;
+  QStringList texts;
+  if (field < 0)
+    texts << QString::number(std::max(ListCount() - 1, 0));  // the last row's number
+  else if (osnSegment::IsHundredthsField(static_cast<quint8>(field)))
+    texts << ValueText::FormatHundredths(65535);
+  else if (osnSegment::IsPercentField(static_cast<quint8>(field)))
+    texts << ValueText::FormatPercent(255);
+  else
+    texts = field == SegCS ? osnSegment::CSNames : osnSegment::WFNames;
+  const QFontMetrics plain(font()), changed(ChangedCellFont());
+  int widest = 0;
+  for (const QString& t : texts) widest = std::max({widest, plain.horizontalAdvance(t), changed.horizontalAdvance(t)});
+  const int margin = std::max(ColumnAlignmentOffset(column), kCellTextMargin);
+  const QHeaderView* headings = horizontalHeader();
+  const int headingMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, headings);
+  return std::max(widest + 2 * margin, QFontMetrics(headings->font()).horizontalAdvance(Heading(column)) + headingMargins);
+}
 
 void CustomListBox::ApplyWidth(int column) {
   if (column < 0 || column >= ColumnCount()) return;
@@ -274,7 +314,8 @@ void CustomListBox::ApplyWidth(int column) {
     return;
   }
   setColumnHidden(column, false);
-  setColumnWidth(column, std::max(1, Scaled(width)));
+  // The designed width at the text size, or more where the font in use needs it.
+  setColumnWidth(column, std::max({1, Scaled(width), TextRoom(column)}));
 }
 
 int CustomListBox::ListIndex() const {
@@ -309,7 +350,8 @@ void CustomListBox::SetTextSize(qreal points) {
   f.setPixelSize(std::max(1, qRound(points)));
   setFont(f);
   // Numbers keep their room as the text grows: shown columns and rows scale with
-  // it (the headings take their height from the font); hidden columns stay hidden.
+  // it, and grow further where the font in use is taller or wider than designed
+  // (the headings take their height from the font); hidden columns stay hidden.
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   for (int c = 0; c < ColumnCount(); ++c) ApplyWidth(c);
   if (CC && CurrentRow >= 0) {

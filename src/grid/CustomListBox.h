@@ -76,7 +76,8 @@ class CustomListBox : public QTableView {
   int WidthActual(int column) const;
   void SetWidthActual(int column, int width);
   // Widths as designed, for the designed text size: a column shown with width w
-  // is w pixels wide at 12 points and grows and shrinks with the text. 0 hides it.
+  // is w pixels wide at 12 points and grows and shrinks with the text, never
+  // narrower than its widest text and heading in the font in use. 0 hides it.
   int DesignedWidth(int column) const;
   void SetDesignedWidth(int column, int width);
   QString Heading(int column) const { return Model.Heading(column); }
@@ -99,7 +100,8 @@ class CustomListBox : public QTableView {
   int ScrollPositionX() const;
   void SetScrollPositionX(int pixels);
   int HeaderHeight() const;
-  // Height of the rows: 20 pixels at the designed text size, scaled with the text.
+  // Height of the rows: 20 pixels at the designed text size, scaled with the
+  // text, and never less than the font in use needs.
   int DefaultRowHeight() const;
 
   // Where the in-cell editor goes, in the coordinates of the viewport it lives
@@ -142,6 +144,8 @@ class CustomListBox : public QTableView {
   // The text size for which the column widths and the row height are designed.
   static constexpr qreal kDesignedTextSize = 12;
   static constexpr int kDesignedRowHeight = 20;
+  // Room the cell painter leaves between a text and the cell edge it is aligned to.
+  static constexpr int kCellTextMargin = 3;
 
   std::vector<ColumnSetting> ColumnSettings;
   std::vector<SelectedCell> SelectedCells;
@@ -182,6 +186,10 @@ class CustomListBox : public QTableView {
   void KeepEditorInView();
   // A designed length at the current text size.
   int Scaled(int designed) const;
+  // The font a changed cell is painted in.
+  QFont ChangedCellFont() const;
+  // The width the column needs for the texts it can show and its heading.
+  int TextRoom(int column) const;
   void ApplyWidth(int column);
   // Row and column under a point of the viewport; -1 outside the visible cells.
   int RowFromXY(int x, int y) const;

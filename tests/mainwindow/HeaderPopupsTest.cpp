@@ -36,7 +36,7 @@ TEST_F(WindowTest, ColourPopupsRebuildOnlyWhenTheyDifferFromTheHeader) {
   EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
   EXPECT_EQ(table().CurrentRow, -1);
   EXPECT_FALSE(table().CC->isVisible());
-  EXPECT_EQ(table().WidthActual(17), 95);
+  EXPECT_EQ(ShownWidth(17), 95);
   EXPECT_EQ(table().WidthActual(18), 0);
   EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn *");
 

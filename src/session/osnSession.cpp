@@ -212,15 +212,15 @@ void osnSession::Update(SessionView& view) {
   const int carriedFields = static_cast<int>(std::min(old->FieldsPerSeg(), s->FieldsPerSeg()));
   const quint32 carriedMask = (quint32{1} << carriedFields) - 1;
   const auto segBytes = static_cast<size_t>(2 * s->SegLength()), oldSegBytes = static_cast<size_t>(2 * old->SegLength());
-  const auto* oldSegs = reinterpret_cast<const uchar*>(old->Raw.constData()) + 2 * *old->SegsStart();
-  uchar* segs = reinterpret_cast<uchar*>(s->Raw.data()) + 2 * *s->SegsStart();
+  const auto segsAt = static_cast<size_t>(2 * *s->SegsStart());  // the same in both images
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
     const SessionView::RowSource source = view.SourceOfRow(i, old);
     quint32 fromText = readFields;
     if (source.segment >= 0 && source.segment < oldWhole) {
-      const uchar* from = oldSegs + oldSegBytes * static_cast<size_t>(source.segment);
-      uchar* to = segs + segBytes * static_cast<size_t>(i);
+      const uchar* from = reinterpret_cast<const uchar*>(old->Raw.constData()) + segsAt +
+                          oldSegBytes * static_cast<size_t>(source.segment);
+      uchar* to = reinterpret_cast<uchar*>(s->Raw.data()) + segsAt + segBytes * static_cast<size_t>(i);
       if (!sameLayout) {
         for (int f = 0; f < carriedFields; ++f) osnSegment::PutAt(to, static_cast<quint8>(f), osnSegment::ValueAt(from, static_cast<quint8>(f)));
       } else if (source.segment != i) {

@@ -35,8 +35,8 @@ static void BM_CommitOneCell(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitOneCell)->Arg(500)->Arg(65535)->Unit(benchmark::kMillisecond);
 
-// The first commit after opening: the fields whose texts do not read back as their
-// values (some percent bytes) are read; the others stay as the copy holds them.
+// The first commit after opening: every row carries its segment, so only the
+// edited field is read from its text.
 static void BM_FirstCommitAfterOpen(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("large.osn");

@@ -7,8 +7,11 @@
 //   and its segment count is the number of rows;
 // - every byte the rebuild added beyond the old image is zero, unless a field or a
 //   header choice the rebuild wrote covers it;
-// - a rebuild of a table that nobody edited since it was filled changes nothing but
-//   what the text pass re-quantises;
+// - a field of a row that carries a segment of the replaced session, and whose text
+//   nobody wrote since, keeps that segment's stored value (the first segment's time
+//   aside), wherever the row was moved or copied and whatever the layout;
+// - a rebuild of a table that nobody edited since it was filled changes no byte
+//   but those the rebuild owns (count, length, the first segment's time of 0);
 // - a second rebuild with nothing edited in between changes nothing;
 // - the replaced session is kept, unchanged, exactly when the bytes changed, and an
 //   undo gives back the exact bytes of the snapshot it restores.
@@ -16,7 +19,7 @@
 // Input: a 16-bit little-endian image length, the image, then one edit per group
 // of bytes. Short reads give zeros.
 #include "EditOracle.h"
-#include "FakeView.h"
+#include "TrackingView.h"
 #include "platform/DebugLog.h"
 #include "session/Globals.h"
 #include "session/osnSession.h"
@@ -27,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #ifndef LUMA_FUZZ_CHECK_ZERO_FILL
 #define LUMA_FUZZ_CHECK_ZERO_FILL 1  // bytes a rebuild adds are zero
@@ -69,9 +74,10 @@ class Input {
 };
 
 // The main window as the session model sees it: every column shows, and is read
-// as, the field its setting names; the header pop-ups follow the current session
-// each time the modified flag is set, with no selection for a word their lists lack.
-class EditView : public FakeView {
+// as, the field its setting names; each row carries the segment it was filled from
+// or rebuilt into; the header pop-ups follow the current session each time the
+// modified flag is set, with no selection for a word their lists lack.
+class EditView : public TrackingView {
  public:
   void FillTable(const osnSession& s) override {
     rows.clear();
@@ -88,6 +94,7 @@ class EditView : public FakeView {
       rows.push_back(row);
     }
     filledWhole = n == s.Segments.size();
+    Carry(Globals::CurSession.get() == &s ? Globals::CurSession : SessionPtr());
   }
   void SetContentsChanged(bool m) override {
     FakeView::SetContentsChanged(m);
@@ -102,8 +109,8 @@ class EditView : public FakeView {
 };
 
 #if LUMA_FUZZ_CHECK_ZERO_FILL
-// What a text stores in field k of a segment that held zeros.
-uint16_t StoredFromText(int k, const QString& text) {
+// What a text stores in field k of a segment where the field held `held`.
+uint16_t StoredFromText(int k, const QString& text, uint16_t held) {
   static osnSession scratch([] {
     QByteArray image(2 * (6 + 12), '\0');
     EditOracle::SetWord(image, 0, 1);  // one version-2 segment after the six header words
@@ -112,6 +119,7 @@ uint16_t StoredFromText(int k, const QString& text) {
     return image;
   }());
   std::fill(scratch.Raw.begin() + 12, scratch.Raw.end(), '\0');
+  osnSegment::PutAt(reinterpret_cast<uchar*>(scratch.Raw.data()) + 12, static_cast<quint8>(k), held);
   scratch.Segments[0].SetValAsString(static_cast<quint8>(k), text);
   return scratch.Segments[0].Value(static_cast<quint8>(k));
 }
@@ -165,27 +173,28 @@ class Run {
       case 4:
         view_.choices[SessionView::ColourSetChoice] = in_.Byte() % 18 - 1;
         break;
-      case 5:  // a row added or pasted: a copy of a row, or empty
+      case 5:  // a row added or copied, or an empty one
         if (rows < kMaxRows) {
           const int at = in_.Byte() % (rows + 1);
           const uint8_t from = in_.Byte();
-          const QStringList copy = rows > 0 && from < 0x80 ? view_.rows[static_cast<size_t>(from % rows)] : QStringList(21);
-          view_.rows.insert(view_.rows.begin() + at, copy);
+          if (rows > 0 && from < 0x80) {
+            view_.Copy(from % rows, at);
+          } else {
+            view_.rows.insert(view_.rows.begin() + at, QStringList(21));
+            view_.sources.insert(view_.sources.begin() + at, SessionView::RowSource{});
+          }
         }
         break;
       case 6:  // rows deleted
         if (rows > 0) {
           const int at = in_.Byte() % rows;
-          const int n = std::min(rows - at, in_.Byte() % 4 + 1);
-          view_.rows.erase(view_.rows.begin() + at, view_.rows.begin() + at + n);
+          view_.Erase(at, std::min(rows - at, in_.Byte() % 4 + 1));
         }
         break;
       case 7:  // a row dragged
         if (rows > 1) {
-          const int from = in_.Byte() % rows, to = in_.Byte() % rows;
-          const QStringList moved = view_.rows[static_cast<size_t>(from)];
-          view_.rows.erase(view_.rows.begin() + from);
-          view_.rows.insert(view_.rows.begin() + to, moved);
+          const int from = in_.Byte() % rows;
+          view_.Move(from, in_.Byte() % rows);
         }
         break;
       case 8:  // rows split, then one rebuild
@@ -231,6 +240,40 @@ class Run {
     fields.erase(fields.begin() + from);
     fields.insert(fields.begin() + to, field);
     for (QStringList& row : view_.rows) row.move(from, to);
+    // The marks of written texts go with the texts.
+    for (SessionView::RowSource& source : view_.sources) {
+      std::vector<bool> bits(21);
+      for (int c = 0; c < 21; ++c) bits[static_cast<size_t>(c)] = (source.writtenColumns >> c) & 1u;
+      const bool moved = bits[static_cast<size_t>(from)];
+      bits.erase(bits.begin() + from);
+      bits.insert(bits.begin() + to, moved);
+      source.writtenColumns = 0;
+      for (int c = 0; c < 21; ++c) source.writtenColumns |= quint32{bits[static_cast<size_t>(c)]} << c;
+    }
+  }
+
+  // The value of field k in the segment of the replaced image old that row carries,
+  // when it carries one the image holds whole and both layouts have the field.
+  std::optional<uint16_t> CarriedValue(const QByteArray& old, const std::vector<SessionView::RowSource>& sources,
+                                       int row, int k, int newFields) const {
+    const SessionView::RowSource& source = sources[static_cast<size_t>(row)];
+    const uint64_t start = EditOracle::Word(old, 2).value_or(0) - 1ull;
+    const uint16_t version = EditOracle::Word(old, 6).value_or(0);
+    const auto words = static_cast<uint64_t>(EditOracle::SegmentWords(version));
+    const uint64_t oldWords = static_cast<uint64_t>(old.size()) / 2;
+    const uint64_t whole =
+        words > 0 && oldWords > start ? std::min<uint64_t>(EditOracle::Word(old, 0).value_or(0), (oldWords - start) / words) : 0;
+    if (source.segment < 0 || static_cast<uint64_t>(source.segment) >= whole || k >= EditOracle::SegmentFields(version) ||
+        k >= newFields)
+      return std::nullopt;
+    const uint64_t at = 2 * (start + words * static_cast<uint64_t>(source.segment)) + static_cast<uint64_t>(EditOracle::FieldByte(k));
+    const uint16_t word = EditOracle::Word(old, at & ~1ull).value_or(0);
+    return k < 4 ? word : (k & 1) ? (word & 0xFF) : (word >> 8);
+  }
+  // Whether the text of field k in row was written since the row was filled or rebuilt.
+  bool Written(const std::vector<SessionView::RowSource>& sources, int row, int k) const {
+    const int column = view_.ColumnOfField(k);
+    return column >= 0 && ((sources[static_cast<size_t>(row)].writtenColumns >> column) & 1u);
   }
 
   void Rebuild() {
@@ -241,11 +284,14 @@ class Run {
     const bool unedited = unedited_, again = rebuiltSinceEdit_;
     unedited_ = false;
     rebuiltSinceEdit_ = true;
+    std::vector<SessionView::RowSource> sources(static_cast<size_t>(view_.RowCount()));
+    for (int r = 0; r < view_.RowCount(); ++r) sources[static_cast<size_t>(r)] = view_.SourceOfRow(r, before);
     osnSession::Update(view_);
     const SessionPtr after = Globals::CurSession;
     if (after == before) {
-      // Only a session whose segments have no layout is left as it is.
-      const bool layoutKnown = EditOracle::Word(old, 2).value_or(0) != 0 && EditOracle::Word(old, 6).value_or(0) <= 2;
+      // Only a session whose segments have no layout apart from the six header
+      // words is left as it is.
+      const bool layoutKnown = EditOracle::Word(old, 2).value_or(0) > 6 && EditOracle::Word(old, 6).value_or(0) <= 2;
       if (layoutKnown || osnSession::UndoBuffer.size() != snapshots) Fail("rebuild skipped", edit_);
       return;
     }
@@ -256,13 +302,14 @@ class Run {
       if (osnSession::UndoBuffer.back() != before) Fail("the snapshot is not the replaced session", edit_);
       shadow_.push_back(old);
     }
-    // Segments that overlap the header words (a first segment word below 7) write
-    // into the header, the first segment word included: such a session has no layout
-    // of its own, and nothing more is asked of its contents from then on. The same
-    // holds for a session that grew while added bytes are not checked to be zero.
+    // Segments that begin inside the header words (a first segment word below 7)
+    // would write into the header: such a session is only viewed, never rebuilt.
+    // Nothing more is asked of a session that grew while added bytes are not
+    // checked to be zero.
     const uint64_t start = EditOracle::Word(old, 2).value_or(0) - 1ull;
+    if (start < 6) Fail("a session whose segments begin inside the header was rebuilt", edit_);
     const bool grew = after->Raw.size() > old.size();
-    trusted_ = trusted_ && start >= 6 && (LUMA_FUZZ_CHECK_ZERO_FILL || !grew);
+    trusted_ = trusted_ && (LUMA_FUZZ_CHECK_ZERO_FILL || !grew);
     if (!trusted_) return;
     if (again && changed) Fail("a second rebuild with no edit changed bytes", edit_);
 
@@ -271,11 +318,15 @@ class Run {
     if (static_cast<uint64_t>(after->Raw.size()) != 2 * (start + words * rows)) Fail("image length is not the layout's", edit_);
     if (EditOracle::Word(after->Raw, 0).value_or(0) != rows) Fail("segment count is not the row count", edit_);
 #if LUMA_FUZZ_CHECK_ZERO_FILL
+    const int newFields = EditOracle::SegmentFields(EditOracle::Word(after->Raw, 6).value_or(0));
     const auto wrong = EditOracle::WrongAddedByte(
         old, after->Raw, start,
-        [this](int row, int field) {
+        [&](int row, int field) {
+          if (row == 0 && field == 0) return uint16_t{0};
+          const auto carried = CarriedValue(old, sources, row, field, newFields);
           const int column = view_.ColumnOfField(field);
-          return column < 0 ? uint16_t{0} : StoredFromText(field, view_.CellText(row, column));
+          if ((carried && !Written(sources, row, field)) || column < 0) return carried.value_or(0);
+          return StoredFromText(field, view_.CellText(row, column), carried.value_or(0));
         },
         [&](int word) {
           const int choice = choices[word - 3];
@@ -283,10 +334,23 @@ class Run {
         });
     if (wrong) Fail("an added byte holds neither zero nor what a field or choice wrote", edit_);
 #endif
+    {
+      const int fields = EditOracle::SegmentFields(EditOracle::Word(after->Raw, 6).value_or(0));
+      const uint64_t segmentBytes = 2ull * static_cast<uint64_t>(EditOracle::SegmentWords(EditOracle::Word(after->Raw, 6).value_or(0)));
+      for (int row = 0; static_cast<uint64_t>(row) < rows; ++row)
+        for (int k = 0; k < fields; ++k) {
+          const auto carried = CarriedValue(old, sources, row, k, fields);
+          if (!carried || Written(sources, row, k) || (row == 0 && k == 0)) continue;
+          const uint64_t at = 2 * start + segmentBytes * static_cast<uint64_t>(row) + static_cast<uint64_t>(EditOracle::FieldByte(k));
+          const uint16_t word = EditOracle::Word(after->Raw, at & ~1ull).value_or(0);
+          if ((k < 4 ? word : (k & 1) ? (word & 0xFF) : (word >> 8)) != *carried)
+            Fail("a field nobody wrote lost the value its row carries", edit_);
+        }
+    }
     const bool choicesKnown = choices[0] >= 0 && choices[1] >= 0 && choices[2] >= 0;
     if (unedited && old.size() >= 12 && (choicesKnown || LUMA_FUZZ_CHECK_KEPT_HEADER_WORDS) &&
         after->Raw != EditOracle::UneditedRebuild(old, rows))
-      Fail("a rebuild of an unedited table changed more than the text pass", edit_);
+      Fail("a rebuild of an unedited table changed a byte the rebuild does not own", edit_);
   }
 
   void Undo() {

@@ -55,8 +55,14 @@ QByteArray UneditedRebuild(const QByteArray& old, uint64_t rows) {
   const auto length = static_cast<qsizetype>(2 * (start + words * rows));
   QByteArray out = old.left(length);
   out.append(QByteArray(length - out.size(), '\0'));
+  const uint64_t oldWords = static_cast<uint64_t>(old.size()) / 2;
+  const uint64_t whole = oldWords > start ? std::min<uint64_t>(Word(old, 0).value_or(0), (oldWords - start) / words) : 0;
   for (uint64_t i = 0; i < rows; ++i) {
     const uint64_t base = 2 * (start + words * i);
+    if (i < whole) {
+      if (i == 0) SetWord(out, base, 0);
+      continue;
+    }
     for (int k = 0; k < fields; ++k) {
       const uint64_t at = base + static_cast<uint64_t>(FieldByte(k));
       const std::optional<uint16_t> word = Word(old, at & ~1ull);

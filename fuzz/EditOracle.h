@@ -28,10 +28,12 @@ int FieldOfByte(int byteInSegment);
 uint8_t Requantised(uint8_t value);
 
 // The image a rebuild from a table filled from the session in old, with the
-// header choices the session's own, must give: every percent byte re-quantised,
-// names beyond their lists cleared, the first segment's time 0, the segment count
-// and session length rewritten, the image cut or padded with zeros to the layout.
-// The first segment word must lie at or beyond the six header words.
+// header choices the session's own, must give: the segments that lie whole in the
+// image as they are, the first segment's time 0, the segment count and session
+// length rewritten, the image cut or padded with zeros to the layout. A segment the
+// image holds only in part carries nothing: its row is stored from the texts the
+// fill showed (percent bytes re-quantised, names beyond their lists cleared, the
+// missing words 0). The first segment word must lie at or beyond the six header words.
 QByteArray UneditedRebuild(const QByteArray& old, uint64_t rows);
 
 // Checks the bytes a rebuild added beyond the old image's length: zero, unless

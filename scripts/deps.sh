@@ -7,7 +7,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  # the usual desktop fonts, so that the window tests measure the face a desktop
+  # gives for "Courier" (Nimbus Mono PS), not only the fallback
+  fonts-dejavu-core fonts-urw-base35 fonts-liberation2
   util-linux
   libblkid-dev e2fsprogs
   libmpg123-dev libsndfile1-dev

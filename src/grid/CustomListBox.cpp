@@ -8,7 +8,9 @@
 #include "session/ValueText.h"
 #include "session/osnSession.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QItemSelectionModel>
 
 CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
@@ -36,6 +38,10 @@ CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->viewport()->setMouseTracking(true);
   horizontalHeader()->viewport()->installEventFilter(this);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit Change(); });
+  // The segment numbers take the room their longest one needs.
+  connect(&Model, &QAbstractItemModel::rowsInserted, this, [this] { ApplyWidth(0); });
+  connect(&Model, &QAbstractItemModel::rowsRemoved, this, [this] { ApplyWidth(0); });
+  connect(&Model, &QAbstractItemModel::modelReset, this, [this] { ApplyWidth(0); });
 }
 
 CustomListBox::~CustomListBox() = default;
@@ -76,75 +82,105 @@ void CustomListBox::Event_Open() {
   CC = new CustomCell(*this);
 }
 
-int CustomListBox::FieldShownIn(size_t column, qint64 fields) const {
+namespace {
+// The shared texts that the segments of a session show, column by column.
+class ShownTexts {
+ public:
+  using Fields = std::array<int, SessionTableModel::kMaxColumns>;
+  // fieldOf: the field each column shows, -1 for none.
+  ShownTexts(const osnSession& session, const Fields& fieldOf) : session_(session), fieldOf_(fieldOf) {
+    // Segments inside the image are read straight from it: no read there can
+    // fail. A session shown for viewing only goes through the segments, which
+    // show nothing.
+    inside_ = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
+    image_ = reinterpret_cast<const uchar*>(session.Raw.constData());
+    segsStart_ = inside_ ? static_cast<size_t>(*session.SegsStart()) : 0;
+    segLength_ = static_cast<size_t>(session.SegLength());
+  }
+  // The texts of segment i into the field columns of texts, but those in keep (a
+  // bit per column).
+  void Fill(size_t i, SessionTableModel::SharedRow& texts, quint32 keep = 0) const {
+    for (size_t j = 1; j < texts.size(); ++j) {
+      if ((keep >> j) & 1u) continue;
+      const int field = fieldOf_[j];
+      if (field < 0) {
+        texts[j] = nullptr;
+        continue;
+      }
+      const auto k = static_cast<quint8>(field);
+      texts[j] = i < inside_ ? &osnSegment::SharedTextOf(k, osnSegment::ValueAt(image_ + 2 * (segsStart_ + i * segLength_), k))
+                             : &session_.Segments[i].SharedValAsString(k);
+    }
+  }
+
+ private:
+  const osnSession& session_;
+  Fields fieldOf_;
+  size_t inside_ = 0, segsStart_ = 0, segLength_ = 0;
+  const uchar* image_ = nullptr;
+};
+}  // namespace
+
+std::array<int, SessionTableModel::kMaxColumns> CustomListBox::FieldsShown(const osnSession& session) const {
   // Every column shows the field its setting names, wherever it stands, for every
   // field the layout has: the rebuild reads each field back from that column.
-  const int field = ColumnSettings[column].Field;
-  return field >= 0 && field < fields ? field : -1;
-}
-
-SessionTableModel::RowTexts CustomListBox::TextsOfSegment(const osnSession& session, size_t i) const {
   const qint64 fields = session.FieldsPerSeg();
-  const osnSegment& seg = session.Segments[i];
-  SessionTableModel::RowTexts texts;
-  texts[0] = QString::number(seg.SegNum);
-  const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
-  for (size_t j = 1; j < columns; ++j)
-    if (const int field = FieldShownIn(j, fields); field >= 0) texts[j] = seg.ValAsString(static_cast<quint8>(field));
-  return texts;
+  std::array<int, SessionTableModel::kMaxColumns> fieldOf;
+  fieldOf.fill(-1);
+  for (size_t c = 1; c < std::min<size_t>(ColumnSettings.size(), fieldOf.size()); ++c) {
+    const int field = ColumnSettings[c].Field;
+    if (field >= 0 && field < fields) fieldOf[c] = field;
+  }
+  return fieldOf;
 }
 
 void CustomListBox::FillTable(const osnSession& session) {
-  // Cells point at the shared value texts: no text is made per cell. Beside them
-  // the table learns which texts read back as the values they show, so that a
-  // rebuild from this session may leave those fields as they stand.
-  std::vector<SessionTableModel::SharedRow> rows;
-  std::vector<quint32> known;
+  // Cells point at the shared value texts: no text is made per cell. When the
+  // session is the current one, row i carries its segment i (see SessionView).
+  std::vector<SessionTableModel::TableRow> rows;
   const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
-    const qint64 fields = session.FieldsPerSeg();
     const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
-    const size_t columns = std::min<size_t>(ColumnSettings.size(), SessionTableModel::kMaxColumns);
-    // The column a rebuild reads each field from: the first that shows it.
-    std::array<int, SessionTableModel::kMaxColumns> readFrom;
-    readFrom.fill(-1);
-    for (size_t c = columns; c-- > 1;)
-      if (const int field = FieldShownIn(c, fields); field >= 0) readFrom[static_cast<size_t>(field)] = static_cast<int>(c);
-    // Segments inside the image are read straight from it: no read there can fail.
-    // A session shown for viewing only goes through the segments, which show nothing.
-    const size_t inside = session.LayoutKnown() ? session.SegmentsInsideImage() : 0;
-    const auto* image = reinterpret_cast<const uchar*>(session.Raw.constData());
-    const size_t segsStart = inside ? static_cast<size_t>(*session.SegsStart()) : 0;
-    const auto segLength = static_cast<size_t>(session.SegLength());
-    rows.reserve(count);
-    known.reserve(count);
+    const ShownTexts shown(session, FieldsShown(session));
+    rows.resize(count);  // all null: empty texts
     for (size_t i = 0; i < count; ++i) {
-      SessionTableModel::SharedRow& texts = rows.emplace_back();  // all null: empty texts
-      quint32& readsBack = known.emplace_back(0);
-      texts[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
-      for (size_t j = 1; j < columns; ++j) {
-        const int field = FieldShownIn(j, fields);
-        if (field < 0) continue;
-        const auto k = static_cast<quint8>(field);
-        if (i >= inside) {
-          texts[j] = &session.Segments[i].SharedValAsString(k);
-          continue;
-        }
-        const quint16 value = osnSegment::ValueAt(image + 2 * (segsStart + i * segLength), k);
-        texts[j] = &osnSegment::SharedTextOf(k, value);
-        if (readFrom[k] == static_cast<int>(j) && osnSegment::TextReadsBack(k, value)) readsBack |= quint32{1} << k;
-      }
+      rows[i].cells[0] = &ValueText::SharedWhole(static_cast<quint16>(i));  // segment i is number i
+      shown.Fill(i, rows[i].cells);
     }
   }
-  Model.ReplaceAllShared(std::move(rows));
-  if (Globals::CurSession.get() == &session) Model.SetKnownFields(Globals::CurSession, ValueText::DecimalPoint(), std::move(known));
+  Model.ReplaceAllShared(std::move(rows), Globals::CurSession.get() == &session ? Globals::CurSession : SessionPtr());
+  textPoint_ = ValueText::DecimalPoint();
 }
 
-void CustomListBox::RefillRows(const osnSession& session, int first, int last) {
-  if (!session.Header) return;
-  const int count = static_cast<int>(std::min<size_t>(session.Header->Value(0), session.Segments.size()));
-  for (int row = std::max(first, 0); row <= last && row < count && row < ListCount(); ++row)
-    Model.SetRow(row, TextsOfSegment(session, static_cast<size_t>(row)));
+bool CustomListBox::FollowDecimalPoint() {
+  const QChar point = ValueText::DecimalPoint();
+  if (point == textPoint_) return false;
+  textPoint_ = point;
+  ShowStoredTexts();
+  return true;
+}
+
+void CustomListBox::changeEvent(QEvent* e) {
+  QTableView::changeEvent(e);
+  if (e->type() == QEvent::LocaleChange && FollowDecimalPoint() && CC && CurrentRow >= 0) CC->Activate();
+}
+
+void CustomListBox::ShowStoredTexts(int first, int last) {
+  const SessionPtr session = Globals::CurSession;
+  if (!session || !session->Header) return;
+  const ValueText::DecimalPointPin pin;
+  const ShownTexts shown(*session, FieldsShown(*session));
+  const auto count = static_cast<qint64>(std::min<size_t>(session->Header->Value(0), session->Segments.size()));
+  first = std::max(first, 0);
+  last = std::min(last, ListCount() - 1);
+  for (int row = first; row <= last; ++row) {
+    const SessionView::RowSource source = Model.Source(row, session);
+    if (source.segment < 0 || source.segment >= count) continue;
+    SessionTableModel::SharedRow cells = Model.SharedCells(row);
+    shown.Fill(static_cast<size_t>(source.segment), cells, source.writtenColumns);
+    Model.ShowSharedCells(row, cells);
+  }
+  if (first <= last) Model.RowsShown(first, last);
 }
 
 int CustomListBox::FindColByField(int field) const {
@@ -187,6 +223,12 @@ void CustomListBox::InsertRow(int row, const QStringList& texts) {
   Model.InsertRow(row, row_texts);
 }
 
+void CustomListBox::InsertCopyOfRow(int row, int like) {
+  SessionTableModel::RowTexts texts = Model.Row(like);
+  texts[0].clear();  // numbered by the rebuild
+  Model.InsertRow(row, texts, Model.Carried(like));
+}
+
 void CustomListBox::RemoveRow(int row) { Model.RemoveRows(row, 1); }
 
 void CustomListBox::DeleteAllRows() { Model.ReplaceAll({}); }
@@ -225,9 +267,44 @@ void CustomListBox::SetDesignedWidth(int column, int width) {
   ApplyWidth(column);
 }
 
-int CustomListBox::DefaultRowHeight() const { return Scaled(kDesignedRowHeight); }
+QFont CustomListBox::ChangedCellFont() const {
+  // The look of a changed cell, which the painter draws bold and italic.
+  QFont f = font();
+  f.setBold(true);
+  f.setItalic(true);
+  return f;
+}
+
+int CustomListBox::DefaultRowHeight() const {
+  // The designed height at the text size, or more where the font in use needs it.
+  const int text = std::max(QFontMetrics(font()).height(), QFontMetrics(ChangedCellFont()).height());
+  return std::max(Scaled(kDesignedRowHeight), text + 2);
+}
 
 int CustomListBox::Scaled(int designed) const { return qRound(designed * textSize_ / kDesignedTextSize); }
+
+int CustomListBox::TextRoom(int column) const {
+  // The widest text the column can show, in either look, with the room the cell
+  // painter leaves at the edges; and its heading with the heading's margins.
+  const int field = column < static_cast<int>(ColumnSettings.size()) ? ColumnSettings[static_cast<size_t>(column)].Field
+                                                                      : column - 1;
+  QStringList texts;
+  if (field < 0)
+    texts << QString::number(std::max(ListCount() - 1, 0));  // the last row's number
+  else if (osnSegment::IsHundredthsField(static_cast<quint8>(field)))
+    texts << ValueText::FormatHundredths(65535);
+  else if (osnSegment::IsPercentField(static_cast<quint8>(field)))
+    texts << ValueText::FormatPercent(255);
+  else
+    texts = field == SegCS ? osnSegment::CSNames : osnSegment::WFNames;
+  const QFontMetrics plain(font()), changed(ChangedCellFont());
+  int widest = 0;
+  for (const QString& t : texts) widest = std::max({widest, plain.horizontalAdvance(t), changed.horizontalAdvance(t)});
+  const int margin = std::max(ColumnAlignmentOffset(column), kCellTextMargin);
+  const QHeaderView* headings = horizontalHeader();
+  const int headingMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, headings);
+  return std::max(widest + 2 * margin, QFontMetrics(headings->font()).horizontalAdvance(Heading(column)) + headingMargins);
+}
 
 void CustomListBox::ApplyWidth(int column) {
   if (column < 0 || column >= ColumnCount()) return;
@@ -237,7 +314,8 @@ void CustomListBox::ApplyWidth(int column) {
     return;
   }
   setColumnHidden(column, false);
-  setColumnWidth(column, std::max(1, Scaled(width)));
+  // The designed width at the text size, or more where the font in use needs it.
+  setColumnWidth(column, std::max({1, Scaled(width), TextRoom(column)}));
 }
 
 int CustomListBox::ListIndex() const {
@@ -272,7 +350,8 @@ void CustomListBox::SetTextSize(qreal points) {
   f.setPixelSize(std::max(1, qRound(points)));
   setFont(f);
   // Numbers keep their room as the text grows: shown columns and rows scale with
-  // it (the headings take their height from the font); hidden columns stay hidden.
+  // it, and grow further where the font in use is taller or wider than designed
+  // (the headings take their height from the font); hidden columns stay hidden.
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   for (int c = 0; c < ColumnCount(); ++c) ApplyWidth(c);
   if (CC && CurrentRow >= 0) {

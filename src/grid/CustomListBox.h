@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <array>
+#include <climits>
 #include <vector>
 
 class CustomCell;
@@ -28,9 +29,17 @@ class CustomListBox : public QTableView {
   // Builds the column settings and the in-cell editor; run once, after the designed values.
   void Event_Open();
 
+  // Shows the session's segments, one a row; rows of the current session carry
+  // their segments (see SessionView::SourceOfRow).
   void FillTable(const osnSession& session);
-  // Shows again the session's own texts in rows first to last, as a fill would.
-  void RefillRows(const osnSession& session, int first, int last);
+  // Shows in rows first to last the current session's texts of the segments the
+  // rows carry, in every field cell not written since (see SessionView).
+  void ShowStoredTexts(int first = 0, int last = INT_MAX);
+  // When the user's decimal separator is no longer the one the texts were written
+  // with, shows the texts anew (ShowStoredTexts) before anything reads them; true
+  // when it did. Run when the system says the number settings changed, and before
+  // a rebuild, a split, an editor or the detail window reads the texts.
+  bool FollowDecimalPoint();
   // Opens the in-cell editor on a field cell (column 1 or more) of an existing row.
   void StartEditingCell(int row, int column);
   int FindColByField(int field) const;
@@ -50,7 +59,11 @@ class CustomListBox : public QTableView {
   QString Cell(int row, int column) const { return Model.Cell(row, column); }
   void SetCell(int row, int column, const QString& text) { Model.SetCell(row, column, text); }
   void AddRow(const QStringList& texts);
+  // A row of texts that carries nothing: every field of it is stored from its text.
   void InsertRow(int row, const QStringList& texts);
+  // A copy of row like in front of row, carrying what row like carries; its
+  // segment number stays empty until the rebuild numbers the rows.
+  void InsertCopyOfRow(int row, int like);
   void RemoveRow(int row);
   void DeleteAllRows();
   SessionTableModel& TableModel() { return Model; }
@@ -63,7 +76,8 @@ class CustomListBox : public QTableView {
   int WidthActual(int column) const;
   void SetWidthActual(int column, int width);
   // Widths as designed, for the designed text size: a column shown with width w
-  // is w pixels wide at 12 points and grows and shrinks with the text. 0 hides it.
+  // is w pixels wide at 12 points and grows and shrinks with the text, never
+  // narrower than its widest text and heading in the font in use. 0 hides it.
   int DesignedWidth(int column) const;
   void SetDesignedWidth(int column, int width);
   QString Heading(int column) const { return Model.Heading(column); }
@@ -86,7 +100,8 @@ class CustomListBox : public QTableView {
   int ScrollPositionX() const;
   void SetScrollPositionX(int pixels);
   int HeaderHeight() const;
-  // Height of the rows: 20 pixels at the designed text size, scaled with the text.
+  // Height of the rows: 20 pixels at the designed text size, scaled with the
+  // text, and never less than the font in use needs.
   int DefaultRowHeight() const;
 
   // Where the in-cell editor goes, in the coordinates of the viewport it lives
@@ -129,6 +144,8 @@ class CustomListBox : public QTableView {
   // The text size for which the column widths and the row height are designed.
   static constexpr qreal kDesignedTextSize = 12;
   static constexpr int kDesignedRowHeight = 20;
+  // Room the cell painter leaves between a text and the cell edge it is aligned to.
+  static constexpr int kCellTextMargin = 3;
 
   std::vector<ColumnSetting> ColumnSettings;
   std::vector<SelectedCell> SelectedCells;
@@ -152,6 +169,9 @@ class CustomListBox : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* e) override;
+  // A change of the user's number settings shows the texts anew; an open editor
+  // is opened again on its cell, what was typed in the old form dropped.
+  void changeEvent(QEvent* e) override;
   // The headings' mouse events, for column dragging.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -166,6 +186,10 @@ class CustomListBox : public QTableView {
   void KeepEditorInView();
   // A designed length at the current text size.
   int Scaled(int designed) const;
+  // The font a changed cell is painted in.
+  QFont ChangedCellFont() const;
+  // The width the column needs for the texts it can show and its heading.
+  int TextRoom(int column) const;
   void ApplyWidth(int column);
   // Row and column under a point of the viewport; -1 outside the visible cells.
   int RowFromXY(int x, int y) const;
@@ -192,17 +216,16 @@ class CustomListBox : public QTableView {
   int DropRowAt(int y) const;
   void DragReorderRowsComplete();
 
-  // The texts of segment i as the table shows them.
-  SessionTableModel::RowTexts TextsOfSegment(const osnSession& session, size_t i) const;
-  // The field that column shows for a layout of that many fields; -1 for none.
-  int FieldShownIn(size_t column, qint64 fields) const;
+  // The field each column shows for the session's layout; -1 for none.
+  std::array<int, SessionTableModel::kMaxColumns> FieldsShown(const osnSession& session) const;
 
   int DropCol = 0;
   bool headingHeld_ = false;  // the last press on the headings was taken for a drag
   // Rows being copied by the latest copying drop: their indexes before the move,
-  // ascending, and their texts as they were when the drop began.
+  // ascending, and their texts and what they carried when the drop began.
   std::vector<int> SelectedRows;
   std::vector<SessionTableModel::RowTexts> SelectedRowTexts;
+  std::vector<SessionView::RowSource> SelectedRowSources;
   bool rowDragArmed_ = false;      // a press on a segment number may become a row drag
   bool rowDragging_ = false;
   int rowPressOnSelected_ = -1;    // a press on an already selected row, kept for the drag
@@ -214,4 +237,5 @@ class CustomListBox : public QTableView {
   bool limitExplained_ = false;  // the segment limit has been explained once
   std::array<int, SessionTableModel::kMaxColumns> designedWidths_{};
   qreal textSize_ = kDesignedTextSize;
+  QChar textPoint_;  // the decimal separator of the shown texts
 };

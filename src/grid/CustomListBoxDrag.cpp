@@ -190,6 +190,7 @@ int CustomListBox::DropRowAt(int y) const {
 bool CustomListBox::Event_DragReorderRows(int, int, Qt::KeyboardModifiers modifiers) {
   SelectedRows.clear();
   SelectedRowTexts.clear();
+  SelectedRowSources.clear();
   if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
     // Copies that would not fit in the session: the drop does nothing at all.
     if (!RoomForRows(SelCount())) return true;
@@ -197,6 +198,7 @@ bool CustomListBox::Event_DragReorderRows(int, int, Qt::KeyboardModifiers modifi
       if (!Selected(i)) continue;
       SelectedRows.push_back(i);
       SelectedRowTexts.push_back(Model.Row(i));
+      SelectedRowSources.push_back(Model.Carried(i));
     }
   }
   return false;
@@ -204,8 +206,9 @@ bool CustomListBox::Event_DragReorderRows(int, int, Qt::KeyboardModifiers modifi
 
 void CustomListBox::DragReorderRowsComplete() {
   // Each copy goes back where its row stood, with the texts the row had when the
-  // drop began, whatever the move did to the rows around it.
-  for (size_t i = 0; i < SelectedRows.size(); ++i) Model.InsertRow(SelectedRows[i], SelectedRowTexts[i]);
+  // drop began and the stored values it carried, whatever the move did to the
+  // rows around it.
+  for (size_t i = 0; i < SelectedRows.size(); ++i) Model.InsertRow(SelectedRows[i], SelectedRowTexts[i], SelectedRowSources[i]);
   ShowDiffs = false;
   osnSession::Update();
 }

@@ -13,6 +13,7 @@
 
 void CustomListBox::StartEditingCell(int row, int column) {
   if (!CanEditColumn(column)) return;
+  FollowDecimalPoint();
   CurrentRow = row;
   CurrentColumn = column;
   CC->Activate();

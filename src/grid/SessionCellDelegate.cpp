@@ -4,11 +4,6 @@
 
 #include <QPainter>
 
-namespace {
-// Space between the text and a cell edge it is aligned to.
-constexpr int kTextMargin = 3;
-}  // namespace
-
 SessionCellDelegate::SessionCellDelegate(const CustomListBox& table, QObject* parent)
     : QStyledItemDelegate(parent), Table(table) {}
 
@@ -41,8 +36,8 @@ void SessionCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                                      rowHighlighted ? QPalette::HighlightedText : QPalette::Text);
     const Qt::Alignment alignment = Table.ColumnAlignment(column);
     QRect textRect = cell;
-    if (alignment & Qt::AlignLeft) textRect.setLeft(cell.left() + std::max(Table.ColumnAlignmentOffset(column), kTextMargin));
-    if (alignment & Qt::AlignRight) textRect.setRight(cell.right() - kTextMargin);
+    if (alignment & Qt::AlignLeft) textRect.setLeft(cell.left() + std::max(Table.ColumnAlignmentOffset(column), CustomListBox::kCellTextMargin));
+    if (alignment & Qt::AlignRight) textRect.setRight(cell.right() - CustomListBox::kCellTextMargin);
     painter->setFont(font);
     painter->setPen(colour);
     painter->setClipRect(cell);

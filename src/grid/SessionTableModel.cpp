@@ -58,38 +58,32 @@ void SessionTableModel::ForgetKeptTexts() {
   kept_.clear();
 }
 
-void SessionTableModel::ForgetKnownFields() {
-  known_.clear();
-  knownSource_.reset();
+void SessionTableModel::CarryOwnSegments(const SessionPtr& source) {
+  source_ = source;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    rows_[i].segment = source ? static_cast<qint32>(i) : -1;
+    rows_[i].writtenColumns = 0;
+  }
 }
 
-void SessionTableModel::ForgetKnownFields(int row) {
-  if (static_cast<size_t>(row) < known_.size()) known_[static_cast<size_t>(row)] = 0;
+void SessionTableModel::NoteRebuilt(const SessionPtr& s) { CarryOwnSegments(s); }
+
+SessionView::RowSource SessionTableModel::Carried(int row) const {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+  const TableRow& r = rows_[static_cast<size_t>(row)];
+  return {r.segment, r.writtenColumns};
 }
 
-void SessionTableModel::SetKnownFields(std::weak_ptr<const void> source, QChar point, std::vector<quint32> rows) {
-  ForgetKnownFields();
-  if (rows.size() != rows_.size()) return;
-  knownSource_ = std::move(source);
-  knownPoint_ = point;
-  known_ = std::move(rows);
-}
-
-void SessionTableModel::SetAllFieldsKnown(std::weak_ptr<const void> source, QChar point, quint32 fields) {
-  SetKnownFields(std::move(source), point, std::vector<quint32>(rows_.size(), fields));
-}
-
-quint32 SessionTableModel::KnownFields(int row, const std::shared_ptr<const void>& source, QChar point) const {
-  if (row < 0 || static_cast<size_t>(row) >= known_.size() || point != knownPoint_ || !source) return 0;
-  // The same owner: the very session, which is alive while the caller holds it.
-  if (knownSource_.owner_before(source) || source.owner_before(knownSource_)) return 0;
-  return known_[static_cast<size_t>(row)];
+SessionView::RowSource SessionTableModel::Source(int row, const SessionPtr& s) const {
+  // The very session, which is alive while the caller holds it.
+  if (!s || source_.owner_before(s) || s.owner_before(source_)) return {};
+  return Carried(row);
 }
 
 const QString& SessionTableModel::Cell(int row, int column) const {
   static const QString empty;
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return empty;
-  const QString* text = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  const QString* text = rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
   return text ? *text : empty;
 }
 
@@ -102,56 +96,52 @@ SessionTableModel::RowTexts SessionTableModel::Row(int row) const {
 void SessionTableModel::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kMaxColumns) return;
   if (Cell(row, column) == text) return;
-  ForgetKnownFields(row);
-  rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = Keep(text);
+  TableRow& r = rows_[static_cast<size_t>(row)];
+  r.writtenColumns |= quint32{1} << column;
+  r.cells[static_cast<size_t>(column)] = Keep(text);
   if (column < columns_) {
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole});
   }
 }
 
-void SessionTableModel::SetRow(int row, const RowTexts& texts) {
-  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  ForgetKnownFields(row);
-  for (int c = 0; c < kMaxColumns; ++c) rows_[static_cast<size_t>(row)][static_cast<size_t>(c)] = Keep(texts[static_cast<size_t>(c)]);
-  if (columns_ > 0) emit dataChanged(index(row, 0), index(row, columns_ - 1), {Qt::DisplayRole});
+void SessionTableModel::RowsShown(int first, int last) {
+  if (columns_ > 0 && first <= last) emit dataChanged(index(first, 0), index(last, columns_ - 1), {Qt::DisplayRole});
 }
 
 void SessionTableModel::ReplaceAll(const std::vector<RowTexts>& rows) {
   beginResetModel();
   rows_.clear();
   ForgetKeptTexts();
-  ForgetKnownFields();
+  source_.reset();
   rows_.reserve(rows.size());
   for (const RowTexts& texts : rows) {
-    SharedRow& cells = rows_.emplace_back();
+    SharedRow& cells = rows_.emplace_back().cells;
     for (size_t c = 0; c < cells.size(); ++c) cells[c] = Keep(texts[c]);
   }
   endResetModel();
 }
 
-void SessionTableModel::ReplaceAllShared(std::vector<SharedRow> rows) {
+void SessionTableModel::ReplaceAllShared(std::vector<TableRow> rows, const SessionPtr& source) {
   beginResetModel();
   rows_ = std::move(rows);
   ForgetKeptTexts();
-  ForgetKnownFields();
+  CarryOwnSegments(source);
   endResetModel();
 }
 
-void SessionTableModel::InsertRow(int row, const RowTexts& texts) {
+void SessionTableModel::InsertRow(int row, const RowTexts& texts, SessionView::RowSource carried) {
   row = std::clamp(row, 0, static_cast<int>(rows_.size()));
-  SharedRow cells;
-  for (size_t c = 0; c < cells.size(); ++c) cells[c] = Keep(texts[c]);
-  ForgetKnownFields();
+  TableRow inserted{{}, static_cast<qint32>(carried.segment), carried.writtenColumns};
+  for (size_t c = 0; c < inserted.cells.size(); ++c) inserted.cells[c] = Keep(texts[c]);
   beginInsertRows(QModelIndex(), row, row);
-  rows_.insert(rows_.begin() + row, cells);
+  rows_.insert(rows_.begin() + row, inserted);
   endInsertRows();
 }
 
 void SessionTableModel::RemoveRows(int row, int count) {
   if (row < 0 || count <= 0 || row >= static_cast<int>(rows_.size())) return;
   count = std::min(count, static_cast<int>(rows_.size()) - row);
-  ForgetKnownFields();
   beginRemoveRows(QModelIndex(), row, row + count - 1);
   rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
   endRemoveRows();
@@ -159,8 +149,12 @@ void SessionTableModel::RemoveRows(int row, int count) {
 
 void SessionTableModel::SwapColumns(int a, int b) {
   if (a < 0 || b < 0 || a >= kMaxColumns || b >= kMaxColumns || a == b) return;
-  ForgetKnownFields();
-  for (SharedRow& row : rows_) std::swap(row[static_cast<size_t>(a)], row[static_cast<size_t>(b)]);
+  for (TableRow& row : rows_) {
+    std::swap(row.cells[static_cast<size_t>(a)], row.cells[static_cast<size_t>(b)]);
+    // The written marks go with the texts.
+    const quint32 bitA = (row.writtenColumns >> a) & 1u, bitB = (row.writtenColumns >> b) & 1u;
+    row.writtenColumns = (row.writtenColumns & ~((quint32{1} << a) | (quint32{1} << b))) | (bitA << b) | (bitB << a);
+  }
   if (rows_.empty()) return;
   const int last = static_cast<int>(rows_.size()) - 1;
   if (a < columns_) emit dataChanged(index(0, a), index(last, a), {Qt::DisplayRole});
@@ -173,7 +167,7 @@ int SessionTableModel::MoveRows(const std::vector<int>& rows, int before) {
   std::vector<bool> moving(rows_.size(), false);
   for (int r : rows)
     if (r >= 0 && r < count) moving[static_cast<size_t>(r)] = true;
-  std::vector<SharedRow> kept, moved;
+  std::vector<TableRow> kept, moved;
   int insertAt = 0;
   for (int r = 0; r < count; ++r) {
     if (r == before) insertAt = static_cast<int>(kept.size());
@@ -181,7 +175,6 @@ int SessionTableModel::MoveRows(const std::vector<int>& rows, int before) {
   }
   if (before == count) insertAt = static_cast<int>(kept.size());
   kept.insert(kept.begin() + insertAt, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
-  ForgetKnownFields();
   beginResetModel();
   rows_ = std::move(kept);
   endResetModel();

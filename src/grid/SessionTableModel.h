@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionView.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
@@ -15,6 +17,10 @@
 // program's life (ValueText's shared value texts, which a fill uses) or one kept
 // by the table for the texts written into cells, each distinct text once. A
 // table of the largest session thus holds a few pointers a row and no string.
+//
+// Each row also knows what it carries (SessionView::RowSource): the segment of the
+// session it was filled from or rebuilt into, and the columns whose texts were
+// written since. The row takes both along when it moves; a copy takes them too.
 class SessionTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -22,6 +28,12 @@ class SessionTableModel : public QAbstractTableModel {
   using RowTexts = std::array<QString, kMaxColumns>;
   // A row of texts that live as long as the program; null for an empty cell.
   using SharedRow = std::array<const QString*, kMaxColumns>;
+  // A row as the table keeps it: its cells and what it carries.
+  struct TableRow {
+    SharedRow cells{};
+    qint32 segment = -1;         // the segment of the rows' source it carries; -1 none
+    quint32 writtenColumns = 0;  // a bit per column whose text was written since
+  };
 
   explicit SessionTableModel(QObject* parent = nullptr);
 
@@ -37,11 +49,19 @@ class SessionTableModel : public QAbstractTableModel {
   const QString& Cell(int row, int column) const;
   void SetCell(int row, int column, const QString& text);
   RowTexts Row(int row) const;
-  void SetRow(int row, const RowTexts& texts);
+  // The row's cells, and shared texts shown in them without writing them (the row
+  // goes on carrying what it did); RowsShown then tells the views.
+  SharedRow SharedCells(int row) const { return rows_[static_cast<size_t>(row)].cells; }
+  void ShowSharedCells(int row, const SharedRow& cells) { rows_[static_cast<size_t>(row)].cells = cells; }
+  void RowsShown(int first, int last);
 
+  // Rows that carry nothing.
   void ReplaceAll(const std::vector<RowTexts>& rows);
-  void ReplaceAllShared(std::vector<SharedRow> rows);
-  void InsertRow(int row, const RowTexts& texts);
+  // Rows of shared texts filled from source (only their cells are read): row i
+  // carries segment i of source; with a null source the rows carry nothing.
+  void ReplaceAllShared(std::vector<TableRow> rows, const SessionPtr& source);
+  // A row with texts, carrying what `carried` says (of the source the table knows).
+  void InsertRow(int row, const RowTexts& texts, SessionView::RowSource carried = {});
   void RemoveRows(int row, int count);
   // Exchanges the texts of two columns in every row.
   void SwapColumns(int a, int b);
@@ -50,15 +70,12 @@ class SessionTableModel : public QAbstractTableModel {
   // Returns the index where the first of them now stands.
   int MoveRows(const std::vector<int>& rows, int before);
 
-  // What the table knows of its texts: for each row a bit per field (bit f for
-  // field f) whose text, read with the decimal separator `point`, stores the very
-  // value that field holds in the same segment row of the session `source`. A
-  // change of a row's texts forgets that row; a change of rows or columns and
-  // every refill forget all rows.
-  void SetKnownFields(std::weak_ptr<const void> source, QChar point, std::vector<quint32> rows);
-  void SetAllFieldsKnown(std::weak_ptr<const void> source, QChar point, quint32 fields);
-  // The row's bits when they are about source and point; 0 otherwise.
-  quint32 KnownFields(int row, const std::shared_ptr<const void>& source, QChar point) const;
+  // What row carries of session s (nothing when the rows do not come from s).
+  SessionView::RowSource Source(int row, const SessionPtr& s) const;
+  // What row carries, of whichever session the rows come from: for a copy.
+  SessionView::RowSource Carried(int row) const;
+  // After a rebuild into s: row i carries segment i of s, and no text is written.
+  void NoteRebuilt(const SessionPtr& s);
 
   QString Heading(int column) const { return headings_[static_cast<size_t>(column)]; }
   void SetHeading(int column, const QString& text);
@@ -71,15 +88,12 @@ class SessionTableModel : public QAbstractTableModel {
   // The kept text equal to text; null for the empty text.
   const QString* Keep(const QString& text);
   void ForgetKeptTexts();
-  void ForgetKnownFields();
-  void ForgetKnownFields(int row);
+  void CarryOwnSegments(const SessionPtr& source);
 
-  std::vector<SharedRow> rows_;
+  std::vector<TableRow> rows_;
   std::deque<QString> kept_;  // a deque never moves what it holds
   QHash<QString, const QString*> keptIndex_;
-  std::weak_ptr<const void> knownSource_;
-  QChar knownPoint_;
-  std::vector<quint32> known_;  // empty, or one entry a row
+  std::weak_ptr<osnSession> source_;  // the session the rows carry segments of
   int columns_ = kMaxColumns;
   std::array<QString, kMaxColumns> headings_;
   std::array<Qt::Alignment, kMaxColumns> alignments_;

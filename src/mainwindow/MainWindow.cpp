@@ -9,7 +9,6 @@
 #include "session/App.h"
 #include "session/Globals.h"
 #include "session/MainMenuBar.h"
-#include "session/ValueText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -139,12 +138,12 @@ void MainWindow::FillTable(const osnSession& session) { SessionTable()->FillTabl
 int MainWindow::RowCount() const { return SessionTable()->ListCount(); }
 QString MainWindow::CellText(int row, int column) const { return SessionTable()->Cell(row, column); }
 void MainWindow::SetCellText(int row, int column, const QString& text) { SessionTable()->SetCell(row, column, text); }
-quint32 MainWindow::FieldsKnownToReadBack(int row, const SessionPtr& s) const {
-  return SessionTable()->TableModel().KnownFields(row, s, ValueText::DecimalPoint());
+SessionView::RowSource MainWindow::SourceOfRow(int row, const SessionPtr& s) const {
+  return SessionTable()->TableModel().Source(row, s);
 }
-void MainWindow::NoteFieldsReadBack(const SessionPtr& s, quint32 fields) {
-  SessionTable()->TableModel().SetAllFieldsKnown(s, ValueText::DecimalPoint(), fields);
-}
+void MainWindow::NoteRebuilt(const SessionPtr& s) { SessionTable()->TableModel().NoteRebuilt(s); }
+void MainWindow::ShowStoredTexts() { SessionTable()->ShowStoredTexts(); }
+void MainWindow::FollowDecimalPoint() { SessionTable()->FollowDecimalPoint(); }
 
 int MainWindow::ColumnOfField(int field) const {
   const auto& settings = SessionTable()->ColumnSettings;
@@ -153,7 +152,7 @@ int MainWindow::ColumnOfField(int field) const {
   return -1;
 }
 
-void MainWindow::InsertRow(int row) { SessionTable()->InsertRow(row, {}); }
+void MainWindow::InsertRow(int row, int like) { SessionTable()->InsertCopyOfRow(row, like); }
 
 int MainWindow::FieldOfColumn(int column) const {
   const auto& settings = SessionTable()->ColumnSettings;

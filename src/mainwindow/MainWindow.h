@@ -109,10 +109,12 @@ class MainWindow : public QMainWindow, public SessionView {
   int RowCount() const override;
   QString CellText(int row, int column) const override;
   void SetCellText(int row, int column, const QString& text) override;
-  quint32 FieldsKnownToReadBack(int row, const SessionPtr& s) const override;
-  void NoteFieldsReadBack(const SessionPtr& s, quint32 fields) override;
+  RowSource SourceOfRow(int row, const SessionPtr& s) const override;
+  void NoteRebuilt(const SessionPtr& s) override;
+  void ShowStoredTexts() override;
+  void FollowDecimalPoint() override;
   int ColumnOfField(int field) const override;
-  void InsertRow(int row) override;
+  void InsertRow(int row, int like) override;
   int FieldOfColumn(int column) const override;
   int TypeOfColumn(int column) const override;
   void ClearSelectedCells() override;

@@ -43,7 +43,7 @@ bool MainWindow::EditPaste_Action() {
   osnSession::Update(*this);
   // What the session refused (an empty or out-of-range number, an unknown name)
   // must not stay in the table: the pasted rows show what is stored.
-  if (Globals::CurSession) table->RefillRows(*Globals::CurSession, first, last);
+  table->ShowStoredTexts(first, last);
   EnableItems();
   return true;
 }
@@ -92,20 +92,19 @@ void MainWindow::AddRows() {
   table->CurrentRow = -1;
   table->CurrentColumn = -1;
   table->setFocus();
-  QStringList texts;
   const int count = table->ListCount();
   if (count > 0) {
-    // A copy of the last row, the texts of every column included.
-    for (const QString& t : table->TableModel().Row(count - 1)) texts << t;
+    // A copy of the last row: the texts of every column, and its stored values.
+    table->InsertCopyOfRow(count, count - 1);
   } else {
     // Nothing to copy: a segment whose fields are all 0.
-    texts << QString();
+    QStringList texts(QString{});
     for (int c = 1; c < static_cast<int>(table->ColumnSettings.size()); ++c) {
       const int field = table->ColumnSettings[static_cast<size_t>(c)].Field;
       texts << (field >= 0 && field < 20 ? osnSegment::TextOf(static_cast<quint8>(field), 0) : QString());
     }
+    table->AddRow(texts);
   }
-  table->AddRow(texts);
   osnSession::Update(*this);
   table->SetListIndex(table->ListCount() - 1);
   EnableItems();

@@ -64,6 +64,8 @@ void SegWindow::UpdateSession() {
   CustomListBox* table = SegNavigator()->List();
   const int row = SegNavigator()->Row();
   if (!RowInTable(row)) return;
+  // The cells are compared with the window's texts in the user's present form.
+  table->FollowDecimalPoint();
   bool changed = false;
   auto write = [&](int column, const QString& text) {
     if (table->Cell(row, column) == text) return;

@@ -30,27 +30,41 @@ class SessionView {
   // Screen column that shows field, among every column the table has (also those
   // beyond the shown column count); -1 when none.
   virtual int ColumnOfField(int field) const = 0;
-  // Inserts a row of empty texts in front of row (RowCount() appends).
-  virtual void InsertRow(int row) = 0;
+  // Inserts in front of row a row with the field texts of row `like`, carrying
+  // what row `like` carries (see SourceOfRow); its segment number stays empty
+  // until a rebuild numbers the rows.
+  virtual void InsertRow(int row, int like) = 0;
   // Field index that screen column shows (-1 when none), and the column's type
   // code: 0 segment number, 1 list (names), 2 numeric.
   virtual int FieldOfColumn(int column) const = 0;
   virtual int TypeOfColumn(int column) const = 0;
   static constexpr int NumericColumnType = 2;
-  // The fields of segment row whose texts, read now, would store the very values
-  // they hold in session s (a bit per field, bit f for field f): a rebuild from s
-  // may leave those as they stand. 0 when that is not known.
-  virtual quint32 FieldsKnownToReadBack(int row, const SessionPtr& s) const {
+
+  // Where the values of a row come from. A row that a table was filled with from a
+  // session, or that a rebuild made, carries the stored values of that session's
+  // segment; moving or copying the row takes them along. A rebuild stores a field
+  // from its text only where the user has written the text since (a bit per
+  // screen column), so a value the table shows inexactly or not at all (a percent
+  // between two whole ones, a list value without a name) stays as it is.
+  struct RowSource {
+    qint64 segment = -1;  // -1: the row carries nothing; every field comes from its text
+    quint32 writtenColumns = 0;
+  };
+  // What row carries of session s; nothing when the table was not filled from s,
+  // nor rebuilt into it. A table that keeps no sources has every text read.
+  virtual RowSource SourceOfRow(int row, const SessionPtr& s) const {
     (void)row;
     (void)s;
-    return 0;
+    return {};
   }
-  // After a rebuild into s: in every row the texts of the fields named, read
-  // now, give the values s holds.
-  virtual void NoteFieldsReadBack(const SessionPtr& s, quint32 fields) {
-    (void)s;
-    (void)fields;
-  }
+  // After a rebuild into s: row i carries segment i of s, and no text is written.
+  virtual void NoteRebuilt(const SessionPtr& s) { (void)s; }
+  // Shows in every cell not written since the texts of the values its row carries
+  // of the current session: after a rebuild that laid the segments out anew.
+  virtual void ShowStoredTexts() {}
+  // Before the texts are read: when the user's decimal separator is no longer the
+  // one they were written with, the cells not written since show their values anew.
+  virtual void FollowDecimalPoint() {}
   // Drops the extra cells of the multi-cell selection.
   virtual void ClearSelectedCells() = 0;
   // Difference highlighting against the newest undo snapshot.

@@ -3,9 +3,6 @@
 #include "session/ValueText.h"
 #include "session/osnSession.h"
 
-#include <array>
-#include <vector>
-
 const QStringList osnSegment::WFNames = {"Sine", "Square", "Triangle", "Saw Up", "Saw Down", "P. Noise"};
 
 const QStringList osnSegment::CSNames = {
@@ -71,28 +68,6 @@ const QString& osnSegment::SharedTextOf(quint8 k, quint16 v) {
   if (IsPercentField(k)) return ValueText::SharedPercent(v);
   const QStringList& names = (k == SegCS) ? CSNames : WFNames;
   return v < names.size() ? names[v] : ValueText::SharedEmpty();
-}
-
-bool osnSegment::TextReadsBack(quint8 k, quint16 v) {
-  if (k < 4) return true;
-  if (IsPercentField(k)) {
-    static const std::array<bool, 256> percent = [] {
-      std::array<bool, 256> back{};
-      for (int b = 0; b < 256; ++b) back[size_t(b)] = ValueText::ParsePercent(ValueText::FormatPercent(b)) == b;
-      return back;
-    }();
-    return v < 256 && percent[v];
-  }
-  if (k > 19) return false;
-  // A name reads back when no earlier name equals it, letter case ignored.
-  auto firsts = [](const QStringList& names) {
-    std::vector<bool> back(size_t(names.size()));
-    for (int i = 0; i < names.size(); ++i) back[size_t(i)] = ValueText::IndexOfName(names, names[i]) == i;
-    return back;
-  };
-  static const std::vector<bool> waves = firsts(WFNames), colourSets = firsts(CSNames);
-  const std::vector<bool>& back = (k == SegCS) ? colourSets : waves;
-  return v < back.size() && back[v];
 }
 
 void osnSegment::SetValAsString(quint8 k, const QString& text) {

@@ -31,9 +31,6 @@ class osnSegment {
   static QString TextOf(quint8 k, quint16 v) { return SharedTextOf(k, v); }
   // The same text, shared with every equal one (ValueText's shared texts).
   static const QString& SharedTextOf(quint8 k, quint16 v);
-  // Whether SetValAsString of TextOf(k, v) stores v again (every hundredths
-  // value does; some byte values have no percent text of their own).
-  static bool TextReadsBack(quint8 k, quint16 v);
 
   // A field outside the image reads 0; it starts the repair path when the
   // session's layout is known.
@@ -44,6 +41,17 @@ class osnSegment {
     if (k < 4) return static_cast<quint16>(seg[2 * k] | (seg[2 * k + 1] << 8));
     const uchar* word = seg + ((k + 4) & ~1);
     return (k & 1) ? word[0] : word[1];  // low byte for odd fields, high byte for even
+  }
+  // Stores v in field k of such a segment as it stands, within no limit but the
+  // field's width: a value carried over from another segment, named or not.
+  static void PutAt(uchar* seg, quint8 k, quint16 v) {
+    if (k < 4) {
+      seg[2 * k] = static_cast<uchar>(v & 0xFF);
+      seg[2 * k + 1] = static_cast<uchar>(v >> 8);
+      return;
+    }
+    uchar* word = seg + ((k + 4) & ~1);
+    word[(k & 1) ? 0 : 1] = static_cast<uchar>(v);
   }
   // Writes v when it lies within the field's limits and inside the image.
   void SetValue(quint8 k, int64_t v);

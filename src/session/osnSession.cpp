@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 std::vector<SessionPtr> osnSession::UndoBuffer;
 
@@ -58,7 +59,9 @@ quint32 osnSession::CalcSessTime() const {
   return total / 100;
 }
 
-bool osnSession::LayoutKnown() const { return Header && HeaderWord(1) != 0 && HeaderWord(3) <= 2; }
+bool osnSession::LayoutKnown() const {
+  return Header && HeaderWord(1) > HeaderWords && HeaderWord(3) <= 2;
+}
 
 QString osnSession::ViewOnlyReason() const {
   if (LayoutKnown()) return QString();
@@ -67,6 +70,9 @@ QString osnSession::ViewOnlyReason() const {
     why = "The file is empty.";
   else if (HeaderWord(1) == 0)
     why = "Its header does not say where the segments begin (first segment word 0).";
+  else if (HeaderWord(1) <= HeaderWords)
+    why = "Its segments begin inside the header (first segment word " + QString::number(HeaderWord(1)) +
+          "), so an edit would overwrite the header.";
   else
     why = "It is in format version " + QString::number(HeaderWord(3)) + ", which this editor does not know.";
   return "This session is shown for viewing only and cannot be edited. " + why;
@@ -135,6 +141,10 @@ void osnSession::Update(SessionView& view) {
     Platform::DebugLog("Session not rebuilt: its first segment word is 0.");
     return;
   }
+  if (old->Header->Value(1) <= HeaderWords) {
+    Platform::DebugLog("Session not rebuilt: its segments begin inside the header.");
+    return;
+  }
   if (!old->LayoutKnown()) {
     Platform::DebugLog("Session not rebuilt: its format version " + QString::number(old->Header->Value(3)) +
                        " is not known.");
@@ -147,6 +157,7 @@ void osnSession::Update(SessionView& view) {
     return;
   }
   view.ClearSelectedCells();
+  view.FollowDecimalPoint();
   const ValueText::DecimalPointPin pin;  // one look at the number settings per rebuild
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;
@@ -189,22 +200,47 @@ void osnSession::Update(SessionView& view) {
     columnOf[f] = view.ColumnOfField(f);
     if (columnOf[f] >= 0) readFields |= quint32{1} << f;
   }
-  // A field whose text the table knows to read back as the value the old session
-  // holds there keeps that value: the copy has it already, as reading would store.
-  // Only the old segments that lie inside its image qualify.
-  const size_t knownRows = s->SegLength() == old->SegLength()
-                               ? std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0))
-                               : 0;
+  // A row that carries a segment of the old session gets that segment's stored
+  // values, whatever its texts show; only the fields whose texts the user wrote
+  // are then stored from the texts. Only old segments that lie whole in the old
+  // image can be carried. Segments begin after the header words, in both images
+  // at the same word, so a segment is its bytes alone.
+  const auto oldWhole = static_cast<qint64>(std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0)));
+  const bool sameLayout = s->SegLength() == old->SegLength();
+  const int carriedFields = static_cast<int>(std::min(old->FieldsPerSeg(), s->FieldsPerSeg()));
+  const quint32 carriedMask = (quint32{1} << carriedFields) - 1;
+  const auto segBytes = static_cast<size_t>(2 * s->SegLength()), oldSegBytes = static_cast<size_t>(2 * old->SegLength());
+  const auto segsAt = static_cast<size_t>(2 * *s->SegsStart());  // the same in both images
   for (int i = 0; i < rows; ++i) {
     view.SetCellText(i, 0, QString::number(i));
+    const SessionView::RowSource source = view.SourceOfRow(i, old);
+    quint32 fromText = readFields;
+    if (source.segment >= 0 && source.segment < oldWhole) {
+      const uchar* from = reinterpret_cast<const uchar*>(old->Raw.constData()) + segsAt +
+                          oldSegBytes * static_cast<size_t>(source.segment);
+      uchar* to = reinterpret_cast<uchar*>(s->Raw.data()) + segsAt + segBytes * static_cast<size_t>(i);
+      if (!sameLayout) {
+        for (int f = 0; f < carriedFields; ++f) osnSegment::PutAt(to, static_cast<quint8>(f), osnSegment::ValueAt(from, static_cast<quint8>(f)));
+      } else if (source.segment != i) {
+        std::memcpy(to, from, segBytes);
+      }
+      fromText &= ~carriedMask;
+      if (source.writtenColumns != 0)
+        for (int f = 0; f < carriedFields; ++f)
+          if (columnOf[f] >= 0 && ((source.writtenColumns >> columnOf[f]) & 1u)) fromText |= quint32{1} << f;
+    }
+    if (fromText == 0) continue;
     osnSegment seg(*s, i);  // a passing view: the list makes its own only when asked
-    const quint32 known = static_cast<size_t>(i) < knownRows ? view.FieldsKnownToReadBack(i, old) : 0;
     for (int f = 0; f < fields; ++f)
-      if (columnOf[f] >= 0 && !((known >> f) & 1u)) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
+      if ((fromText >> f) & 1u) seg.SetValAsString(static_cast<quint8>(f), view.CellText(i, columnOf[f]));
   }
+  // The first segment starts at 0, whatever its row carried.
+  if (rows > 0) osnSegment(*s, 0).SetValue(SegTime, 0);
   h.SetValue(0, static_cast<quint16>(rows));
   h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
-  view.NoteFieldsReadBack(s, readFields);
+  view.NoteRebuilt(s);
+  // Segments laid out anew show what they now store, the fields a layout adds too.
+  if (!sameLayout) view.ShowStoredTexts();
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);

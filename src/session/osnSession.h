@@ -37,6 +37,9 @@ class osnSession {
 
   // Header word 0 counts segments in 16 bits: no session holds more.
   static constexpr int MaxSegments = 65535;
+  // The header words the editor reads and writes (count, first segment word,
+  // length, version, colour mode, colour set); segments begin after them.
+  static constexpr int HeaderWords = 6;
 
   // Word index where segment 0 begins (header word 1 minus 1); nothing when
   // header word 1 is 0, which places no segment anywhere in the image.
@@ -45,9 +48,11 @@ class osnSession {
   qint64 FieldsPerSeg() const;
   quint32 CalcSessTime() const;
 
-  // Whether the segments can be laid out: a header with a first segment word
-  // above 0 and a format version of 2 or below. Only such a session is edited;
-  // any other is shown for viewing only.
+  // Whether the segments can be laid out apart from the header: a first segment
+  // word that places segment 0 after the six header words, and a format version of
+  // 2 or below. Only such a session is edited; any other is shown for viewing only
+  // (segments that begin inside the header would have an edit of a field rewrite
+  // a header word, the first segment word itself among them).
   bool LayoutKnown() const;
   // Why a session is shown for viewing only; empty when its layout is known.
   QString ViewOnlyReason() const;
@@ -83,8 +88,12 @@ class osnSession {
   // file system stores it (bytes, not necessarily UTF-8).
   static bool Load(const QByteArray& path, QString* error = nullptr);
 
-  // Rebuilds the current session from the view's table texts and header choices;
-  // keeps the replaced session as an undo snapshot when the bytes changed. A
+  // Rebuilds the current session from the view's table and header choices: a row
+  // keeps the stored values of the segment it carries (see SessionView), and only
+  // the fields whose texts the user wrote, or all of a row that carries nothing,
+  // are stored from the texts. The rebuild owns the segment count, the session
+  // length and the first segment's time of 0. Keeps the replaced session as an
+  // undo snapshot when the bytes changed. A
   // header choice with nothing chosen keeps its word. Every byte the new layout
   // adds to the image starts at zero. A session whose layout is not known, or a
   // table of more rows than a session holds, is not rebuilt.
@@ -97,8 +106,9 @@ class osnSession {
   // Splits table row a (1 <= a < RowCount()) in two: inserts the first half as a
   // new row at a; the split row moves to a + 1. Both halves get half of its time;
   // the new row takes the mean of its neighbours in the other numeric columns and
-  // the row above's names in the list columns. Writes cell texts only: the caller
-  // rebuilds the session with Update once all its splits are done.
+  // the row above's names (and stored values) in the list columns. Writes cell
+  // texts only: the caller rebuilds the session with Update once all its splits
+  // are done.
   void SplitSegment(qint64 a, SessionView& view) const;
 
   // The repair path for a session whose header promises more than its image holds.

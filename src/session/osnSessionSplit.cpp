@@ -6,8 +6,12 @@
 void osnSession::SplitSegment(qint64 a, SessionView& view) const {
   // Row 0 has no row above it; rows past the end are not there to split.
   if (a < 1 || a >= view.RowCount()) return;
+  view.FollowDecimalPoint();  // the neighbours' numbers are read in the user's form
   const int row = static_cast<int>(a);
-  view.InsertRow(row);
+  // The first half starts as a copy of the row above, so that the fields it takes
+  // from there (the names, and numbers whose mean is the text above) carry that
+  // row's stored values; the cells written below are stored from their texts.
+  view.InsertRow(row, row - 1);
   const int above = row - 1, split = row + 1;
   // Columns are visited by screen position but treated by the field and type they
   // carry, so reordered and hidden columns split the same way. Every column of a

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -378,8 +379,14 @@ TEST_F(CellEditing, TheEditorLiesOverItsCellAndFollowsScrolling) {
 TEST_F(CellEditing, TheListFaceReachesIntoTheNextColumn) {
   Open(WriteFile("a.osn", SessionV2(4)));
   Click(3, 11);
-  EXPECT_EQ(cc().geometry(), QRect(35 + 65 + 5 * 54 + 2 * 70 + 2 * 54, 58, 78 + 18, 22));
-  EXPECT_EQ(cc().DropDown()->geometry(), QRect(0, 0, 96, 21));
+  // Column 11 lies where the designed widths place it (further right where the
+  // face in use is not monospaced and the columns before it grew).
+  const int left = table().columnViewportPosition(11), width = table().columnWidth(11);
+  if (QFontInfo(table().font()).fixedPitch()) {
+    EXPECT_EQ(left, 35 + 65 + 5 * 54 + 2 * 70 + 2 * 54);
+  }
+  EXPECT_EQ(cc().geometry(), QRect(left, 58, width + 18, 22));
+  EXPECT_EQ(cc().DropDown()->geometry(), QRect(0, 0, width + 18, 21));
   Click(3, 17);  // SegCS: the colour-set names, the stored value chosen
   EXPECT_EQ(cc().DropDown()->count(), osnSegment::CSNames.size());
   EXPECT_EQ(cc().DropDown()->currentText(), "7. R/B - LR");

@@ -1,5 +1,6 @@
 #include "grid/SessionTableModel.h"
 #include "session/ValueText.h"
+#include "session/osnSession.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -50,13 +51,12 @@ TEST(SessionTableModel, WrittenTextsSurviveRowAndColumnMoves) {
 TEST(SessionTableModel, SharedFillReadsTheSharedTexts) {
   SessionTableModel m;
   m.ReplaceAll({Texts({"old"})});
-  std::vector<SessionTableModel::SharedRow> rows(2);
+  std::vector<SessionTableModel::TableRow> rows(2);
   for (int r = 0; r < 2; ++r) {
-    rows[size_t(r)].fill(nullptr);
-    rows[size_t(r)][0] = &ValueText::SharedWhole(quint16(r));
-    rows[size_t(r)][1] = &ValueText::SharedPercent(255);
+    rows[size_t(r)].cells[0] = &ValueText::SharedWhole(quint16(r));
+    rows[size_t(r)].cells[1] = &ValueText::SharedPercent(255);
   }
-  m.ReplaceAllShared(std::move(rows));
+  m.ReplaceAllShared(std::move(rows), nullptr);
   EXPECT_EQ(Column(m, 0), QStringList({"0", "1"}));
   EXPECT_EQ(Column(m, 1), QStringList({"100%", "100%"}));
   EXPECT_TRUE(m.Cell(1, 2).isEmpty());
@@ -65,28 +65,39 @@ TEST(SessionTableModel, SharedFillReadsTheSharedTexts) {
   EXPECT_EQ(ValueText::SharedPercent(255), "100%");  // the shared text itself is untouched
 }
 
-// What the table knows of its texts holds for one source and separator, and goes
-// with a row's change of text and with every change of rows or columns.
-TEST(SessionTableModel, KnownFieldsAreForgottenWithTheTexts) {
+// What a row carries (the segment of the session it was filled from, and the
+// columns written since) goes with the row when it moves and with a copy of it,
+// the written marks go with their texts, and it holds for that session only.
+TEST(SessionTableModel, RowsTakeWhatTheyCarryAlong) {
   SessionTableModel m;
-  m.ReplaceAll({Texts({"0", "1.00"}), Texts({"1", "2.00"})});
-  const auto source = std::make_shared<int>(1), other = std::make_shared<int>(2);
-  m.SetAllFieldsKnown(source, u'.', 0xFu);
-  EXPECT_EQ(m.KnownFields(0, source, u'.'), 0xFu);
-  EXPECT_EQ(m.KnownFields(0, other, u'.'), 0u);
-  EXPECT_EQ(m.KnownFields(0, source, u','), 0u);
-  EXPECT_EQ(m.KnownFields(2, source, u'.'), 0u);
-  m.SetCell(1, 1, "2.00");  // the same text: nothing forgotten
-  EXPECT_EQ(m.KnownFields(1, source, u'.'), 0xFu);
-  m.SetCell(1, 1, "2.5");
-  EXPECT_EQ(m.KnownFields(1, source, u'.'), 0u);
-  EXPECT_EQ(m.KnownFields(0, source, u'.'), 0xFu);
-  for (auto change : std::vector<std::function<void()>>{[&] { m.SwapColumns(1, 2); }, [&] { m.MoveRows({1}, 0); },
-                                                         [&] { m.InsertRow(0, {}); }, [&] { m.RemoveRows(0, 1); }}) {
-    m.SetAllFieldsKnown(source, u'.', 0xFu);
-    change();
-    EXPECT_EQ(m.KnownFields(0, source, u'.'), 0u);
-  }
-  m.SetKnownFields(source, u'.', {1u});  // one entry for two rows: not taken
-  EXPECT_EQ(m.KnownFields(0, source, u'.'), 0u);
+  const auto filled = std::make_shared<osnSession>(), rebuilt = std::make_shared<osnSession>();
+  auto carries = [&m](const SessionPtr& s) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+      const SessionView::RowSource source = m.Source(r, s);
+      out << QString("%1:%2").arg(source.segment).arg(source.writtenColumns, 0, 16);
+    }
+    return out.join(' ');
+  };
+  m.ReplaceAllShared(std::vector<SessionTableModel::TableRow>(3), filled);
+  EXPECT_EQ(carries(filled), "0:0 1:0 2:0");
+  EXPECT_EQ(carries(rebuilt), "-1:0 -1:0 -1:0");
+  m.SetCell(1, 2, "");  // the text it has: nothing written
+  m.SetCell(1, 2, "25%");
+  m.ShowSharedCells(2, {&ValueText::SharedWhole(2), &ValueText::SharedHundredths(300)});  // shown, not written
+  EXPECT_EQ(carries(filled), "0:0 1:4 2:0");
+  m.SwapColumns(2, 5);
+  EXPECT_EQ(carries(filled), "0:0 1:20 2:0");
+  EXPECT_EQ(m.MoveRows({1}, 3), 2);
+  m.InsertRow(0, m.Row(2), m.Carried(2));
+  EXPECT_EQ(carries(filled), "1:20 0:0 2:0 1:20");
+  EXPECT_EQ(m.Cell(0, 5), "25%");
+  m.RemoveRows(1, 2);
+  m.InsertRow(1, Texts({"new"}));
+  EXPECT_EQ(carries(filled), "1:20 -1:0 1:20");
+  m.NoteRebuilt(rebuilt);
+  EXPECT_EQ(carries(rebuilt), "0:0 1:0 2:0");
+  EXPECT_EQ(carries(filled), "-1:0 -1:0 -1:0");
+  m.ReplaceAll({Texts({"0"})});
+  EXPECT_EQ(carries(rebuilt), "-1:0");
 }

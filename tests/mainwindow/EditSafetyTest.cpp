@@ -140,10 +140,14 @@ TEST_F(EditSafety, SessionsWithoutAKnownLayoutAreOnlyViewed) {
     const char* what;
     QByteArray image;
     int rows;
+    const char* reason;
   } cases[] = {
-      {"format version 3", WithWord(ExampleV2(), 3, 3), 2},
-      {"first segment word 0", WithWord(ExampleV2(), 1, 0), 2},
-      {"an empty file", QByteArray(), 0},
+      {"format version 3", WithWord(ExampleV2(), 3, 3), 2, "format version 3"},
+      {"first segment word 0", WithWord(ExampleV2(), 1, 0), 2, "(first segment word 0)"},
+      // Segment 0 would begin at the count word, or at the colour-set word.
+      {"first segment word 1", WithWord(ExampleV2(), 1, 1), 2, "begin inside the header (first segment word 1)"},
+      {"first segment word 6", WithWord(ExampleV2(), 1, 6), 2, "begin inside the header (first segment word 6)"},
+      {"an empty file", QByteArray(), 0, "The file is empty."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +159,7 @@ TEST_F(EditSafety, SessionsWithoutAKnownLayoutAreOnlyViewed) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0], shown->ViewOnlyReason());
     EXPECT_TRUE(dialogs.messages[0].startsWith("This session is shown for viewing only"));
+    EXPECT_TRUE(dialogs.messages[0].contains(c.reason)) << dialogs.messages[0].toStdString();
 
     table().SetListIndex(c.rows - 1);
     window->EnableItems();

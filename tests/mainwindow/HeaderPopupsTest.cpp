@@ -36,7 +36,7 @@ TEST_F(WindowTest, ColourPopupsRebuildOnlyWhenTheyDifferFromTheHeader) {
   EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
   EXPECT_EQ(table().CurrentRow, -1);
   EXPECT_FALSE(table().CC->isVisible());
-  EXPECT_EQ(table().WidthActual(17), 95);
+  EXPECT_EQ(ShownWidth(17), 95);
   EXPECT_EQ(table().WidthActual(18), 0);
   EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn *");
 
@@ -74,4 +74,24 @@ TEST_F(WindowTest, VersionPopupRebuildsAgainstTheHeadersVersion) {
   Choose(window->OSNVerPopup(), 0);
   EXPECT_EQ(Globals::CurSession->Raw.size(), (6 + 2 * 7) * 2);
   EXPECT_EQ(table().ColumnCount(), 11);
+}
+
+TEST_F(WindowTest, AfterAVersionSwitchEveryShownCellShowsWhatIsStored) {
+  // Version 1 to 2 adds ten fields, stored as 0: "0%", "Sine", "N/A". Back to 1
+  // they are gone, and so they come back as 0 when version 2 is chosen again.
+  Open(WriteFile("v1.osn", WithWord(ExampleV1(), 6, 0)));
+  for (int version : {2, 1, 2}) {
+    SCOPED_TRACE(version);
+    Choose(window->OSNVerPopup(), version - 1);
+    const osnSession& s = *Globals::CurSession;
+    ASSERT_EQ(s.Header->Value(3), version);
+    ASSERT_EQ(table().ColumnCount(), version == 2 ? 21 : 11);
+    for (int row = 0; row < table().ListCount(); ++row)
+      for (int c = 1; c < table().ColumnCount(); ++c) {
+        if (table().WidthActual(c) == 0) continue;
+        const int field = table().ColumnSettings[size_t(c)].Field;
+        EXPECT_EQ(table().Cell(row, c), s.Segments[size_t(row)].ValAsString(quint8(field))) << row << " " << c;
+      }
+    EXPECT_EQ(table().Cell(1, table().FindColByField(SWave)), version == 2 ? "Sine" : "");
+  }
 }

@@ -153,7 +153,7 @@ TEST_F(WindowTest, GridHasTheDesignedColumns) {
     EXPECT_EQ(s.Field, c - 1);
     EXPECT_EQ(s.Heading, headings[c]);
     EXPECT_EQ(s.Width, widths[c]);
-    EXPECT_EQ(t.WidthActual(c), widths[c]);
+    EXPECT_EQ(ShownWidth(c), widths[c]);
     EXPECT_EQ(t.model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
     const int type = c == 0 ? 0 : (c == 11 || c == 12 || c == 13 || c == 17) ? 1 : 2;
     EXPECT_EQ(s.Type, type) << c;

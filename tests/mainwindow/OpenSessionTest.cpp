@@ -66,8 +66,8 @@ TEST_F(WindowTest, ColourColumnsAndPopupsFollowTheColourMode) {
     EXPECT_EQ(window->CCMPopup()->currentIndex(), int(c.mode));
     EXPECT_EQ(window->GCSPopup()->currentText(), "5. G/B - LR");
     EXPECT_EQ(window->OSNVerPopup()->currentText(), "2");
-    EXPECT_EQ(table().WidthActual(17), c.segCS ? 95 : 0) << c.mode;
-    for (int col : {18, 19, 20}) EXPECT_EQ(table().WidthActual(col), c.rgb ? 40 : 0) << c.mode;
+    EXPECT_EQ(ShownWidth(17), c.segCS ? 95 : 0) << c.mode;
+    for (int col : {18, 19, 20}) EXPECT_EQ(ShownWidth(col), c.rgb ? 40 : 0) << c.mode;
     EXPECT_TRUE(window->CCMPopup()->isVisibleTo(window));
     EXPECT_TRUE(window->CCMLabel()->isVisibleTo(window));
     EXPECT_EQ(window->GCSPopup()->isVisibleTo(window), c.gcsShown);
@@ -85,7 +85,7 @@ TEST_F(WindowTest, TextsBeyondTheShownColumnsAreKept) {
   Open(WriteFile("v2.osn", WithHeader(ExampleV2(), 4, 3)));
   EXPECT_EQ(table().ColumnCount(), 21);
   EXPECT_EQ(table().Cell(1, 20), "20%");
-  EXPECT_EQ(table().WidthActual(12), 78);
+  EXPECT_EQ(ShownWidth(12), 78);
   EXPECT_EQ(table().model()->headerData(20, Qt::Horizontal).toString(), "Blue");
   // Version 3 and above: the segment number alone.
   Open(WriteFile("v3.osn", WithHeader(ExampleV1(), 3, 3)));

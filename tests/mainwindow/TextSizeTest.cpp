@@ -4,6 +4,7 @@
 #include "mainwindow/UpDownArrows.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +71,7 @@ class TextSizeTest : public WindowTest {
   }
   // Every shown column holds its texts whole, with the room the cell painter
   // leaves at the edge it aligns to, and its heading; rows and headings are as
-  // tall as their text.
+  // tall as their text; and nothing is smaller than designed for the text size.
   void ExpectWholeTexts() {
     CustomListBox& t = table();
     const int size = int(t.TextSize());
@@ -85,8 +86,10 @@ class TextSizeTest : public WindowTest {
       const int room = (a & Qt::AlignRight) ? 3 : (a & Qt::AlignLeft) ? t.ColumnAlignmentOffset(c) : 0;
       for (int r = 0; r < t.ListCount(); ++r)
         EXPECT_GE(width, cells.horizontalAdvance(t.Cell(r, c)) + room) << size << "pt " << t.Cell(r, c).toStdString();
+      EXPECT_GE(width, qRound(t.DesignedWidth(c) * size / 12.0)) << size << "pt " << c;
     }
     EXPECT_GE(t.rowHeight(0), cells.height() + 2) << size << "pt";
+    EXPECT_GE(t.rowHeight(0), qRound(20 * size / 12.0)) << size << "pt";
     EXPECT_GE(t.HeaderHeight(), headings.height()) << size << "pt";
   }
   int GridPixels() { return table().font().pixelSize(); }
@@ -138,38 +141,59 @@ TEST_F(TextSizeTest, ArrowsStepTheGridTextWithinEightToTwenty) {
   }
 }
 
-TEST_F(TextSizeTest, ColumnsAndRowsGrowAndShrinkWithTheTextAndHiddenColumnsStayHidden) {
-  for (unsigned mode : {2u, 3u}) {
-    Open(WriteFile("wide.osn", WideSession(mode)));
-    const std::vector<int> hidden = mode == 2 ? std::vector<int>{18, 19, 20} : std::vector<int>{17};
-    ASSERT_EQ(table().Cell(1, 2), "655.35");
-    ASSERT_EQ(table().Cell(1, 4), "129.67");
-    ASSERT_EQ(table().Cell(1, 13), "Saw Down");
-    ASSERT_EQ(table().Cell(1, 17), "12.Rnd M Rmp");
-    ASSERT_EQ(table().Cell(1, 20), "100%");
-    PointAtVersion();
-    for (int size : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
-      ClickTo(size);
-      ASSERT_EQ(table().TextSize(), size);
-      ExpectWholeTexts();
-      for (int c : hidden) EXPECT_EQ(table().WidthActual(c), 0) << size << "pt " << c;
-      EXPECT_EQ(table().WidthActual(2), qRound(54 * size / 12.0)) << size << "pt";
+TEST_F(TextSizeTest, ColumnsAndRowsFollowTheFontInUseAndHiddenColumnsStayHidden) {
+  // The face the system gives for the designed "Courier" (a monospaced one where
+  // the desktop fonts are installed), and a proportional face standing in for a
+  // system that has no monospaced one: both wider or taller than designed at
+  // some sizes.
+  for (const char* face : {"", "DejaVu Sans"}) {
+    SCOPED_TRACE(*face ? face : "designed face");
+    if (*face) {
+      QFont f = table().font();
+      f.setFamily(face);
+      f.setStyleHint(QFont::SansSerif);
+      table().setFont(f);
     }
-    // Back at 12 points the designed widths and row height hold exactly.
-    ClickTo(12);
-    for (int c = 0; c < 21; ++c) {
-      const bool shown = std::find(hidden.begin(), hidden.end(), c) == hidden.end();
-      EXPECT_EQ(table().WidthActual(c), shown ? kDesignedWidths[c] : 0) << c;
+    for (unsigned mode : {2u, 3u}) {
+      Open(WriteFile("wide.osn", WideSession(mode)));
+      const std::vector<int> hidden = mode == 2 ? std::vector<int>{18, 19, 20} : std::vector<int>{17};
+      ASSERT_EQ(table().Cell(1, 2), "655.35");
+      ASSERT_EQ(table().Cell(1, 4), "129.67");
+      ASSERT_EQ(table().Cell(1, 13), "Saw Down");
+      ASSERT_EQ(table().Cell(1, 17), "12.Rnd M Rmp");
+      ASSERT_EQ(table().Cell(1, 20), "100%");
+      PointAtVersion();
+      for (int size : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
+        ClickTo(size);
+        ASSERT_EQ(table().TextSize(), size);
+        ExpectWholeTexts();
+        for (int c : hidden) EXPECT_EQ(table().WidthActual(c), 0) << size << "pt " << c;
+      }
+      // Back at 12 points a monospaced face fits the designed widths and row height exactly.
+      ClickTo(12);
+      if (!QFontInfo(table().font()).fixedPitch()) continue;
+      for (int c = 0; c < 21; ++c) {
+        const bool shown = std::find(hidden.begin(), hidden.end(), c) == hidden.end();
+        EXPECT_EQ(table().WidthActual(c), shown ? kDesignedWidths[c] : 0) << c;
+      }
+      EXPECT_EQ(table().rowHeight(1), 20);
     }
-    EXPECT_EQ(table().rowHeight(1), 20);
   }
   // A column shown again after a change of colour mode comes back at the size of the text.
   ClickTo(18);
   window->CCMPopup()->setCurrentIndex(2);
   emit window->CCMPopup()->activated(2);
-  EXPECT_EQ(table().WidthActual(17), qRound(95 * 18 / 12.0));
+  EXPECT_GE(table().WidthActual(17), qRound(95 * 18 / 12.0));
   EXPECT_EQ(table().WidthActual(18), 0);
   ExpectWholeTexts();
+  // Segment numbers of five digits get the room they need.
+  QByteArray many = Words({10001, 7, 0, 1, 0, 0});
+  many += QByteArray(10001 * 14, '\0');
+  Open(WriteFile("many.osn", many));
+  for (int size : {8, 12, 20}) {
+    ClickTo(size);
+    EXPECT_GE(table().WidthActual(0), QFontMetrics(table().font()).horizontalAdvance("10000")) << size << "pt";
+  }
 }
 
 TEST_F(TextSizeTest, AnOpenEditorFollowsTheTextSizeAtOnce) {

@@ -36,6 +36,13 @@ class WindowTest : public ::testing::Test {
   }
   void Open(const QString& path) { App::Instance()->Event_OpenDocument(path); }
   CustomListBox& table() { return *window->SessionTable(); }
+  // The width a column shows at, as designed: 0 while it is hidden, its designed
+  // width while it is at least that wide (wider where the face in use needs it,
+  // one that is not monospaced), and its actual width when that is less.
+  int ShownWidth(int column) {
+    const int actual = table().WidthActual(column), designed = table().DesignedWidth(column);
+    return actual > 0 && actual >= designed ? designed : actual;
+  }
 
   QTemporaryDir dir;
   FakeDialogs dialogs;

@@ -33,7 +33,11 @@ class FakeView : public SessionView {
       if (fieldOfColumn[c] == field) return int(c);
     return -1;
   }
-  void InsertRow(int r) override { rows.insert(rows.begin() + r, QStringList(21)); }
+  void InsertRow(int r, int like) override {
+    QStringList copy = rows[size_t(like)];
+    copy[0].clear();
+    rows.insert(rows.begin() + r, copy);
+  }
   int FieldOfColumn(int c) const override { return fieldOfColumn[size_t(c)]; }
   int TypeOfColumn(int c) const override {
     const int f = fieldOfColumn[size_t(c)];

@@ -1,10 +1,12 @@
 #include "FakeView.h"
+#include "TrackingView.h"
 #include "SessionBytes.h"
 #include "platform/DebugLog.h"
 #include "session/Globals.h"
 
 #include <QLocale>
 #include <algorithm>
+#include <functional>
 #include <malloc.h>
 #include <gtest/gtest.h>
 
@@ -235,9 +237,11 @@ TEST_F(Rebuild, HeaderWordsWithoutAChoiceKeepTheirValues) {
 }
 
 TEST_F(Rebuild, SessionsOfUnknownLayoutAreNotRebuilt) {
-  // Format version 3 and above: the bytes stay exactly as they were read.
-  for (unsigned version : {3u, 7u, 65535u}) {
-    const QByteArray img = Set(ExampleV2(), 3, version);
+  // Format version 3 and above, and segments that would begin inside the six header
+  // words: the bytes stay exactly as they were read.
+  for (const QByteArray& img : {Set(ExampleV2(), 3, 3), Set(ExampleV2(), 3, 7), Set(ExampleV2(), 3, 65535),
+                                Set(ExampleV2(), 1, 1), Set(ExampleV2(), 1, 4), Set(ExampleV2(), 1, 6)}) {
+    SCOPED_TRACE(img.left(8).toHex(' ').toStdString());
     Show(img);
     const SessionPtr before = Globals::CurSession;
     EXPECT_FALSE(before->LayoutKnown());
@@ -309,5 +313,56 @@ TEST_F(Rebuild, AHeaderCutShortIsCompletedWithZeros) {
     EXPECT_EQ(s.Header->Value(3), c.version);
     EXPECT_EQ(s.Raw.size(), 2 * (7 + s.SegLength()));
     EXPECT_EQ(s.Header->Value(0), 1);
+  }
+}
+
+TEST_F(Rebuild, RowsKeepTheStoredValuesTheyCarry) {
+  // Segment 1 holds percent bytes without a text of their own (PhaseS 2, PhaseL 1,
+  // Red 2), a waveform without a name (SWave 9) and a colour set without one (40).
+  const QByteArray img =
+      Set(Set(Set(Set(Set(ExampleV2(), 6, 0), 2, 45), 18 + 4, 0x0102), 18 + 7, 0x0907), 18 + 10, 0x2802);
+  const QByteArray seg0 = img.mid(12, 24), seg1 = img.mid(36, 24);
+  // Segment 1 read from its texts: 2 -> "1%" -> 3, 1 -> "0%" -> 0, no name -> 0.
+  const QByteArray seg1FromTexts = Set(Set(Set(seg1, 4, 0x0003), 7, 0x0000), 10, 0x0003);
+  const auto header = [](unsigned count, unsigned length, unsigned version) {
+    return Words({count, 7, length, version, 3, 5});
+  };
+  const struct Case {
+    const char* what;
+    std::function<void(TrackingView&)> edit;
+    QByteArray expected;
+  } cases[] = {
+      {"nothing edited", [](TrackingView&) {}, img},
+      {"row 1 copied to the end", [](TrackingView& v) { v.Copy(1, 2); }, header(3, 91, 2) + seg0 + seg1 + seg1},
+      {"row 1 moved to the top", [](TrackingView& v) { v.Move(1, 0); }, header(2, 0, 2) + Set(seg1, 0, 0) + seg0},
+      // A text the field refuses keeps the carried value; one it takes is stored.
+      {"texts written", [](TrackingView& v) { v.Write(1, 5, "999%"); v.Write(1, 6, "40%"); },
+       header(2, 45, 2) + seg0 + Set(seg1, 4, 0x0166)},
+      {"version 1 chosen", [](TrackingView& v) { v.choices[SessionView::VersionChoice] = 0; },
+       header(2, 45, 1) + seg0.left(14) + seg1.left(14)},
+      // A row that says it carries a segment the old image does not hold has
+      // nothing to carry: its texts are read.
+      {"a segment beyond the image",
+       [](TrackingView& v) {
+         v.rows.push_back(v.rows[1]);
+         v.sources.push_back({2, 0});
+       },
+       header(3, 91, 2) + seg0 + seg1 + seg1FromTexts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    osnSession::UndoBuffer.clear();
+    TrackingView tracking;
+    Globals::CurSession = std::make_shared<osnSession>(img);
+    tracking.FillTable(*Globals::CurSession);
+    tracking.ChoicesFrom(*Globals::CurSession);
+    c.edit(tracking);
+    osnSession::Update(tracking);
+    EXPECT_EQ(Raw().toHex(' ').toStdString(), c.expected.toHex(' ').toStdString());
+    // After the rebuild every row carries its own segment, with nothing written.
+    for (size_t i = 0; i < tracking.rows.size(); ++i) {
+      EXPECT_EQ(tracking.SourceOfRow(int(i), Globals::CurSession).segment, qint64(i));
+      EXPECT_EQ(tracking.SourceOfRow(int(i), Globals::CurSession).writtenColumns, 0u);
+    }
   }
 }

@@ -198,9 +198,10 @@ TEST_F(Records, OutOfImageFieldsStartTheRepairAndReadZero) {
   EXPECT_EQ(repairs, 0);
 }
 
-// Reading a field straight from the segment's bytes gives what Value reads, in both
-// layouts; and TextReadsBack says truly whether the field's text stores its value again.
-TEST_F(Records, StraightReadsAndTextsThatReadBack) {
+// Reading and writing a field straight in the segment's bytes gives what Value
+// reads, in both layouts; a write there takes any value the field's width holds
+// (a list value without a name too) and leaves every other field as it was.
+TEST_F(Records, StraightReadsAndWrites) {
   for (const QByteArray& img : {ExampleV1(), ExampleV2()}) {
     osnSession s(img);
     const auto* bytes = reinterpret_cast<const uchar*>(s.Raw.constData());
@@ -209,16 +210,15 @@ TEST_F(Records, StraightReadsAndTextsThatReadBack) {
         EXPECT_EQ(osnSegment::ValueAt(bytes + 2 * *s.SegmentStartWord(n), k), s.Segments[size_t(n)].Value(k)) << int(k);
   }
   osnSession s(ExampleV2());
-  osnSegment& seg = s.Segments[0];
+  const auto at = static_cast<qsizetype>(2 * *s.SegmentStartWord(1));
+  const QByteArray before(s.Raw.constData(), s.Raw.size());
   for (quint8 k = 0; k < 20; ++k) {
-    const quint16 limit = k < 4 ? 65535 : quint16(osnSegment::FieldLimit(k) + 3);
-    for (quint32 v = 0; v <= limit; v += (k < 4 ? 257 : 1)) {
-      seg.SetValue(k, 0);
-      seg.SetValue(k, v);
-      const quint16 stored = seg.Value(k);
-      seg.SetValAsString(k, osnSegment::TextOf(k, stored));
-      EXPECT_EQ(osnSegment::TextReadsBack(k, stored), seg.Value(k) == stored) << int(k) << " " << v;
-    }
+    const quint16 v = k < 4 ? 0xBEEF : (k == SegCS ? 40 : 200 + k);
+    osnSegment::PutAt(reinterpret_cast<uchar*>(s.Raw.data()) + at, k, v);
+    EXPECT_EQ(s.Segments[1].Value(k), v) << int(k);
+    osnSegment::PutAt(reinterpret_cast<uchar*>(s.Raw.data()) + at, k,
+                      osnSegment::ValueAt(reinterpret_cast<const uchar*>(before.constData()) + at, k));
+    EXPECT_EQ(s.Raw, before) << int(k);
   }
   EXPECT_EQ(repairs, 0);
 }

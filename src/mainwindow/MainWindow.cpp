@@ -2,13 +2,13 @@
 
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
-#include "mainwindow/DesignedArea.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "segwindow/SegWindow.h"
 #include "session/App.h"
 #include "session/Globals.h"
 #include "session/MainMenuBar.h"
+#include "widgets/DesignedArea.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,11 +2,11 @@
 // initial states, and the binding of the window's handlers to their events.
 #include "charts/Figure.h"
 #include "grid/CustomListBox.h"
-#include "mainwindow/DesignedArea.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
-#include "mainwindow/UpDownArrows.h"
+#include "widgets/DesignedArea.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -2,10 +2,10 @@
 
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/UpDownArrows.h"
 #include "session/Currency.h"
 #include "session/Globals.h"
 #include "session/ValueText.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Opening the largest session into the table: load, fill and the first paint,
 // into a window that shows no rows and replacing a session of the same size.
 #include "mainwindow/MainWindow.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

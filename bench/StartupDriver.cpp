@@ -5,10 +5,10 @@
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/MainMenuBar.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/MainMenuBar.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // as the session view, and the resources of the source tree.
 #include "mainwindow/MainWindow.h"
 #include "platform/Resources.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // menu bar, the main window, then the event loop. A file named on the command
 // line is opened as if the desktop had asked.
 #include "mainwindow/MainWindow.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/MainMenuBar.h"
-#include "session/OSNFIleTypes.h"
-#include "session/osnSessionRepair.h"
+#include "shell/App.h"
+#include "shell/MainMenuBar.h"
+#include "shell/OSNFIleTypes.h"
+#include "shell/osnSessionRepair.h"
 
 #include <QTimer>
 

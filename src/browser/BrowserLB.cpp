@@ -3,7 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/NativeFiles.h"
 #include "platform/TrackLength.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QFile>
 #include <QFutureWatcher>

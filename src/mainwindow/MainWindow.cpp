@@ -5,9 +5,9 @@
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "segwindow/SegWindow.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/MainMenuBar.h"
+#include "shell/App.h"
+#include "shell/MainMenuBar.h"
 #include "widgets/DesignedArea.h"
 
 #include <QAction>

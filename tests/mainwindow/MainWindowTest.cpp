@@ -2,7 +2,7 @@
 #include "charts/Figure.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
-#include "session/MainMenuBar.h"
+#include "shell/MainMenuBar.h"
 #include "widgets/DesignedArea.h"
 #include "widgets/UpDownArrows.h"
 

@@ -1,4 +1,4 @@
-#include "session/App.h"
+#include "shell/App.h"
 
 #include "platform/Dialogs.h"
 #include "platform/NativeFiles.h"

@@ -1,4 +1,4 @@
-#include "session/MainMenuBar.h"
+#include "shell/MainMenuBar.h"
 
 #include <QAction>
 #include <QKeySequence>

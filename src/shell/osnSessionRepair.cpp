@@ -1,4 +1,4 @@
-#include "session/osnSessionRepair.h"
+#include "shell/osnSessionRepair.h"
 
 #include "platform/DebugLog.h"
 #include "platform/Dialogs.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/DeviceWatch.h"
 
 #include "platform/DebugLog.h"
+#include "platform/IsVolOriven.h"
 #include "session/Globals.h"
-#include "session/IsVolOriven.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

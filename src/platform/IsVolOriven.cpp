@@ -1,4 +1,4 @@
-#include "session/IsVolOriven.h"
+#include "platform/IsVolOriven.h"
 
 #include "platform/DebugLog.h"
 #include "platform/VolumeSource.h"

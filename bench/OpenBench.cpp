@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   OSNFIleTypes::_Initialize();
   App app(argc, argv);
-  Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
+  app.SetDocumentView([]() -> SessionView& { return MainWindow::Instance(); });
   MainWindow::Instance();
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();

@@ -2,7 +2,6 @@
 // menu bar, the main window, then the event loop. A file named on the command
 // line is opened as if the desktop had asked.
 #include "mainwindow/MainWindow.h"
-#include "session/Globals.h"
 #include "shell/App.h"
 #include "shell/MainMenuBar.h"
 #include "shell/OSNFIleTypes.h"
@@ -14,7 +13,7 @@ int main(int argc, char** argv) {
   OSNFIleTypes::_Initialize();
   App app(argc, argv);
   MainMenuBar::Instance();
-  Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
+  app.SetDocumentView([]() -> SessionView& { return MainWindow::Instance(); });
   app.SetUnsavedChangesQuestion([] { return MainWindow::Exists() && MainWindow::Instance().CheckNeedSave(); });
   // A damaged file is repaired through the window's save; the quit that follows
   // ends the run without asking about unsaved changes again.

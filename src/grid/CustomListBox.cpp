@@ -13,7 +13,7 @@
 #include <QStyle>
 #include <QItemSelectionModel>
 
-CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
+CustomListBox::CustomListBox(SessionView& view, QWidget* parent) : QTableView(parent), view_(view) {
   setModel(&Model);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

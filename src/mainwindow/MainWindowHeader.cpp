@@ -15,11 +15,11 @@ bool differsFromHeader(const QComboBox* popup, quint8 i) {
 }  // namespace
 
 void MainWindow::GCSPopup_Change() {
-  if (differsFromHeader(GCSPopup(), 5)) osnSession::Update(*this);
+  if (differsFromHeader(GCSPopup(), 5)) osnSession::CommitEdit(*this, osnSession::Diffs::Keep);
 }
 
 void MainWindow::CCMPopup_Change() {
-  if (differsFromHeader(CCMPopup(), 4)) osnSession::Update(*this);
+  if (differsFromHeader(CCMPopup(), 4)) osnSession::CommitEdit(*this, osnSession::Diffs::Keep);
 }
 
 void MainWindow::OSNVerPopup_Change() {
@@ -29,5 +29,5 @@ void MainWindow::OSNVerPopup_Change() {
   const int index = OSNVerPopup()->currentIndex();
   // The rows are versions 1 and 2. A version without a row shows no selection
   // until the user picks one; versions above 2 are never rebuilt from here.
-  if (version <= 2 && index >= 0 && index + 1 != version) osnSession::Update(*this);
+  if (version <= 2 && index >= 0 && index + 1 != version) osnSession::CommitEdit(*this, osnSession::Diffs::Keep);
 }

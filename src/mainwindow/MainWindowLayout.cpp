@@ -117,7 +117,7 @@ void MainWindow::_CreateControls0() {
   const QRect pageRect(8, 101, 1288, 279);
 
   // 3 SessionTable
-  c_.SessionTable = new CustomListBox();
+  c_.SessionTable = new CustomListBox(*this);
   c_.SessionTable->setObjectName("SessionTable");
   area->Place(c_.SessionTable, pageRect, LockAll, c_.MainPanel->Page(0), pageOrigin);
   QFont tableFont("Courier");
@@ -163,7 +163,7 @@ void MainWindow::_CreateControls0() {
   area->Place(c_.OSNVerLabel, {10, 5, 76, 20}, LockLeft | LockTop);
 
   // 13 SessTime
-  c_.SessTime = new TimeControl();
+  c_.SessTime = new TimeControl(*c_.SessionTable);
   c_.SessTime->setObjectName("SessTime");
   area->Place(c_.SessTime, {1108, 22, 129, 37}, LockRight | LockTop);
   c_.SessTime->SetTime(0);

@@ -106,8 +106,7 @@ void osnSession::FixAndReload() {
 
 void osnSession::SetRepairHandler(std::function<void()> handler) { repairHandler() = std::move(handler); }
 
-bool osnSession::Load(const QByteArray& path, QString* error) {
-  SessionView& view = Globals::View();
+bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error) {
   view.CancelEditing();
   QFile file;
   if (!Platform::OpenForReading(file, path, error)) return false;
@@ -131,7 +130,10 @@ bool osnSession::Load(const QByteArray& path, QString* error) {
   return true;
 }
 
-void osnSession::Update() { Update(Globals::View()); }
+void osnSession::CommitEdit(SessionView& view, Diffs diffs) {
+  if (diffs != Diffs::Keep) view.SetShowDiffs(diffs == Diffs::Show);
+  Update(view);
+}
 
 void osnSession::Update(SessionView& view) {
   const SessionPtr old = Globals::CurSession;
@@ -247,8 +249,6 @@ void osnSession::Update(SessionView& view) {
     view.SetContentsChanged(true);
   }
 }
-
-bool osnSession::Undo() { return Undo(Globals::View()); }
 
 bool osnSession::Undo(SessionView& view) {
   if (UndoBuffer.empty()) return true;

@@ -2,6 +2,7 @@
 // initial states, and the binding of the window's handlers to their events.
 #include "charts/Figure.h"
 #include "grid/CustomListBox.h"
+#include "mainwindow/DeviceWatch.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
@@ -182,11 +183,11 @@ void MainWindow::_CreateControls0() {
   area->Place(c_.ClearButton, {50, 383, 32, 15}, LockLeft | LockBottom);
   connect(c_.ClearButton, &QPushButton::clicked, this, &MainWindow::ClearButton_Action);
 
-  // 17 CheckForOrivenTimer (off until the window opens)
-  c_.CheckForOrivenTimer = new QTimer(this);
-  c_.CheckForOrivenTimer->setObjectName("CheckForOrivenTimer");
-  c_.CheckForOrivenTimer->setInterval(100);
-  connect(c_.CheckForOrivenTimer, &QTimer::timeout, this, &MainWindow::CheckForOrivenTimer_Action);
+  // 17 CheckForOrivenTimer (off until the window opens): the device watch's own
+  // timer, which starts a pass of the watch every 100 ms unless one is under way.
+  c_.CheckForOrivenThread = new DeviceWatch(Platform::SystemVolumeSource(), Platform::SystemDiskInfo(), this);
+  CheckForOrivenTimer()->setObjectName("CheckForOrivenTimer");
+  connect(c_.CheckForOrivenThread, &DeviceWatch::OrivenVolsChanged, this, &MainWindow::EnableItems);
 
   // 19 TextSizeUpDown, 20 TextSizeLabel
   c_.TextSizeUpDown = new UpDownArrows();

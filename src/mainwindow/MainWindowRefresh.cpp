@@ -1,6 +1,7 @@
 // Bringing the window's controls in line with the session, the undo history,
 // the selection, the clipboard and the known device volumes.
 #include "grid/CustomListBox.h"
+#include "mainwindow/DeviceWatch.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/Dialogs.h"
@@ -89,9 +90,9 @@ void MainWindow::EnableItems() {
   MenuItem("EditPaste")->setEnabled(paste);
   MenuItem("EditClear")->setEnabled(selected > 0);
   ClearButton()->setEnabled(MenuItem("EditClear")->isEnabled());
-  QAction* browser = MenuItem("ToolsBrowser");
-  browser->setEnabled(DeviceVolumesKnown());
-  browser->setText(browser->isEnabled() ? "Oriven/Selvra Browser..." : "No Oriven or Selvra Found");
+  const DeviceWatch::BrowserItem browser = DeviceWatch::ToolsBrowserItem();
+  MenuItem("ToolsBrowser")->setEnabled(browser.Enabled);
+  MenuItem("ToolsBrowser")->setText(browser.Caption);
   SplitButton()->setEnabled(selected > 0);
   AddButton()->setEnabled(editable);
   MenuItem("ToolsUpdate")->setEnabled(!Platform::ResourcePath("FWUpdaterFolder").isEmpty());

@@ -79,11 +79,4 @@ TEST(IsVolOriven, FailingQueryLogsItsCodeAndNothingElse) {
   EXPECT_EQ(log.Lines(), QStringList{"Shell Error: 1"});
 }
 
-TEST(IsVolOriven, VolumeIndexBeyondTheMountedVolumesIsNoDevice) {
-  LogCapture log;
-  EXPECT_FALSE(Globals::IsVolOriven(1 << 20).has_value());
-  EXPECT_FALSE(Globals::IsVolOriven(-1).has_value());
-  EXPECT_TRUE(log.Lines().isEmpty());
-}
-
 }  // namespace

@@ -7,9 +7,9 @@
 #include "browser/BrowserWindow.h"
 #include "platform/DebugLog.h"
 #include "platform/VolumeSource.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
-#include "session/App.h"
 #include "session/Globals.h"
+#include "shell/App.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

@@ -5,10 +5,10 @@
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
-#include "session/App.h"
-#include "session/Globals.h"
-#include "session/MainMenuBar.h"
-#include "session/OSNFIleTypes.h"
+#include "session/osnSession.h"
+#include "shell/App.h"
+#include "shell/MainMenuBar.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   OSNFIleTypes::_Initialize();
   App app(argc, argv);
   MainMenuBar::Instance();
-  Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
+  app.SetDocumentView([]() -> SessionView& { return MainWindow::Instance(); });
   MainWindow::Instance();
   app.Event_Open();
   const QString path = QString::fromLocal8Bit(argv[2]);

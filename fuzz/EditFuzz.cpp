@@ -100,10 +100,11 @@ class EditView : public TrackingView {
     FakeView::SetContentsChanged(m);
     const SessionPtr& s = Globals::CurSession;
     if (!s || !s->Header) return;
-    const quint16 version = s->Header->Value(3);
+    const quint16 version = s->Header->Value(osnHeader::FormatVersion);
     choices[VersionChoice] = version == 1 ? 0 : version == 2 ? 1 : -1;
-    choices[ColourModeChoice] = s->Header->Value(4) < osnHeader::CCMNames.size() ? s->Header->Value(4) : -1;
-    choices[ColourSetChoice] = s->Header->Value(5) < osnHeader::GCSNames.size() ? s->Header->Value(5) : -1;
+    const quint16 ccm = s->Header->Value(osnHeader::CCM), gcs = s->Header->Value(osnHeader::GCS);
+    choices[ColourModeChoice] = ccm < osnHeader::CCMNames.size() ? ccm : -1;
+    choices[ColourSetChoice] = gcs < osnHeader::GCSNames.size() ? gcs : -1;
   }
   bool filledWhole = false;
 };

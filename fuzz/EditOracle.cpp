@@ -36,7 +36,8 @@ uint8_t Requantised(uint8_t value) {
 }
 
 namespace {
-bool IsPercent(int k) { return (0xEE3F0 >> k) & 1; }
+// Phases, depths, brightness, volume, pulse widths and colour levels: bytes shown as whole percent.
+bool IsPercent(int k) { return (k >= 4 && k <= 9) || (k >= 13 && k <= 15) || (k >= 17 && k <= 19); }
 
 // A stored field as a rebuild from its own text gives it back.
 uint16_t AfterTextPass(int k, uint16_t value) {

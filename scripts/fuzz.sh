@@ -8,7 +8,7 @@
 #   FUZZ_TARGETS  targets to run (default "session_fuzz edit_fuzz")
 # A longer run: FUZZ_SECONDS=3600 FUZZ_WORKERS=4 bash scripts/fuzz.sh
 # A failing input is written to build-fuzz/<target>-crash-*; once its fault is mended,
-# keep it as a seed in fuzz/found/<target>/.
+# keep it as a seed in fuzz/found/<target>/, where every test run replays it (<target>_replay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}

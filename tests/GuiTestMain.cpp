@@ -2,9 +2,8 @@
 // as the session view, and the resources of the source tree.
 #include "mainwindow/MainWindow.h"
 #include "platform/Resources.h"
-#include "session/App.h"
-#include "session/Globals.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ int main(int argc, char** argv) {
   OSNFIleTypes::_Initialize();
   App app(argc, argv);
   Platform::SetResourceFolder(LUMA_RESOURCE_DIR);
-  Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
+  app.SetDocumentView([]() -> SessionView& { return MainWindow::Instance(); });
   app.Event_Open();
   app.setQuitOnLastWindowClosed(false);
   return RUN_ALL_TESTS();

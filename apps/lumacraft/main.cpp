@@ -2,11 +2,10 @@
 // menu bar, the main window, then the event loop. A file named on the command
 // line is opened as if the desktop had asked.
 #include "mainwindow/MainWindow.h"
-#include "session/App.h"
-#include "session/Globals.h"
-#include "session/MainMenuBar.h"
-#include "session/OSNFIleTypes.h"
-#include "session/osnSessionRepair.h"
+#include "shell/App.h"
+#include "shell/MainMenuBar.h"
+#include "shell/OSNFIleTypes.h"
+#include "shell/osnSessionRepair.h"
 
 #include <QTimer>
 
@@ -14,7 +13,7 @@ int main(int argc, char** argv) {
   OSNFIleTypes::_Initialize();
   App app(argc, argv);
   MainMenuBar::Instance();
-  Globals::SetViewAccessor([]() -> SessionView& { return MainWindow::Instance(); });
+  app.SetDocumentView([]() -> SessionView& { return MainWindow::Instance(); });
   app.SetUnsavedChangesQuestion([] { return MainWindow::Exists() && MainWindow::Instance().CheckNeedSave(); });
   // A damaged file is repaired through the window's save; the quit that follows
   // ends the run without asking about unsaved changes again.

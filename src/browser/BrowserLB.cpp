@@ -3,7 +3,8 @@
 #include "platform/DebugLog.h"
 #include "platform/NativeFiles.h"
 #include "platform/TrackLength.h"
-#include "session/OSNFIleTypes.h"
+#include "session/osnHeader.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -52,14 +53,15 @@ class GridLines : public QStyledItemDelegate {
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// Header word 2 of a session file: its length in whole seconds.
+// The session length header word of a session file: its length in whole seconds.
 double sessionLength(const QByteArray& path) {
   const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
   QFile f;
   if (!facts || !facts->RegularFile || !Platform::OpenForReading(f, path)) return 0;
-  const QByteArray head = f.read(6);
-  if (head.size() < 6) return 0;
-  return static_cast<quint8>(head[4]) | (static_cast<quint8>(head[5]) << 8);
+  constexpr int at = 2 * osnHeader::SessLength;  // a little-endian word
+  const QByteArray head = f.read(at + 2);
+  if (head.size() < at + 2) return 0;
+  return static_cast<quint8>(head[at]) | (static_cast<quint8>(head[at + 1]) << 8);
 }
 }  // namespace
 

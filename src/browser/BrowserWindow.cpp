@@ -7,9 +7,9 @@
 #include "platform/DebugLog.h"
 #include "platform/Launcher.h"
 #include "platform/NativeFiles.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/DesignedArea.h"
+#include "widgets/DesignedArea.h"
 
 #include <QRect>
 #include <QSize>

@@ -327,7 +327,6 @@ void CustomCell::Deactivate() {
   }
   Table.SetCell(row, column, text);
   for (const SelectedCell& cell : Table.SelectedCells) Table.SetCell(cell.row, cell.column, text);
-  Table.ShowDiffs = true;
-  osnSession::Update();
+  osnSession::CommitEdit(Table.View(), osnSession::Diffs::Show);
   Cancel();
 }

@@ -13,7 +13,7 @@
 #include <QStyle>
 #include <QItemSelectionModel>
 
-CustomListBox::CustomListBox(QWidget* parent) : QTableView(parent) {
+CustomListBox::CustomListBox(SessionView& view, QWidget* parent) : QTableView(parent), view_(view) {
   setModel(&Model);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -140,7 +140,7 @@ void CustomListBox::FillTable(const osnSession& session) {
   std::vector<SessionTableModel::TableRow> rows;
   const ValueText::DecimalPointPin pin;  // one look at the number settings per fill
   if (session.Header) {
-    const size_t count = std::min<size_t>(session.Header->Value(0), session.Segments.size());
+    const size_t count = std::min<size_t>(session.Header->Value(osnHeader::SegCount), session.Segments.size());
     const ShownTexts shown(session, FieldsShown(session));
     rows.resize(count);  // all null: empty texts
     for (size_t i = 0; i < count; ++i) {
@@ -170,7 +170,8 @@ void CustomListBox::ShowStoredTexts(int first, int last) {
   if (!session || !session->Header) return;
   const ValueText::DecimalPointPin pin;
   const ShownTexts shown(*session, FieldsShown(*session));
-  const auto count = static_cast<qint64>(std::min<size_t>(session->Header->Value(0), session->Segments.size()));
+  const auto count =
+      static_cast<qint64>(std::min<size_t>(session->Header->Value(osnHeader::SegCount), session->Segments.size()));
   first = std::max(first, 0);
   last = std::min(last, ListCount() - 1);
   for (int row = first; row <= last; ++row) {

@@ -15,12 +15,17 @@ class osnSession;
 
 // The session table: one row per segment, column 0 the segment number, the other
 // screen columns one segment field each, in the order of ColumnSettings. Its cell
-// texts are the working copy of the session.
+// texts are the working copy of the session. It is made with the view the session
+// is rebuilt from: its own edits (in-cell editor, row drag) and those of the
+// controls that edit through it are committed to that view (osnSession::CommitEdit).
 class CustomListBox : public QTableView {
   Q_OBJECT
  public:
-  explicit CustomListBox(QWidget* parent = nullptr);
+  explicit CustomListBox(SessionView& view, QWidget* parent = nullptr);
   ~CustomListBox() override;
+
+  // The view the table's edits are committed to.
+  SessionView& View() const { return view_; }
 
   // Designed values, applied by the window's layout before Event_Open.
   void SetInitialHeadings(const QStringList& headings);
@@ -232,6 +237,7 @@ class CustomListBox : public QTableView {
   QPoint rowDragStart_;
   int dropRow_ = -1;
 
+  SessionView& view_;
   SessionTableModel Model;
   bool clickTaken_ = false;  // the last press was consumed as a cell click
   bool limitExplained_ = false;  // the segment limit has been explained once

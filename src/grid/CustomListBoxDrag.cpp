@@ -209,6 +209,5 @@ void CustomListBox::DragReorderRowsComplete() {
   // drop began and the stored values it carried, whatever the move did to the
   // rows around it.
   for (size_t i = 0; i < SelectedRows.size(); ++i) Model.InsertRow(SelectedRows[i], SelectedRowTexts[i], SelectedRowSources[i]);
-  ShowDiffs = false;
-  osnSession::Update();
+  osnSession::CommitEdit(view_, osnSession::Diffs::Hide);
 }

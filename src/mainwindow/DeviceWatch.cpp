@@ -1,8 +1,9 @@
 #include "mainwindow/DeviceWatch.h"
 
 #include "platform/DebugLog.h"
+#include "platform/IsVolOriven.h"
 #include "session/Globals.h"
-#include "session/IsVolOriven.h"
+#include "shell/MainMenuBar.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -73,6 +74,6 @@ void DeviceWatch::ApplyPass(const PassResult& result) {
 DeviceWatch::BrowserItem DeviceWatch::ToolsBrowserItem() {
   BrowserItem item;
   item.Enabled = !Globals::OrivenVols.empty();
-  item.Caption = item.Enabled ? QStringLiteral("Oriven/Selvra Browser...") : QStringLiteral("No Oriven or Selvra Found");
+  item.Caption = QString::fromLatin1(item.Enabled ? MainMenuBar::ToolsBrowserCaption : MainMenuBar::NoDeviceCaption);
   return item;
 }

@@ -31,6 +31,7 @@ class DeviceWatch : public QObject {
   // Starts and stops the repeating timer.
   void Start();
   void Stop();
+  QTimer* Timer() { return &CheckForOrivenTimer; }
 
   // The timer's action: starts a pass unless one is under way.
   void CheckForOrivenTimer_Action();

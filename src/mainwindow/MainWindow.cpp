@@ -2,13 +2,14 @@
 
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
-#include "mainwindow/DesignedArea.h"
+#include "mainwindow/DeviceWatch.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "segwindow/SegWindow.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/MainMenuBar.h"
+#include "shell/App.h"
+#include "shell/MainMenuBar.h"
+#include "widgets/DesignedArea.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -73,6 +74,8 @@ void MainWindow::CreateControls() {
 
 QAction* MainWindow::MenuItem(const QString& name) { return MainMenuBar::Instance().Item(name); }
 
+QTimer* MainWindow::CheckForOrivenTimer() const { return c_.CheckForOrivenThread->Timer(); }
+
 void MainWindow::AddMenuHandlers() {
   // Items are shared by every main window; bind them to whichever one is open.
   struct Binding {
@@ -100,7 +103,7 @@ void MainWindow::Event_Open() {
   TextSizeLabel()->setText(QString::number(SessionTable()->TextSize()) + "pt");
   VersionLabel()->setText("v" + QCoreApplication::applicationVersion());
   EnableItems();
-  CheckForOrivenTimer()->start();
+  c_.CheckForOrivenThread->Start();
 }
 
 void MainWindow::SetContentsChanged(bool modified) {

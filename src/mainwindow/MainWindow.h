@@ -49,7 +49,8 @@ class MainWindow : public QMainWindow, public SessionView {
   QPushButton* SplitButton() const { return c_.SplitButton; }
   QPushButton* AddButton() const { return c_.AddButton; }
   QPushButton* ClearButton() const { return c_.ClearButton; }
-  QTimer* CheckForOrivenTimer() const { return c_.CheckForOrivenTimer; }
+  // The device watch's timer: a pass of the watch every 100 ms while the window is open.
+  QTimer* CheckForOrivenTimer() const;
   UpDownArrows* TextSizeUpDown() const { return c_.TextSizeUpDown; }
   QLabel* TextSizeLabel() const { return c_.TextSizeLabel; }
   DesignedArea* ContentArea() const { return c_.Content; }
@@ -68,8 +69,6 @@ class MainWindow : public QMainWindow, public SessionView {
   // Whether the current session can be edited; one whose segments cannot be laid
   // out is shown for viewing only.
   bool SessionEditable() const;
-  // Whether the device watch knows at least one device volume.
-  bool DeviceVolumesKnown() const;
 
   // File commands.
   bool CheckNeedSave();
@@ -98,7 +97,6 @@ class MainWindow : public QMainWindow, public SessionView {
   void SplitButton_Action();
   void AddButton_Action();
   void ClearButton_Action();
-  void CheckForOrivenTimer_Action();
   void TextSizeUpDown_Down();
   void TextSizeUpDown_Up();
 
@@ -153,8 +151,7 @@ class MainWindow : public QMainWindow, public SessionView {
     QPushButton* SplitButton = nullptr;
     QPushButton* AddButton = nullptr;
     QPushButton* ClearButton = nullptr;
-    QTimer* CheckForOrivenTimer = nullptr;
-    DeviceWatch* CheckForOrivenThread = nullptr;  // made on the timer's first action
+    DeviceWatch* CheckForOrivenThread = nullptr;  // the device watch, with its timer
     UpDownArrows* TextSizeUpDown = nullptr;
     QLabel* TextSizeLabel = nullptr;
   } c_;

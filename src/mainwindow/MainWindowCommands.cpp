@@ -4,9 +4,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/Resources.h"
-#include "session/App.h"
 #include "session/Globals.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/App.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QDir>
 #include <QFileInfo>

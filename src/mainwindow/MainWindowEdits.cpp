@@ -39,8 +39,7 @@ bool MainWindow::EditPaste_Action() {
   // The first segment starts at 0, in whichever column shows the time.
   const int timeColumn = table->FindColByField(SegTime);
   if (table->ListCount() > 0 && timeColumn >= 0) table->SetCell(0, timeColumn, ValueText::FormatHundredths(0));
-  table->ShowDiffs = true;
-  osnSession::Update(*this);
+  osnSession::CommitEdit(*this, osnSession::Diffs::Show);
   // What the session refused (an empty or out-of-range number, an unknown name)
   // must not stay in the table: the pasted rows show what is stored.
   table->ShowStoredTexts(first, last);
@@ -60,7 +59,6 @@ void MainWindow::ClearRows() {
   CustomListBox* table = SessionTable();
   // An open edit would otherwise land in a row that moved or went away.
   table->CC->Cancel();
-  table->ShowDiffs = false;
   std::vector<int> rows;
   for (int row = 0; row < table->ListCount(); ++row)
     if (table->Selected(row)) rows.push_back(row);
@@ -73,7 +71,7 @@ void MainWindow::ClearRows() {
     table->TableModel().RemoveRows(rows[begin], static_cast<int>(end - begin));
     end = begin;
   }
-  osnSession::Update(*this);
+  osnSession::CommitEdit(*this, osnSession::Diffs::Hide);
   EnableItems();
 }
 
@@ -105,7 +103,7 @@ void MainWindow::AddRows() {
     }
     table->AddRow(texts);
   }
-  osnSession::Update(*this);
+  osnSession::CommitEdit(*this, osnSession::Diffs::Keep);
   table->SetListIndex(table->ListCount() - 1);
   EnableItems();
 }
@@ -133,8 +131,7 @@ void MainWindow::SplitButton_Action() {
     halves.push_back(row + 1);
   }
   if (halves.empty()) return;
-  table->ShowDiffs = true;
-  osnSession::Update(*this);
+  osnSession::CommitEdit(*this, osnSession::Diffs::Show);
   for (int row : halves) table->SetSelected(row, true);
   quiet.unblock();
   emit table->Change();

@@ -2,11 +2,12 @@
 // initial states, and the binding of the window's handlers to their events.
 #include "charts/Figure.h"
 #include "grid/CustomListBox.h"
-#include "mainwindow/DesignedArea.h"
+#include "mainwindow/DeviceWatch.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
-#include "mainwindow/UpDownArrows.h"
+#include "widgets/DesignedArea.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -117,7 +118,7 @@ void MainWindow::_CreateControls0() {
   const QRect pageRect(8, 101, 1288, 279);
 
   // 3 SessionTable
-  c_.SessionTable = new CustomListBox();
+  c_.SessionTable = new CustomListBox(*this);
   c_.SessionTable->setObjectName("SessionTable");
   area->Place(c_.SessionTable, pageRect, LockAll, c_.MainPanel->Page(0), pageOrigin);
   QFont tableFont("Courier");
@@ -163,7 +164,7 @@ void MainWindow::_CreateControls0() {
   area->Place(c_.OSNVerLabel, {10, 5, 76, 20}, LockLeft | LockTop);
 
   // 13 SessTime
-  c_.SessTime = new TimeControl();
+  c_.SessTime = new TimeControl(*c_.SessionTable);
   c_.SessTime->setObjectName("SessTime");
   area->Place(c_.SessTime, {1108, 22, 129, 37}, LockRight | LockTop);
   c_.SessTime->SetTime(0);
@@ -182,11 +183,11 @@ void MainWindow::_CreateControls0() {
   area->Place(c_.ClearButton, {50, 383, 32, 15}, LockLeft | LockBottom);
   connect(c_.ClearButton, &QPushButton::clicked, this, &MainWindow::ClearButton_Action);
 
-  // 17 CheckForOrivenTimer (off until the window opens)
-  c_.CheckForOrivenTimer = new QTimer(this);
-  c_.CheckForOrivenTimer->setObjectName("CheckForOrivenTimer");
-  c_.CheckForOrivenTimer->setInterval(100);
-  connect(c_.CheckForOrivenTimer, &QTimer::timeout, this, &MainWindow::CheckForOrivenTimer_Action);
+  // 17 CheckForOrivenTimer (off until the window opens): the device watch's own
+  // timer, which starts a pass of the watch every 100 ms unless one is under way.
+  c_.CheckForOrivenThread = new DeviceWatch(Platform::SystemVolumeSource(), Platform::SystemDiskInfo(), this);
+  CheckForOrivenTimer()->setObjectName("CheckForOrivenTimer");
+  connect(c_.CheckForOrivenThread, &DeviceWatch::OrivenVolsChanged, this, &MainWindow::EnableItems);
 
   // 19 TextSizeUpDown, 20 TextSizeLabel
   c_.TextSizeUpDown = new UpDownArrows();

@@ -1,6 +1,7 @@
 // Bringing the window's controls in line with the session, the undo history,
 // the selection, the clipboard and the known device volumes.
 #include "grid/CustomListBox.h"
+#include "mainwindow/DeviceWatch.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/Dialogs.h"
@@ -18,12 +19,13 @@ void MainWindow::Update() {
   const SessionPtr& s = Globals::CurSession;
   if (!s || !s->Header) return;
   const osnHeader& h = *s->Header;
-  const quint16 version = h.Value(3);
+  const quint16 version = h.Value(osnHeader::FormatVersion);
   // A version the pop-up has no row for ("1" and "2") shows no selection, and a
   // rebuild keeps it.
   OSNVerPopup()->setCurrentIndex(version == 1 || version == 2 ? version - 1 : -1);
-  CCMPopup()->setCurrentIndex(h.Value(4) < CCMPopup()->count() ? h.Value(4) : -1);
-  GCSPopup()->setCurrentIndex(h.Value(5) < GCSPopup()->count() ? h.Value(5) : -1);
+  const quint16 ccm = h.Value(osnHeader::CCM), gcs = h.Value(osnHeader::GCS);
+  CCMPopup()->setCurrentIndex(ccm < CCMPopup()->count() ? ccm : -1);
+  GCSPopup()->setCurrentIndex(gcs < GCSPopup()->count() ? gcs : -1);
 
   CustomListBox* table = SessionTable();
   const int columns = static_cast<int>(s->FieldsPerSeg()) + 1;
@@ -45,7 +47,7 @@ void MainWindow::Update() {
   }
   CCMLabel()->setVisible(CCMPopup()->isVisibleTo(this));
   GCSLabel()->setVisible(GCSPopup()->isVisibleTo(this));
-  SessTime()->SetTime(h.Value(2));
+  SessTime()->SetTime(h.Value(osnHeader::SessLength));
   update();
   table->viewport()->update();
 }
@@ -88,9 +90,9 @@ void MainWindow::EnableItems() {
   MenuItem("EditPaste")->setEnabled(paste);
   MenuItem("EditClear")->setEnabled(selected > 0);
   ClearButton()->setEnabled(MenuItem("EditClear")->isEnabled());
-  QAction* browser = MenuItem("ToolsBrowser");
-  browser->setEnabled(DeviceVolumesKnown());
-  browser->setText(browser->isEnabled() ? "Oriven/Selvra Browser..." : "No Oriven or Selvra Found");
+  const DeviceWatch::BrowserItem browser = DeviceWatch::ToolsBrowserItem();
+  MenuItem("ToolsBrowser")->setEnabled(browser.Enabled);
+  MenuItem("ToolsBrowser")->setText(browser.Caption);
   SplitButton()->setEnabled(selected > 0);
   AddButton()->setEnabled(editable);
   MenuItem("ToolsUpdate")->setEnabled(!Platform::ResourcePath("FWUpdaterFolder").isEmpty());

@@ -1,7 +1,7 @@
 // The table's text-size control, shown over the version label.
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/UpDownArrows.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QLabel>
 

@@ -1,11 +1,10 @@
 #include "mainwindow/TimeControl.h"
 
 #include "grid/CustomListBox.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/UpDownArrows.h"
 #include "session/Currency.h"
 #include "session/Globals.h"
 #include "session/ValueText.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +50,7 @@ QLineEdit* makeField(QWidget* parent, const char* name, int left, const QString&
 int64_t fieldNumber(const QLineEdit* field) { return Currency::ParseLeading(field->text(), u'.').Truncated(); }
 }  // namespace
 
-TimeControl::TimeControl(QWidget* parent) : QWidget(parent) {
+TimeControl::TimeControl(CustomListBox& table, QWidget* parent) : QWidget(parent), table_(table) {
   resize(127, 38);
   setFocusPolicy(Qt::NoFocus);
 
@@ -161,11 +160,9 @@ void TimeControl::ScaleSegTime() {
   const quint32 length = session->CalcSessTime();
   if (length > kMaxTime) return;
 
-  MainWindow& window = MainWindow::Instance();
-  CustomListBox* table = window.SessionTable();
   // A session shorter than a second has no length to scale from: its times stay.
   const Currency ratio = length == 0 ? Currency::FromInt(1) : Currency::FromInt(Time()).DividedBy(length);
-  const int timeColumn = table->FindColByField(SegTime);
+  const int timeColumn = table_.FindColByField(SegTime);
   for (size_t i = 0; i < session->Segments.size(); ++i) {
     const osnSegment& segment = session->Segments[i];
     const quint16 g = segment.Value(SegTime);
@@ -174,14 +171,13 @@ void TimeControl::ScaleSegTime() {
     const int64_t v = (ratio * g).Rounded();
     const int row = static_cast<int>(segment.SegNum);
     if (v > kMaxSegTime) {
-      table->SetSelected(row, true);
+      table_.SetSelected(row, true);
       continue;
     }
-    table->SetSelected(row, false);
-    table->SetCell(row, timeColumn, ValueText::FormatHundredths(v));
+    table_.SetSelected(row, false);
+    table_.SetCell(row, timeColumn, ValueText::FormatHundredths(v));
   }
-  table->ShowDiffs = true;
-  osnSession::Update(window);
+  osnSession::CommitEdit(table_.View(), osnSession::Diffs::Show);
   if (length == 0 && Globals::CurSession)
     SetTime(static_cast<quint16>(std::min<quint32>(Globals::CurSession->CalcSessTime(), kMaxTime)));
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CustomListBox;
 class QLabel;
 class QLineEdit;
 class UpDownArrows;
@@ -10,13 +11,14 @@ class UpDownArrows;
 // The hours:minutes:seconds control that shows the session length. A step of its
 // arrows, or of the up and down keys in one of its fields, moves the length by an
 // hour, a minute or a second (after the field that last had the focus) and scales
-// every segment time of the current session to the new length.
+// every segment time of the current session to the new length, through the
+// session table it is made with.
 class TimeControl : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kMaxTime = 65535;
 
-  explicit TimeControl(QWidget* parent = nullptr);
+  explicit TimeControl(CustomListBox& table, QWidget* parent = nullptr);
 
   // The shown length in whole seconds: the three fields' sum, held to 0..65535.
   quint16 Time() const;
@@ -50,6 +52,7 @@ class TimeControl : public QWidget {
   void FieldGotFocus(QLineEdit* field);
   void StepFromArrows(int key);
 
+  CustomListBox& table_;
   QLabel* colonLabel_;
   UpDownArrows* timeUpDown_;
   QLineEdit* secText_;

@@ -30,7 +30,8 @@ class SegWindow : public QWidget {
   static SegWindow* Existing();
   // Closes the open detail window, committing its row; builds none.
   static void CloseIfOpen();
-  // The session table that new detail windows walk.
+  // The session table that new detail windows walk and write their edits into;
+  // they commit them to the view the table was made with.
   static void BindSessionTable(CustomListBox* table);
   // The session table's double-click: the window on row (ignored when it lies
   // outside the table), just below mainWindow, inside the screen, shown in front.

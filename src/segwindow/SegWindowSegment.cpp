@@ -85,8 +85,7 @@ void SegWindow::UpdateSession() {
   }
   // Leaving a segment as it was changes nothing: no rebuild, no undo step.
   if (!changed) return;
-  table->ShowDiffs = true;
-  osnSession::Update();
+  osnSession::CommitEdit(table->View(), osnSession::Diffs::Show);
 }
 
 void SegWindow::PopupSWave_Change(PopUpControl* list) { SpinSPW()->setVisible(list->ListIndex() == 1); }

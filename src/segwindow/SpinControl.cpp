@@ -1,8 +1,8 @@
 #include "segwindow/SpinControl.h"
 
-#include "mainwindow/UpDownArrows.h"
 #include "segwindow/SegWindow.h"
 #include "session/ValueText.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class osnSession;
@@ -75,10 +74,3 @@ class SessionView {
   enum HeaderChoice { VersionChoice, ColourModeChoice, ColourSetChoice };
   virtual int HeaderChoiceIndex(HeaderChoice which) const = 0;
 };
-
-namespace Globals {
-// The view that shows sessions; the accessor creates the main window on first use.
-void SetViewAccessor(std::function<SessionView&()> accessor);
-SessionView& View();
-bool HasView();
-}  // namespace Globals

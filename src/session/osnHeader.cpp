@@ -22,21 +22,21 @@ quint16 osnHeader::Value(quint8 i) const { return Session->WordAt(2ull * i).valu
 void osnHeader::SetValue(quint8 i, quint16 v) { Session->SetWordAt(2ull * i, v); }
 
 QString osnHeader::ValAsString(quint8 i) const {
-  if (i > 5) return QString();
+  if (i > GCS) return QString();
   const quint16 w = Value(i);
-  if (i == 4) return w < CCMNames.size() ? CCMNames[w] : QString();
-  if (i == 5) return w < GCSNames.size() ? GCSNames[w] : QString();
+  if (i == CCM) return w < CCMNames.size() ? CCMNames[w] : QString();
+  if (i == GCS) return w < GCSNames.size() ? GCSNames[w] : QString();
   return QString::number(w);
 }
 
 void osnHeader::SetValAsString(quint8 i, const QString& text) {
   int64_t v = -1;
-  if (i == 2) {
+  if (i == SessLength) {
     // Session length: whole seconds, full stop as decimal point, truncated.
     v = Currency::ParseLeading(text, u'.').Truncated();
-  } else if (i == 4) {
+  } else if (i == CCM) {
     v = ValueText::IndexOfName(CCMNames, text);
-  } else if (i == 5) {
+  } else if (i == GCS) {
     v = ValueText::IndexOfName(GCSNames, text);
   }
   // Only values 0..99 are written; anything else (including numbers outside the

@@ -13,8 +13,13 @@ class osnHeader {
  public:
   explicit osnHeader(osnSession& session) : Session(&session) {}
 
-  static const QStringList CCMNames;  // colour control modes, header word 4
-  static const QStringList GCSNames;  // global colour sets, header word 5
+  // The header words by index: segment count, one more than the word where segment
+  // 0 begins, session length in seconds, format version, colour control mode and
+  // global colour set.
+  enum Word : quint8 { SegCount, FirstSegWord, SessLength, FormatVersion, CCM, GCS };
+
+  static const QStringList CCMNames;  // colour control modes, word CCM
+  static const QStringList GCSNames;  // global colour sets, word GCS
 
   quint16 Value(quint8 i) const;
   void SetValue(quint8 i, quint16 v);

@@ -12,6 +12,8 @@ enum SegField : quint8 {
   SegTime = 0, Beat, PitchL, PitchR, PhaseL, PhaseS, DepthL, DepthS, Bright, SoundVolume,
   SWave, SModWave, LModWave, LModPW, SPW, SModPW, SegCS, Red, Green, Blue,
 };
+// The bit of field k (0-19) in a set of fields.
+constexpr quint32 FieldBit(quint8 k) { return quint32{1} << k; }
 
 // Typed access to one segment's 20 fields inside a session's byte image.
 class osnSegment {
@@ -21,7 +23,13 @@ class osnSegment {
   static const QStringList WFNames;  // waveforms, fields 10-12
   static const QStringList CSNames;  // colour sets, field 16
 
-  static bool IsPercentField(quint8 k) { return k < 20 && ((0xEE3F0u >> k) & 1u); }
+  // The byte fields shown as whole percent: phases, depths, brightness, volume,
+  // pulse widths and colour levels.
+  static constexpr quint32 PercentFields = FieldBit(PhaseL) | FieldBit(PhaseS) | FieldBit(DepthL) |
+                                           FieldBit(DepthS) | FieldBit(Bright) | FieldBit(SoundVolume) |
+                                           FieldBit(LModPW) | FieldBit(SPW) | FieldBit(SModPW) | FieldBit(Red) |
+                                           FieldBit(Green) | FieldBit(Blue);
+  static bool IsPercentField(quint8 k) { return k < 20 && (PercentFields & FieldBit(k)); }
   static bool IsWaveField(quint8 k) { return k >= 10 && k <= 12; }
   static bool IsHundredthsField(quint8 k) { return k < 4; }
   // Largest value field k accepts; -1 for indexes that are no field.

@@ -24,26 +24,26 @@ osnSession::osnSession() : Raw(20, '\0') {}
 
 osnSession::osnSession(QByteArray block) : Raw(std::move(block)) {
   Header = std::make_unique<osnHeader>(*this);
-  Segments.resize(Header->Value(0));
+  Segments.resize(Header->Value(osnHeader::SegCount));
 }
 
 quint16 osnSession::HeaderWord(quint8 i) const { return WordAt(2ull * i).value_or(0); }
 
 std::optional<quint64> osnSession::SegsStart() const {
-  const quint16 first = HeaderWord(1);
+  const quint16 first = HeaderWord(osnHeader::FirstSegWord);
   if (first == 0) return std::nullopt;
   return quint64{first} - 1;
 }
 
 qint64 osnSession::SegLength() const {
-  const quint16 version = HeaderWord(3);
+  const quint16 version = HeaderWord(osnHeader::FormatVersion);
   if (version < 2) return 7;
   if (version == 2) return 12;
   return 0;
 }
 
 qint64 osnSession::FieldsPerSeg() const {
-  const quint16 version = HeaderWord(3);
+  const quint16 version = HeaderWord(osnHeader::FormatVersion);
   if (version < 2) return 10;
   if (version == 2) return 20;
   return 0;
@@ -51,7 +51,7 @@ qint64 osnSession::FieldsPerSeg() const {
 
 quint32 osnSession::CalcSessTime() const {
   quint32 total = 0;
-  const size_t count = std::min<size_t>(HeaderWord(0), Segments.size());
+  const size_t count = std::min<size_t>(HeaderWord(osnHeader::SegCount), Segments.size());
   // Read through passing views, so that the list keeps no view for this: a session
   // kept for undo then holds its image and little else.
   auto& self = const_cast<osnSession&>(*this);
@@ -60,27 +60,29 @@ quint32 osnSession::CalcSessTime() const {
 }
 
 bool osnSession::LayoutKnown() const {
-  return Header && HeaderWord(1) > HeaderWords && HeaderWord(3) <= 2;
+  return Header && HeaderWord(osnHeader::FirstSegWord) > HeaderWords && HeaderWord(osnHeader::FormatVersion) <= 2;
 }
 
 QString osnSession::ViewOnlyReason() const {
   if (LayoutKnown()) return QString();
   QString why;
+  const quint16 first = HeaderWord(osnHeader::FirstSegWord);
   if (!Header || Raw.isEmpty())
     why = "The file is empty.";
-  else if (HeaderWord(1) == 0)
+  else if (first == 0)
     why = "Its header does not say where the segments begin (first segment word 0).";
-  else if (HeaderWord(1) <= HeaderWords)
-    why = "Its segments begin inside the header (first segment word " + QString::number(HeaderWord(1)) +
+  else if (first <= HeaderWords)
+    why = "Its segments begin inside the header (first segment word " + QString::number(first) +
           "), so an edit would overwrite the header.";
   else
-    why = "It is in format version " + QString::number(HeaderWord(3)) + ", which this editor does not know.";
+    why = "It is in format version " + QString::number(HeaderWord(osnHeader::FormatVersion)) +
+          ", which this editor does not know.";
   return "This session is shown for viewing only and cannot be edited. " + why;
 }
 
 qint64 osnSession::WholeSegments() const {
   if (!LayoutKnown()) return 0;
-  return static_cast<qint64>(std::min<quint64>(SegmentsInsideImage(), HeaderWord(0)));
+  return static_cast<qint64>(std::min<quint64>(SegmentsInsideImage(), HeaderWord(osnHeader::SegCount)));
 }
 
 std::optional<quint64> osnSession::SegmentStartWord(qint64 n) const {
@@ -106,8 +108,7 @@ void osnSession::FixAndReload() {
 
 void osnSession::SetRepairHandler(std::function<void()> handler) { repairHandler() = std::move(handler); }
 
-bool osnSession::Load(const QByteArray& path, QString* error) {
-  SessionView& view = Globals::View();
+bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error) {
   view.CancelEditing();
   QFile file;
   if (!Platform::OpenForReading(file, path, error)) return false;
@@ -131,7 +132,10 @@ bool osnSession::Load(const QByteArray& path, QString* error) {
   return true;
 }
 
-void osnSession::Update() { Update(Globals::View()); }
+void osnSession::CommitEdit(SessionView& view, Diffs diffs) {
+  if (diffs != Diffs::Keep) view.SetShowDiffs(diffs == Diffs::Show);
+  Update(view);
+}
 
 void osnSession::Update(SessionView& view) {
   const SessionPtr old = Globals::CurSession;
@@ -141,13 +145,13 @@ void osnSession::Update(SessionView& view) {
     Platform::DebugLog("Session not rebuilt: its first segment word is 0.");
     return;
   }
-  if (old->Header->Value(1) <= HeaderWords) {
+  if (old->Header->Value(osnHeader::FirstSegWord) <= HeaderWords) {
     Platform::DebugLog("Session not rebuilt: its segments begin inside the header.");
     return;
   }
   if (!old->LayoutKnown()) {
-    Platform::DebugLog("Session not rebuilt: its format version " + QString::number(old->Header->Value(3)) +
-                       " is not known.");
+    Platform::DebugLog("Session not rebuilt: its format version " +
+                       QString::number(old->Header->Value(osnHeader::FormatVersion)) + " is not known.");
     return;
   }
   const int rows = view.RowCount();
@@ -177,10 +181,12 @@ void osnSession::Update(SessionView& view) {
     const int index = view.HeaderChoiceIndex(which);
     if (index >= 0) h.SetValue(word, static_cast<quint16>(index + offset));
   };
-  choose(3, SessionView::VersionChoice, 1);
-  choose(4, SessionView::ColourModeChoice, 0);
-  if (h.Value(4) != old->Header->Value(4) || h.Value(3) != old->Header->Value(3)) view.CancelEditing();
-  choose(5, SessionView::ColourSetChoice, 0);
+  choose(osnHeader::FormatVersion, SessionView::VersionChoice, 1);
+  choose(osnHeader::CCM, SessionView::ColourModeChoice, 0);
+  if (h.Value(osnHeader::CCM) != old->Header->Value(osnHeader::CCM) ||
+      h.Value(osnHeader::FormatVersion) != old->Header->Value(osnHeader::FormatVersion))
+    view.CancelEditing();
+  choose(osnHeader::GCS, SessionView::ColourSetChoice, 0);
 
   // Bytes the new layout adds start at zero: nothing of the process's memory
   // may reach the file, whatever the field writes below leave untouched.
@@ -205,7 +211,8 @@ void osnSession::Update(SessionView& view) {
   // are then stored from the texts. Only old segments that lie whole in the old
   // image can be carried. Segments begin after the header words, in both images
   // at the same word, so a segment is its bytes alone.
-  const auto oldWhole = static_cast<qint64>(std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(0)));
+  const auto oldWhole =
+      static_cast<qint64>(std::min<size_t>(old->SegmentsInsideImage(), old->Header->Value(osnHeader::SegCount)));
   const bool sameLayout = s->SegLength() == old->SegLength();
   const int carriedFields = static_cast<int>(std::min(old->FieldsPerSeg(), s->FieldsPerSeg()));
   const quint32 carriedMask = (quint32{1} << carriedFields) - 1;
@@ -236,8 +243,8 @@ void osnSession::Update(SessionView& view) {
   }
   // The first segment starts at 0, whatever its row carried.
   if (rows > 0) osnSegment(*s, 0).SetValue(SegTime, 0);
-  h.SetValue(0, static_cast<quint16>(rows));
-  h.SetValue(2, static_cast<quint16>(s->CalcSessTime()));
+  h.SetValue(osnHeader::SegCount, static_cast<quint16>(rows));
+  h.SetValue(osnHeader::SessLength, static_cast<quint16>(s->CalcSessTime()));
   view.NoteRebuilt(s);
   // Segments laid out anew show what they now store, the fields a layout adds too.
   if (!sameLayout) view.ShowStoredTexts();
@@ -247,8 +254,6 @@ void osnSession::Update(SessionView& view) {
     view.SetContentsChanged(true);
   }
 }
-
-bool osnSession::Undo() { return Undo(Globals::View()); }
 
 bool osnSession::Undo(SessionView& view) {
   if (UndoBuffer.empty()) return true;

@@ -86,7 +86,21 @@ class osnSession {
   // cannot be read leaves the current session, the history and the view as they
   // were and returns false with the reason in *error. The path is given as the
   // file system stores it (bytes, not necessarily UTF-8).
-  static bool Load(const QByteArray& path, QString* error = nullptr);
+  static bool Load(const QByteArray& path, SessionView& view, QString* error = nullptr);
+
+  // How the table highlights the cells an edit changed: from this edit on, not at
+  // all, or as it did before the edit.
+  enum class Diffs { Show, Hide, Keep };
+  // The one entry point of every edit, wherever it starts (in-cell editor, row
+  // drag, paste, add, delete, split, header pop-ups, session length, detail
+  // window). An edit travels:
+  //   cell texts -> rebuild -> undo snapshot -> modified flag -> repaint
+  // The edit has written the view's cell texts (or rows); CommitEdit sets the
+  // highlighting and rebuilds the current session from the view (Update), which
+  // keeps the replaced session as an undo snapshot and sets the view's modified
+  // flag when the bytes changed; the flag's change refreshes the window and
+  // repaints the table.
+  static void CommitEdit(SessionView& view, Diffs diffs);
 
   // Rebuilds the current session from the view's table and header choices: a row
   // keeps the stored values of the segment it carries (see SessionView), and only
@@ -98,10 +112,8 @@ class osnSession {
   // adds to the image starts at zero. A session whose layout is not known, or a
   // table of more rows than a session holds, is not rebuilt.
   static void Update(SessionView& view);
-  static void Update();
   // Makes the newest snapshot current again and refills the table.
   static bool Undo(SessionView& view);
-  static bool Undo();
 
   // Splits table row a (1 <= a < RowCount()) in two: inserts the first half as a
   // new row at a; the split row moves to a + 1. Both halves get half of its time;

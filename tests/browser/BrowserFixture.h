@@ -9,8 +9,8 @@
 #include "platform/FakeDialogs.h"
 #include "platform/FakeLauncher.h"
 #include "platform/LogCapture.h"
-#include "session/App.h"
 #include "session/Globals.h"
+#include "shell/App.h"
 
 #include <QComboBox>
 #include <QPointer>

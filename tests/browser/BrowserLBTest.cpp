@@ -2,7 +2,7 @@
 #include "browser/VolumeFixture.h"
 #include "platform/LogCapture.h"
 #include "platform/TrackFixtures.h"
-#include "session/OSNFIleTypes.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -67,7 +67,7 @@ TEST_F(CellPainting, AnEditHighlightsExactlyTheChangedCells) {
   table().SetCell(2, table().FindColByField(SWave), "Square");
   EXPECT_FALSE(table().LookOfCell(2, spw).drawText);
   table().ShowDiffs = true;
-  osnSession::Update();
+  osnSession::Update(*window);
   EXPECT_TRUE(table().LookOfCell(2, spw).drawText);
   EXPECT_TRUE(ChangedLook(2, table().FindColByField(SWave)));
   EXPECT_FALSE(ChangedLook(1, 2));  // the newest snapshot already had that edit
@@ -77,7 +77,7 @@ TEST_F(CellPainting, AnEditHighlightsExactlyTheChangedCells) {
   for (int c = 0; c < 21; ++c) texts << table().Cell(3, c);
   texts[2] = "77.00";
   table().AddRow(texts);
-  osnSession::Update();
+  osnSession::Update(*window);
   EXPECT_FALSE(ChangedLook(4, 2));
 
   table().ReDraw();
@@ -88,9 +88,9 @@ TEST_F(CellPainting, NothingIsHighlightedOnceEveryChangeIsUndone) {
   OpenLettered(3);
   table().SetCell(1, 2, "8.00");
   table().ShowDiffs = true;
-  osnSession::Update();
+  osnSession::Update(*window);
   EXPECT_TRUE(ChangedLook(1, 2));
-  osnSession::Undo();
+  osnSession::Undo(*window);
   ASSERT_TRUE(table().ShowDiffs);
   ASSERT_TRUE(osnSession::UndoBuffer.empty());
   EXPECT_FALSE(ChangedLook(1, 2));

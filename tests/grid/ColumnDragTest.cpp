@@ -69,7 +69,7 @@ TEST_F(ColumnDrag, SwapsAtTheCentreBothWaysWithoutTouchingTheSession) {
   EXPECT_TRUE(osnSession::UndoBuffer.empty());
   EXPECT_EQ(window->windowTitle(), title);
   // Every field is read back from the column that now shows it: a rebuild changes nothing.
-  osnSession::Update();
+  osnSession::Update(*window);
   EXPECT_EQ(Globals::CurSession->Raw, raw);
   EXPECT_TRUE(osnSession::UndoBuffer.empty());
 }

@@ -46,8 +46,8 @@ TEST_F(RowDrag, APlainDragMovesTheRowsAsOneUndoStep) {
   EXPECT_EQ(Globals::CurSession->Segments[0].Value(SegTime), 0);
   EXPECT_EQ(osnSession::UndoBuffer.size(), 2u);
 
-  osnSession::Undo();
-  osnSession::Undo();
+  osnSession::Undo(*window);
+  osnSession::Undo(*window);
   EXPECT_EQ(Beats(), BeatsOf({1, 2, 3, 4, 5}));
 }
 

@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 #include "charts/Figure.h"
-#include "mainwindow/DesignedArea.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
-#include "mainwindow/UpDownArrows.h"
-#include "session/MainMenuBar.h"
+#include "shell/MainMenuBar.h"
+#include "widgets/DesignedArea.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QAction>
 #include <QComboBox>

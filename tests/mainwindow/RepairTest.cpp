@@ -2,8 +2,8 @@
 #include "WindowFixture.h"
 #include "platform/FakeLauncher.h"
 #include "platform/Resources.h"
-#include "session/OSNFIleTypes.h"
-#include "session/osnSessionRepair.h"
+#include "shell/OSNFIleTypes.h"
+#include "shell/osnSessionRepair.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

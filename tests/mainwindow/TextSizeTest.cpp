@@ -1,7 +1,7 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
 #include "grid/CustomCell.h"
-#include "mainwindow/UpDownArrows.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QComboBox>
 #include <QFontInfo>

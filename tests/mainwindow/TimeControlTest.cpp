@@ -1,7 +1,7 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
 #include "mainwindow/TimeControl.h"
-#include "mainwindow/UpDownArrows.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QImage>
 #include <QLabel>

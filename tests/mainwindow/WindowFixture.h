@@ -3,8 +3,8 @@
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FakeDialogs.h"
-#include "session/App.h"
 #include "session/Globals.h"
+#include "shell/App.h"
 
 #include <QFile>
 #include <QTemporaryDir>

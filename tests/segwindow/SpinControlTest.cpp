@@ -1,7 +1,7 @@
 #include "SegWindowFixture.h"
 
-#include "mainwindow/UpDownArrows.h"
 #include "session/ValueText.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QLabel>
 #include <QTest>

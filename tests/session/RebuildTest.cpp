@@ -166,6 +166,28 @@ TEST_F(Rebuild, ThreeEditsAndThreeUndos) {
   EXPECT_EQ(Raw(), original);
 }
 
+// Every edit ends in CommitEdit: it sets the highlighting as asked, or leaves it,
+// and then rebuilds with undo and the modified flag.
+TEST_F(Rebuild, ACommittedEditSetsTheHighlightingThenRebuilds) {
+  struct Case {
+    osnSession::Diffs diffs;
+    bool before, after;
+  };
+  for (const Case c : {Case{osnSession::Diffs::Show, false, true}, Case{osnSession::Diffs::Hide, true, false},
+                       Case{osnSession::Diffs::Keep, true, true}, Case{osnSession::Diffs::Keep, false, false}}) {
+    Show(ExampleV2());
+    osnSession::UndoBuffer.clear();
+    view.modified = false;
+    view.showDiffs = c.before;
+    view.rows[1][2] = "7.00";
+    osnSession::CommitEdit(view, c.diffs);
+    EXPECT_EQ(view.showDiffs, c.after);
+    EXPECT_EQ(Globals::CurSession->Segments[1].ValAsString(Beat), "7.00");
+    EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
+    EXPECT_TRUE(view.modified);
+  }
+}
+
 namespace {
 // Fresh heap memory is filled with a pattern while one lives, so that a byte the
 // rebuild forgets to set shows as something other than 0.

@@ -1,4 +1,4 @@
-#include "session/MainMenuBar.h"
+#include "shell/MainMenuBar.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -74,7 +74,7 @@ void MainMenuBar::Untitled1() {
 
 void MainMenuBar::Untitled2() {
   AddMenu("ToolsMenu", "Tools");
-  AddItem("ToolsMenu", "ToolsBrowser", "Oriven/Selvra Browser...", "", true);
+  AddItem("ToolsMenu", "ToolsBrowser", ToolsBrowserCaption, "", true);
   AddItem("ToolsMenu", "UntitledSeparator", "-", "", true);
   AddItem("ToolsMenu", "ToolsUpdate", "Update Firmware", "", true);
 }

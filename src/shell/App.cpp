@@ -1,4 +1,4 @@
-#include "session/App.h"
+#include "shell/App.h"
 
 #include "platform/Dialogs.h"
 #include "platform/NativeFiles.h"
@@ -25,7 +25,7 @@ void App::Event_OpenDocument(const QString& path) { Event_OpenDocument(QFile::en
 void App::Event_OpenDocument(const QByteArray& path) {
   if (path.isEmpty()) return;
   QString error;
-  if (!osnSession::Load(path, &error)) {
+  if (!osnSession::Load(path, documentView_(), &error)) {
     Platform::dialogs().Message("The file '" + Platform::DisplayName(path) + "' could not be opened: " + error,
                                 "Lumacraft", Platform::Dialogs::Icon::Warning);
   }

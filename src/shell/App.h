@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <functional>
 
+class SessionView;
+
 // The editor's application object. Every road that opens a session ends in
 // Event_OpenDocument.
 class App : public QApplication {
@@ -25,9 +27,9 @@ class App : public QApplication {
   QString Version() const { return applicationVersion(); }
 
   void Event_Open();
-  // Opens path as the current session. A file that cannot be read leaves the
-  // current session as it was and tells the user why. A path given as bytes is
-  // the file system's own (a file name need not be UTF-8).
+  // Opens path as the current session, shown in the document view. A file that
+  // cannot be read leaves the current session as it was and tells the user why. A
+  // path given as bytes is the file system's own (a file name need not be UTF-8).
   void Event_OpenDocument(const QString& path);
   void Event_OpenDocument(const QByteArray& path);
   // The desktop's request to open a file (command line, file-open event): asks
@@ -36,10 +38,14 @@ class App : public QApplication {
   void OpenFromDesktop(const QByteArray& path);
   // Answers true when the pending replacement must not go on.
   void SetUnsavedChangesQuestion(std::function<bool()> ask) { askBeforeReplacing_ = std::move(ask); }
+  // The view that shows the opened session: the main window, which the accessor
+  // creates on first use.
+  void SetDocumentView(std::function<SessionView&()> view) { documentView_ = std::move(view); }
 
  protected:
   bool event(QEvent* e) override;
 
  private:
   std::function<bool()> askBeforeReplacing_;
+  std::function<SessionView&()> documentView_;
 };

@@ -1,4 +1,4 @@
-#include "mainwindow/UpDownArrows.h"
+#include "widgets/UpDownArrows.h"
 
 #include <QMouseEvent>
 #include <QPainter>

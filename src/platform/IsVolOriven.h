@@ -16,8 +16,4 @@ namespace Globals {
 std::optional<Platform::Volume> IsVolOriven(int index, const Platform::Volume& volume,
                                             Platform::DiskInfo& disks);
 
-// The same for the volume at index in the system's list of mounted volumes, asking
-// the system's disk information; nothing when no volume has that index.
-std::optional<Platform::Volume> IsVolOriven(int index);
-
 }  // namespace Globals

@@ -1,4 +1,4 @@
-#include "mainwindow/DesignedArea.h"
+#include "widgets/DesignedArea.h"
 
 DesignedArea::DesignedArea(QSize designedSize, QWidget* parent) : QWidget(parent), designedSize_(designedSize) {
   resize(designedSize);

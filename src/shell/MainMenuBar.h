@@ -24,6 +24,11 @@ class MainMenuBar : public QObject {
   // A menu bar widget showing the menus, for a window.
   QMenuBar* CreateMenuBarWidget(QWidget* parent) const;
 
+  // Captions of the Tools menu's device-browser item: while a device is known (the
+  // item as built), and while none is.
+  static constexpr const char* ToolsBrowserCaption = "Oriven/Selvra Browser...";
+  static constexpr const char* NoDeviceCaption = "No Oriven or Selvra Found";
+
  signals:
   // A menu is about to open: the window brings the items' enabled states up to date.
   void MenuAboutToShow();

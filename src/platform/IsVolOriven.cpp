@@ -1,7 +1,6 @@
-#include "session/IsVolOriven.h"
+#include "platform/IsVolOriven.h"
 
 #include "platform/DebugLog.h"
-#include "platform/VolumeSource.h"
 
 #include <array>
 
@@ -50,13 +49,6 @@ std::optional<Platform::Volume> IsVolOriven(int index, const Platform::Volume& v
   }
   if (found[0].isEmpty()) return std::nullopt;
   return volume;
-}
-
-std::optional<Platform::Volume> IsVolOriven(int index) {
-  const QList<Platform::Volume> volumes = Platform::SystemVolumeSource()->MountedVolumes();
-  if (index < 0 || index >= volumes.size()) return std::nullopt;
-  auto disks = Platform::SystemDiskInfo();
-  return IsVolOriven(index, volumes[index], *disks);
 }
 
 }  // namespace Globals

@@ -1,4 +1,4 @@
-#include "session/osnSessionRepair.h"
+#include "shell/osnSessionRepair.h"
 
 #include "platform/DebugLog.h"
 #include "platform/Dialogs.h"
@@ -55,8 +55,9 @@ void osnSessionRepair::FixAndReload() {
   }
   // One step to the segments the image holds whole, never fewer than one less
   // than promised, so each repair makes progress however the damage lies.
-  const quint16 count = s->Header->Value(0);
-  if (count > 0) s->Header->SetValue(0, static_cast<quint16>(std::min<qint64>(s->WholeSegments(), count - 1)));
+  const quint16 count = s->Header->Value(osnHeader::SegCount);
+  if (count > 0)
+    s->Header->SetValue(osnHeader::SegCount, static_cast<quint16>(std::min<qint64>(s->WholeSegments(), count - 1)));
 
   Platform::Dialogs& dialogs = Platform::dialogs();
   dialogs.Message(MismatchMessage);

@@ -1,4 +1,4 @@
-#include "session/OSNFIleTypes.h"
+#include "shell/OSNFIleTypes.h"
 
 #include <QFileInfo>
 #include <optional>

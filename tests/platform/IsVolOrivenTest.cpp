@@ -1,4 +1,4 @@
-#include "session/IsVolOriven.h"
+#include "platform/IsVolOriven.h"
 
 #include "platform/FakeDevices.h"
 #include "platform/LogCapture.h"
@@ -77,13 +77,6 @@ TEST(IsVolOriven, FailingQueryLogsItsCodeAndNothingElse) {
   LogCapture log;
   EXPECT_FALSE(Globals::IsVolOriven(2, MakeVolume(kMount), disks).has_value());
   EXPECT_EQ(log.Lines(), QStringList{"Shell Error: 1"});
-}
-
-TEST(IsVolOriven, VolumeIndexBeyondTheMountedVolumesIsNoDevice) {
-  LogCapture log;
-  EXPECT_FALSE(Globals::IsVolOriven(1 << 20).has_value());
-  EXPECT_FALSE(Globals::IsVolOriven(-1).has_value());
-  EXPECT_TRUE(log.Lines().isEmpty());
 }
 
 }  // namespace

@@ -244,3 +244,32 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, LoopSwap,
                          ::testing::Values(std::pair{"exfat", "exfat"}, std::pair{"exfat", "ext4"},
                                            std::pair{"ext4", "ext4"}),
                          [](const auto& info) { return std::string(info.param.first) + "_to_" + info.param.second; });
+
+// The device's volume is unmounted and another one mounted at its place before the eject:
+// that one is never ejected. Mounted again elsewhere, the device is ejected there.
+TEST_F(LoopWizard, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  for (int page : {1, 2, 4}) {  // found, emptied, copied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  const QString device = LinuxEjector::BlockDeviceOf(mount);
+  ASSERT_TRUE(RunTool("umount", {mount}));
+  ASSERT_FALSE(Volume(tmp.filePath("photos.img"), "Oriven AVS", "ext4", mount, "photo.jpg", "a photo").isEmpty());
+
+  wizard.Next();
+  EXPECT_TRUE(steps.ejected.empty());
+  EXPECT_TRUE(IsMountPoint(mount));
+  EXPECT_EQ(Items(mount), "photo.jpg");
+  EXPECT_EQ(wizard.Page(), 4);
+  EXPECT_EQ(ask.messages,
+            std::vector<std::string>{EjectFailureMessage("Oriven", "The device is no longer mounted.", "\n")});
+
+  ASSERT_TRUE(Mount(device, second));
+  wizard.Next();
+  EXPECT_EQ(steps.ejected, std::vector<std::string>{second.toStdString()});
+  EXPECT_FALSE(IsMountPoint(second));
+  EXPECT_EQ(Items(mount), "photo.jpg");
+  EXPECT_EQ(wizard.Page(), 5);
+}

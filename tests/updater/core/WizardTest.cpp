@@ -374,3 +374,24 @@ TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
   EXPECT_EQ(o.step.starts, (std::vector<std::string>{Path("OrivenFW2.12.bin") + " -> /media/dev", "eject /media/dev",
                                                      "eject /media/again"}));
 }
+
+// Before the eject the device's file system was unmounted and another volume mounted at
+// its place: nothing is ejected, and the user is told.
+TEST_F(WizardTest, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
+  OwnWizard o(volumes.files, resources);
+  o.wizard.Next();
+  o.wizard.Next();
+  o.wizard.Next();
+  o.device.Items = {"OrivenFW2.12.bin"};
+  o.step.Finish();
+  ASSERT_EQ(o.view.page, 4);
+  o.vols.Unplug("/media/dev");
+  o.vols.Add("/media/dev", "Oriven AVS", {"photo.jpg"}).Identity = "another";
+  o.wizard.Next();
+  EXPECT_FALSE(o.step.Running());
+  EXPECT_EQ(o.step.starts.size(), 1u);  // the copy only
+  EXPECT_EQ(o.view.page, 4);
+  EXPECT_TRUE(o.view.enabled);
+  EXPECT_EQ(o.ask.messages,
+            std::vector<std::string>{EjectFailureMessage("Oriven", "The device is no longer mounted.", "\n")});
+}

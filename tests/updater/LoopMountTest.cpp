@@ -214,26 +214,30 @@ TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
 }
 
 // Another file system on the device node of the recognised one (another stick in the same
-// port) is no device: its firmware.bin stays.
+// port) is no device: its firmware.bin stays. The swap happens while the open dialog of
+// Shift+Next is up (the device watch is off by then).
 class LoopSwap : public LoopWizard, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
 TEST_P(LoopSwap, AnotherFileSystemOnTheSameDeviceIsNotTheDevice) {
   const auto [recognised, other] = GetParam();
   const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", recognised, mount, "firmware.bin", "old");
   if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount " << recognised << " on a loop device here";
+  if (!MakeImage(tmp.filePath("other.img"), "ZUVA Update", other)) GTEST_SKIP() << "cannot make " << other;
+  ASSERT_NE(ReadSuperblock(tmp.filePath("other.img")).Uuid, ReadSuperblock(tmp.filePath("device.img")).Uuid);
   wizard.Next();
   ASSERT_EQ(wizard.Page(), 1);
 
-  if (!MakeImage(tmp.filePath("other.img"), "ZUVA Update", other)) GTEST_SKIP() << "cannot make " << other;
-  ASSERT_NE(ReadSuperblock(tmp.filePath("other.img")).Uuid, ReadSuperblock(tmp.filePath("device.img")).Uuid);
-  ASSERT_TRUE(RunTool("umount", {mount}));
-  ASSERT_TRUE(RunTool("losetup", {"-d", loop}));
-  ASSERT_EQ(Attach(tmp.filePath("other.img"), loop), loop) << "the loop device was taken meanwhile";
-  if (!Mount(loop, mount, other)) GTEST_SKIP() << "cannot mount " << other << " here";
-  QDir(mount).rmdir("lost+found");
-  WriteFile(mount + "/firmware.bin", "someone else's");
-
+  bool swapped = false;
+  ask.whileOpen = [&, loop = loop, other = other] {
+    swapped = RunTool("umount", {mount}) && RunTool("losetup", {"-d", loop}) &&
+              Attach(tmp.filePath("other.img"), loop) == loop && Mount(loop, mount, other);
+    QDir(mount).rmdir("lost+found");
+    if (swapped) WriteFile(mount + "/firmware.bin", "someone else's");
+  };
+  ask.answers = {tmp.filePath("OrivenFW2.12.bin").toStdString()};
+  keys.shift = true;
   wizard.Next();
+  ASSERT_TRUE(swapped) << "the loop device could not be attached to the other image";
   EXPECT_EQ(wizard.Page(), 0);
   EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
   EXPECT_EQ(Items(mount), "firmware.bin");

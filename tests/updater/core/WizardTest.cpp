@@ -65,6 +65,14 @@ struct OwnWizard {
         wizard{WizardServices{&view, &vols, &step, &step, &ask, &keys, &resources, "\n"}} {
     vols.files = files;
   }
+  // Finds the device, empties it and copies the built-in image: page 4.
+  void ToPageFour() {
+    wizard.Next();
+    wizard.Next();
+    wizard.Next();
+    device.Items = {"OrivenFW2.12.bin"};
+    step.Finish();
+  }
   RecordingView view;
   FakeVolumes vols;
   FakeVolumes::Vol& device;
@@ -352,11 +360,7 @@ TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
 // place: not ejected. The next click ejects it there.
 TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
   OwnWizard o(volumes.files, resources);
-  o.wizard.Next();
-  o.wizard.Next();
-  o.wizard.Next();
-  o.device.Items = {"OrivenFW2.12.bin"};
-  o.step.Finish();
+  o.ToPageFour();
   ASSERT_EQ(o.view.page, 4);
   o.vols.Add("/media/again", "ZUVA Update", {"OrivenFW2.12.bin"}).Identity = "/media/dev";  // the same file system
   o.wizard.Next();
@@ -379,11 +383,7 @@ TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
 // its place: nothing is ejected, and the user is told.
 TEST_F(WizardTest, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
   OwnWizard o(volumes.files, resources);
-  o.wizard.Next();
-  o.wizard.Next();
-  o.wizard.Next();
-  o.device.Items = {"OrivenFW2.12.bin"};
-  o.step.Finish();
+  o.ToPageFour();
   ASSERT_EQ(o.view.page, 4);
   o.vols.Unplug("/media/dev");
   o.vols.Add("/media/dev", "Oriven AVS", {"photo.jpg"}).Identity = "another";

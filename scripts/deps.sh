@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2
   util-linux
   libblkid-dev e2fsprogs
+  # exFAT volumes for the loop-mount tests; FUSE mounts them where the kernel has no driver
+  exfatprogs exfat-fuse
   libmpg123-dev libsndfile1-dev
   xdg-utils
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest wine64 xvfb

@@ -8,6 +8,8 @@
 namespace Flashwell {
 namespace {
 constexpr int kEjectTimeoutMs = 120000;
+// What udisksctl says (untranslated) when its daemon cannot be reached.
+constexpr QLatin1StringView kNoDaemon("Error connecting to the udisks daemon");
 
 StepResult Failed(const Platform::CommandResult& r, const QString& program) {
   QString reason = r.Output.trimmed();
@@ -46,7 +48,10 @@ StepResult LinuxEjector::Eject(const QString& mountPoint) const {
   // udisks is missing, its daemon is not running, or it refused: the system's umount.
   const Platform::CommandResult unmount = run_("umount", {mountPoint});
   if (unmount.ExitCode == 0) return {};
-  return udisks.ExitCode == Platform::kFailedToStart ? Failed(unmount, "umount") : Failed(udisks, "udisksctl");
+  // The reason is udisks' only when udisks reached its daemon and that refused; where
+  // udisks could not act at all, umount's tells what holds the volume.
+  const bool udisksActed = udisks.ExitCode != Platform::kFailedToStart && !udisks.Output.contains(kNoDaemon);
+  return udisksActed ? Failed(udisks, "udisksctl") : Failed(unmount, "umount");
 }
 
 Platform::CommandResult LinuxEjector::RunWithMessages(const QString& program, const QStringList& args) {

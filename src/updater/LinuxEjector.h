@@ -13,8 +13,9 @@ namespace Flashwell {
 // Ejects the device volume on a worker thread: udisks unmounts the file system and
 // powers the drive off ("udisksctl unmount", then "power-off", never asking for a
 // password); where udisks is missing, not running or refuses, "umount" unmounts it.
-// When both fail, udisks' message is the reason given. Programs are run with an
-// argument list.
+// When both fail, the reason given is udisks' message where its daemon refused, and
+// umount's where udisks is missing or its daemon cannot be reached. Programs are run
+// with an argument list.
 class LinuxEjector : public Ejector {
  public:
   using DeviceOf = std::function<QString(const QString& mountPoint)>;

@@ -3,6 +3,7 @@
 #include "platform/VolumeSource.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
@@ -52,22 +53,46 @@ QList<MountedVolume> SystemMounts() {
   return list;
 }
 
-QString SuperblockLabel(const QString& device) {
-  if (!device.startsWith("/dev/")) return QString();
-  blkid_probe probe = blkid_new_probe_from_filename(device.toLocal8Bit().constData());
-  if (!probe) return QString();
-  QString label;
+Superblock ReadSuperblock(const QString& device) {
+  Superblock found;
+  blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
+  if (!probe) return found;
   blkid_probe_enable_superblocks(probe, 1);
-  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
-  const char* value = nullptr;
-  std::size_t size = 0;
-  if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "LABEL", &value, &size) == 0 && value)
-    label = QString::fromUtf8(value);
+  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID | BLKID_SUBLKS_LABEL);
+  if (blkid_do_safeprobe(probe) == 0) {
+    found.Read = true;
+    const auto value = [probe](const char* name) {
+      const char* text = nullptr;
+      return blkid_probe_lookup_value(probe, name, &text, nullptr) == 0 && text ? QString::fromUtf8(text) : QString();
+    };
+    found.Type = value("TYPE");
+    found.Uuid = value("UUID");
+    found.Label = value("LABEL");
+  }
   blkid_free_probe(probe);
-  return label;
+  return found;
 }
 
-LinuxVolumes::LinuxVolumes(MountList mounts) : mounts_(std::move(mounts)) {}
+QString SuperblockLabel(const QString& device) {
+  return device.startsWith("/dev/") ? ReadSuperblock(device).Label : QString();
+}
+
+QString MountedFileSystem(const MountedVolume& volume) {
+  if (const Superblock s = ReadSuperblock(volume.Device); s.Read) return s.Type + " " + s.Uuid;
+  std::error_code error;
+  const fs::path device = fs::canonical(Utf8Path(volume.Device.toStdString()), error);
+  if (error) return QString();
+  fs::directory_iterator it("/dev/disk/by-uuid", error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    if (fs::canonical(it->path(), ignored) == device)
+      return volume.FileSystemType + " " + QString::fromStdString(Utf8(it->path().filename()));
+  }
+  return QString();
+}
+
+LinuxVolumes::LinuxVolumes(MountList mounts, FileSystemOf fileSystem)
+    : mounts_(std::move(mounts)), fileSystem_(std::move(fileSystem)) {}
 
 int LinuxVolumes::VolumeCount() {
   last_ = mounts_();
@@ -101,6 +126,13 @@ std::string LinuxVolumes::VolumeIdentity(const std::string& volume) {
   if (!v || ::stat(volume.c_str(), &status) != 0) return std::string();
   std::string identity = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
   if (!v->Device.isEmpty()) identity += " " + v->Device.toStdString();
+  // The device number and the device stay the same when another file system is mounted
+  // from the same device node (another stick in the same port): its superblock tells.
+  if (v->Device.startsWith("/dev/")) {
+    const QString fileSystem = fileSystem_(*v);
+    if (fileSystem.isEmpty()) return std::string();
+    identity += " " + fileSystem.toStdString();
+  }
   return identity;
 }
 

@@ -18,13 +18,31 @@ struct MountedVolume {
 
 using MountList = std::function<QList<MountedVolume>()>;
 
+// Which file system a mounted volume holds: its type and UUID (a FAT or exFAT volume's
+// serial number) as one text; empty when that cannot be told.
+using FileSystemOf = std::function<QString(const MountedVolume&)>;
+
 // The mounted volumes from QStorageInfo: the root file system first (volume 0), then the
 // others in the system's order, without pseudo and network file systems.
 QList<MountedVolume> SystemMounts();
 
+// What the superblock on a block device ("/dev/sdb1") or in an image file says, read
+// by probing it (without udev). Read is false when it cannot be read or holds no file
+// system that can be told.
+struct Superblock {
+  bool Read = false;
+  QString Type, Uuid, Label;
+};
+Superblock ReadSuperblock(const QString& device);
+
 // The label stored in the file system on a block device ("/dev/sdb1"); empty when
 // the device cannot be read or has none.
 QString SuperblockLabel(const QString& device);
+
+// The file system mounted from a volume's block device, read from its superblock. Where
+// the device cannot be read (a user without access to it), the UUID comes from the
+// system's /dev/disk/by-uuid links and the type from the mount list.
+QString MountedFileSystem(const MountedVolume& volume);
 
 // Flashwell's volumes on Linux: the mount list (the system's, or one given by tests)
 // and the volume's top folder, read and changed through the file system. A volume's
@@ -32,13 +50,15 @@ QString SuperblockLabel(const QString& device);
 // (without udev, as in containers, the desktop knows none).
 class LinuxVolumes : public VolumeFiles {
  public:
-  explicit LinuxVolumes(MountList mounts = SystemMounts);
+  explicit LinuxVolumes(MountList mounts = SystemMounts, FileSystemOf fileSystem = MountedFileSystem);
 
   int VolumeCount() override;
   std::string VolumePath(int i) override;
   std::vector<std::string> TopLevelNames(const std::string& volume) override;
   std::string VolumeLabel(const std::string& volume) override;
-  // The file system's device number ("8:17") and the device it is mounted from.
+  // The file system's device number ("8:17"), the device it is mounted from and, for a
+  // block device, the file system's type and UUID ("8:17 /dev/sdb1 exfat 1A2B-3C4D"):
+  // another file system on the same device node gives another text.
   std::string VolumeIdentity(const std::string& volume) override;
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
   bool IgnoresCase(const std::string& volume) override;
@@ -47,6 +67,7 @@ class LinuxVolumes : public VolumeFiles {
  private:
   const MountedVolume* Find(const std::string& volume);
   MountList mounts_;
+  FileSystemOf fileSystem_;
   QList<MountedVolume> last_;  // the list as last read, for the calls of one step
 };
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,7 +30,9 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
   Touch(tmp.filePath("elsewhere/target"));
   ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), vol + "/dirlink"));
   QList<MountedVolume> mounts{{"/", "", "", "ext4"}, {vol, "ZVR Update", "/dev/sdz1", "vfat"}};
-  LinuxVolumes volumes([&] { return mounts; });
+  QString uuid = "1A2B-3C4D";  // of the file system on whichever device; empty: cannot be told
+  LinuxVolumes volumes([&] { return mounts; },
+                       [&](const MountedVolume& m) { return uuid.isEmpty() ? uuid : m.FileSystemType + " " + uuid; });
   const std::string v = vol.toStdString();
 
   std::vector<std::string> names = volumes.TopLevelNames(v);
@@ -50,11 +53,18 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
   struct stat status {};
   ASSERT_EQ(::stat(vol.toLocal8Bit().constData(), &status), 0);
   const std::string number = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdz1");
+  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdz1 vfat 1A2B-3C4D");
   EXPECT_EQ(volumes.VolumeIdentity(tmp.filePath("other").toStdString()), "");  // not a mounted volume
   mounts << MountedVolume{vol, "ZVR Update", "/dev/sdy1", "vfat"};  // another one mounted over it
-  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdy1");
+  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdy1 vfat 1A2B-3C4D");
   mounts.removeLast();
+  uuid = "5E6F-7A8B";  // another file system on the same device node
+  EXPECT_EQ(volumes.VolumeIdentity(v), number + " /dev/sdz1 vfat 5E6F-7A8B");
+  uuid.clear();
+  EXPECT_EQ(volumes.VolumeIdentity(v), "");
+  mounts.back().Device.clear();  // no block device: the device number alone
+  EXPECT_EQ(volumes.VolumeIdentity(v), number);
+  mounts.back() = {vol, "ZVR Update", "/dev/sdz1", "vfat"};
   EXPECT_EQ(volumes.VolumeLabel(v), "ZVR Update");
   EXPECT_THROW(volumes.TopLevelNames(tmp.filePath("missing").toStdString()), IOError);
   EXPECT_THROW(volumes.RemoveTopLevelItem(tmp.filePath("missing").toStdString(), "x"), IOError);
@@ -89,4 +99,26 @@ TEST(LinuxVolumes, SystemMountsStartWithTheRoot) {
   }
   EXPECT_EQ(SuperblockLabel("/not/a/device"), "");
   EXPECT_EQ(SuperblockLabel("/dev/does-not-exist"), "");
+  EXPECT_EQ(MountedFileSystem({"/media/x", "ZVR Update", "/dev/does-not-exist", "vfat"}), "");
+}
+
+// The superblock of an ext4 image made here: its type, UUID and label, as the device's
+// would be read.
+TEST(LinuxVolumes, ReadsTheSuperblock) {
+  QTemporaryDir tmp;
+  const QString image = tmp.filePath("ext4.img");
+  const QString uuid = "0b7c9f1e-2d34-4a5b-8c6d-7e8f9a0b1c2d";
+  {
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(4 << 20));
+  }
+  QProcess mkfs;
+  mkfs.start("mkfs.ext4", {"-q", "-F", "-L", "ZVR Update", "-U", uuid, image});
+  if (!mkfs.waitForFinished(60000) || mkfs.exitCode() != 0) GTEST_SKIP() << "mkfs.ext4 is not available";
+  const Superblock s = ReadSuperblock(image);
+  EXPECT_TRUE(s.Read);
+  EXPECT_EQ(s.Type, "ext4");
+  EXPECT_EQ(s.Uuid, uuid);
+  EXPECT_EQ(s.Label, "ZVR Update");
+  EXPECT_FALSE(ReadSuperblock(tmp.filePath("missing.img")).Read);
 }

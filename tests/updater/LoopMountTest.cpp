@@ -1,43 +1,156 @@
-// A real volume: an ext4 image labelled as a device in update mode, loop-mounted. Needs
-// root (CI runs as root); skips itself where it cannot mount.
+// Real volumes: ext4 and exFAT images labelled as a device in update mode, loop-mounted.
+// Needs root (CI runs as root); skips itself where it cannot mount.
 #include "updater/LinuxCopier.h"
 #include "updater/LinuxEjector.h"
 #include "updater/LinuxVolumes.h"
+#include "updater/TestFiles.h"
+#include "updater/core/FakeServices.h"
 #include "updater/core/FindDevice.h"
+#include "updater/core/Texts.h"
+#include "updater/core/Wizard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Flashwell;
 
 namespace {
-bool RunTool(const QString& program, const QStringList& args) {
+bool RunTool(const QString& program, const QStringList& args, QString* output = nullptr) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
-  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (output) *output = QString::fromUtf8(p.readAll()).trimmed();
+  return ok;
 }
 
 bool IsMountPoint(const QString& path) { return QDir::cleanPath(QStorageInfo(path).rootPath()) == path; }
 
-// An ext4 image of 16 MiB labelled label at path.
-bool MakeImage(const QString& path, const QString& label) {
+// An image of 16 MiB at path holding an empty file system of type ("ext4" or "exfat")
+// labelled label.
+bool MakeImage(const QString& path, const QString& label, const QString& type = "ext4") {
   QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.resize(16 << 20) && RunTool("mkfs.ext4", {"-q", "-F", "-L", label, path});
+  if (!f.open(QIODevice::WriteOnly) || !f.resize(16 << 20)) return false;
+  f.close();
+  return type == "exfat" ? RunTool("mkfs.exfat", {"-L", label, path})
+                         : RunTool("mkfs.ext4", {"-q", "-F", "-L", label, path});
 }
 
-// Unmounts, last first, what is still mounted at the places it was given.
+// Mounts the file system of type on device at path: exFAT through the kernel's driver,
+// or else through FUSE.
+bool Mount(const QString& device, const QString& path, const QString& type = "ext4") {
+  if (type != "exfat") return RunTool("mount", {device, path});
+  return RunTool("mount", {"-t", "exfat", device, path}) || RunTool("mount", {"-t", "exfat-fuse", device, path});
+}
+
+// The test's own mounts (below own) after the root: another volume in update mode on the
+// machine is not this test's device.
+MountList OwnMounts(const QString& own) {
+  return [own] {
+    QList<MountedVolume> mounts;
+    for (const MountedVolume& m : SystemMounts())
+      if (mounts.isEmpty() || m.Path.startsWith(own)) mounts << m;
+    return mounts;
+  };
+}
+
+// Unmounts, last first, what is still mounted at the places it was given, then detaches
+// the loop devices it was given.
 struct Unmount {
   QStringList paths;
+  QStringList loops = {};
   ~Unmount() {
     for (auto p = paths.crbegin(); p != paths.crend(); ++p)
       while (IsMountPoint(*p) && RunTool("umount", {*p})) {
       }
+    for (const QString& loop : loops) RunTool("losetup", {"-d", loop});
   }
+};
+
+// The copy and the eject of the real platform, run on the calling thread.
+class RealSteps : public Copier, public Ejector {
+ public:
+  void Start(const std::string& source, const std::string& volume, StepDone done) override {
+    done(LinuxCopier::CopyAndVerify(source, volume));
+  }
+  void Start(const std::string& volume, StepDone done) override {
+    ejected.push_back(volume);
+    done(LinuxEjector().Eject(QString::fromStdString(volume)));
+  }
+  std::vector<std::string> ejected;
+};
+
+class SilentView : public WizardView {
+ public:
+  void ShowPage(int) override {}
+  void SetText(const std::string&, const std::string&) override {}
+  void SetProgressVisible(const std::string&, bool) override {}
+  void SetWaitCursor(bool) override {}
+  void SetButtonEnabled(bool) override {}
+  void SetButtonCaption(const std::string&) override {}
+  void StopTimer() override {}
+  void Quit(int) override {}
+};
+
+// The wizard over the real volumes below a temporary folder, with the model's built-in
+// image beside them; the device "ZUVA Update" is to be mounted at mount.
+class LoopWizard : public ::testing::Test {
+ protected:
+  LoopWizard() {
+    QDir().mkpath(mount);
+    QDir().mkpath(second);
+    QByteArray firmware = "ORVN-FW-IMG: 2.12           ";
+    firmware.append(QByteArray(100000, '\x5a'));
+    WriteFile(tmp.filePath("OrivenFW2.12.bin"), firmware);
+  }
+  // Attaches image to a free loop device (or to the one given) and gives the device.
+  QString Attach(const QString& image, const QString& loop = QString()) {
+    QString device = loop;
+    // A loop device just detached may stay bound until its last user (a FUSE daemon) lets go.
+    for (int tries = 0; tries < 100; ++tries, QThread::msleep(50)) {
+      if (loop.isEmpty() ? RunTool("losetup", {"--find", "--show", image}, &device)
+                         : RunTool("losetup", {loop, image})) {
+        unmount.loops << device;
+        return device;
+      }
+      if (loop.isEmpty()) break;
+    }
+    return QString();
+  }
+  // Makes an image of type labelled label, mounts it from a loop device at path and puts
+  // a file name holding bytes on it. Gives the loop device, or empty when that cannot be
+  // done here.
+  QString Volume(const QString& image, const QString& label, const QString& type, const QString& path,
+                 const QString& name, const QByteArray& bytes) {
+    if (!MakeImage(image, label, type)) return QString();
+    const QString device = Attach(image);
+    if (device.isEmpty() || !Mount(device, path, type)) return QString();
+    QDir(path).rmdir("lost+found");
+    WriteFile(path + "/" + name, bytes);
+    return device;
+  }
+  // The names in the volume's top folder, one text.
+  std::string Items(const QString& path) const {
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    return QDir(path).entryList(all).join(", ").toStdString();
+  }
+
+  QTemporaryDir tmp;
+  const QString mount = QDir::cleanPath(tmp.filePath("ZUVA Update"));
+  const QString second = QDir::cleanPath(tmp.filePath("again"));
+  Unmount unmount{{mount, second}};
+  LinuxVolumes volumes{OwnMounts(QDir::cleanPath(tmp.path()) + "/")};
+  RealSteps steps;
+  SilentView view;
+  FakeAsk ask;
+  FakeKeys keys;
+  FakeResources resources{tmp.path().toStdString()};
+  Wizard wizard{WizardServices{&view, &volumes, &steps, &steps, &ask, &keys, &resources, "\n"}};
 };
 }  // namespace
 
@@ -58,15 +171,7 @@ TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("old firmware");
   }
-  // The root and this test's own mounts only: another volume in update mode on the
-  // machine is not this test's device.
-  const QString own = QDir::cleanPath(tmp.path()) + "/";
-  LinuxVolumes volumes([own] {
-    QList<MountedVolume> mounts;
-    for (const MountedVolume& m : SystemMounts())
-      if (mounts.isEmpty() || m.Path.startsWith(own)) mounts << m;
-    return mounts;
-  });
+  LinuxVolumes volumes(OwnMounts(QDir::cleanPath(tmp.path()) + "/"));
   const DeviceSearch search = FindDevice(volumes);
   EXPECT_EQ(search.Volume, mount.toStdString());
   EXPECT_EQ(search.DeviceName, "Oriven");  // from the superblock where the desktop gives no label
@@ -106,4 +211,69 @@ TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
   const StepResult again = LinuxEjector().Eject(second);
   EXPECT_TRUE(again.ok()) << again.Reason;
   EXPECT_FALSE(IsMountPoint(second));
+}
+
+// Another file system on the device node of the recognised one (another stick in the same
+// port) is no device: its firmware.bin stays. The swap happens while the open dialog of
+// Shift+Next is up (the device watch is off by then).
+class LoopSwap : public LoopWizard, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(LoopSwap, AnotherFileSystemOnTheSameDeviceIsNotTheDevice) {
+  const auto [recognised, other] = GetParam();
+  const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", recognised, mount, "firmware.bin", "old");
+  if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount " << recognised << " on a loop device here";
+  if (!MakeImage(tmp.filePath("other.img"), "ZUVA Update", other)) GTEST_SKIP() << "cannot make " << other;
+  ASSERT_NE(ReadSuperblock(tmp.filePath("other.img")).Uuid, ReadSuperblock(tmp.filePath("device.img")).Uuid);
+  wizard.Next();
+  ASSERT_EQ(wizard.Page(), 1);
+
+  bool swapped = false;
+  ask.whileOpen = [&, loop = loop, other = other] {
+    swapped = RunTool("umount", {mount}) && RunTool("losetup", {"-d", loop}) &&
+              Attach(tmp.filePath("other.img"), loop) == loop && Mount(loop, mount, other);
+    QDir(mount).rmdir("lost+found");
+    if (swapped) WriteFile(mount + "/firmware.bin", "someone else's");
+  };
+  ask.answers = {tmp.filePath("OrivenFW2.12.bin").toStdString()};
+  keys.shift = true;
+  wizard.Next();
+  ASSERT_TRUE(swapped) << "the loop device could not be attached to the other image";
+  EXPECT_EQ(wizard.Page(), 0);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+  EXPECT_EQ(Items(mount), "firmware.bin");
+  EXPECT_EQ(ReadFile(mount + "/firmware.bin").toStdString(), "someone else's");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopSwap,
+                         ::testing::Values(std::pair{"exfat", "exfat"}, std::pair{"exfat", "ext4"},
+                                           std::pair{"ext4", "ext4"}),
+                         [](const auto& info) { return std::string(info.param.first) + "_to_" + info.param.second; });
+
+// The device's volume is unmounted and another one mounted at its place before the eject:
+// that one is never ejected. Mounted again elsewhere, the device is ejected there.
+TEST_F(LoopWizard, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  for (int page : {1, 2, 4}) {  // found, emptied, copied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  const QString device = LinuxEjector::BlockDeviceOf(mount);
+  ASSERT_TRUE(RunTool("umount", {mount}));
+  ASSERT_FALSE(Volume(tmp.filePath("photos.img"), "Oriven AVS", "ext4", mount, "photo.jpg", "a photo").isEmpty());
+
+  wizard.Next();
+  EXPECT_TRUE(steps.ejected.empty());
+  EXPECT_TRUE(IsMountPoint(mount));
+  EXPECT_EQ(Items(mount), "photo.jpg");
+  EXPECT_EQ(wizard.Page(), 4);
+  EXPECT_EQ(ask.messages,
+            std::vector<std::string>{EjectFailureMessage("Oriven", "The device is no longer mounted.", "\n")});
+
+  ASSERT_TRUE(Mount(device, second));
+  wizard.Next();
+  EXPECT_EQ(steps.ejected, std::vector<std::string>{second.toStdString()});
+  EXPECT_FALSE(IsMountPoint(second));
+  EXPECT_EQ(Items(mount), "photo.jpg");
+  EXPECT_EQ(wizard.Page(), 5);
 }

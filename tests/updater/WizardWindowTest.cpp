@@ -80,7 +80,7 @@ class WizardWindow : public ::testing::Test {
   QString device, resources;
   QByteArray image;
   QList<MountedVolume> mounts;
-  LinuxVolumes volumes{[this] { return mounts; }};
+  LinuxVolumes volumes{[this] { return mounts; }, [](const MountedVolume& m) { return m.FileSystemType; }};
   LinuxCopier copier;
   bool ownCopier = true;
   FakeStep ejector;

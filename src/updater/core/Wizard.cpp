@@ -207,8 +207,13 @@ std::string Wizard::MountOfDevice() {
 }
 
 void Wizard::EjectStep() {
-  std::string target = MountOfDevice();
-  if (target.empty()) target = vol_;
+  // Only a mount of the device's own file system is ejected: whatever is mounted at its
+  // old place now is another volume.
+  const std::string target = MountOfDevice();
+  if (target.empty()) {
+    s_.Ask->Message(EjectFailureMessage(deviceName_, "The device is no longer mounted.", s_.LineEnd));
+    return;
+  }
   s_.View->SetProgressVisible("ProgressBar2", true);
   s_.View->SetWaitCursor(true);
   s_.View->SetButtonEnabled(false);

@@ -65,6 +65,14 @@ struct OwnWizard {
         wizard{WizardServices{&view, &vols, &step, &step, &ask, &keys, &resources, "\n"}} {
     vols.files = files;
   }
+  // Finds the device, empties it and copies the built-in image: page 4.
+  void ToPageFour() {
+    wizard.Next();
+    wizard.Next();
+    wizard.Next();
+    device.Items = {"OrivenFW2.12.bin"};
+    step.Finish();
+  }
   RecordingView view;
   FakeVolumes vols;
   FakeVolumes::Vol& device;
@@ -352,11 +360,7 @@ TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
 // place: not ejected. The next click ejects it there.
 TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
   OwnWizard o(volumes.files, resources);
-  o.wizard.Next();
-  o.wizard.Next();
-  o.wizard.Next();
-  o.device.Items = {"OrivenFW2.12.bin"};
-  o.step.Finish();
+  o.ToPageFour();
   ASSERT_EQ(o.view.page, 4);
   o.vols.Add("/media/again", "ZUVA Update", {"OrivenFW2.12.bin"}).Identity = "/media/dev";  // the same file system
   o.wizard.Next();
@@ -373,4 +377,21 @@ TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {
   EXPECT_EQ(o.view.caption, "DONE!");
   EXPECT_EQ(o.step.starts, (std::vector<std::string>{Path("OrivenFW2.12.bin") + " -> /media/dev", "eject /media/dev",
                                                      "eject /media/again"}));
+}
+
+// Before the eject the device's file system was unmounted and another volume mounted at
+// its place: nothing is ejected, and the user is told.
+TEST_F(WizardTest, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
+  OwnWizard o(volumes.files, resources);
+  o.ToPageFour();
+  ASSERT_EQ(o.view.page, 4);
+  o.vols.Unplug("/media/dev");
+  o.vols.Add("/media/dev", "Oriven AVS", {"photo.jpg"}).Identity = "another";
+  o.wizard.Next();
+  EXPECT_FALSE(o.step.Running());
+  EXPECT_EQ(o.step.starts.size(), 1u);  // the copy only
+  EXPECT_EQ(o.view.page, 4);
+  EXPECT_TRUE(o.view.enabled);
+  EXPECT_EQ(o.ask.messages,
+            std::vector<std::string>{EjectFailureMessage("Oriven", "The device is no longer mounted.", "\n")});
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
+#include "platform/StuckPipe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,14 +17,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <future>
-#include <thread>
 
 namespace {
 QByteArray WithHeader(QByteArray img, int word, unsigned value) {
@@ -130,15 +125,8 @@ TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
 // they come from the desktop or from File > Open.
 TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
   const QByteArray folder = QFile::encodeName(dir.path());
-  ASSERT_EQ(::mkfifo(folder + "/x.osn", 0600), 0);
-  // A pipe nobody writes to would keep an open waiting; should it wait, a writer
-  // comes along after a while and the test fails instead of hanging.
-  std::promise<void> finished;
-  std::thread unblock([path = folder + "/x.osn", done = finished.get_future()] {
-    if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return;
-    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
+  const StuckPipe pipe(folder + "/x.osn");
+  ASSERT_TRUE(pipe.made);
   // A device that never ends: a link to one needs no rights; a node of its own
   // needs root.
   ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.osn")));
@@ -147,9 +135,9 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
     QFile f(dir.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
   }
-  const QString pipe = "it is a named pipe, not a file.", device = "it is a device, not a file.",
+  const QString named = "it is a named pipe, not a file.", device = "it is a device, not a file.",
                 large = "it is larger than 64 MiB, more than any session can be.";
-  const std::pair<QString, QString> cases[] = {{"x.osn", pipe},      {"zero.osn", device}, {"null.osn", device},
+  const std::pair<QString, QString> cases[] = {{"x.osn", named},      {"zero.osn", device}, {"null.osn", device},
                                                {"big.osn", large},   {"over.osn", large}};
   Open(WriteFile("good.osn", ExampleV1()));
   const SessionPtr before = Globals::CurSession;
@@ -169,8 +157,6 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
       EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
     }
   }
-  finished.set_value();
-  unblock.join();
 }
 
 TEST_F(WindowTest, DesktopOpenAsksBeforeDroppingUnsavedChanges) {

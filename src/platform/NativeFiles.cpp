@@ -73,13 +73,16 @@ bool OpenForReading(QFile& file, const QByteArray& path, QString* error, const Q
     // What is not a file is not opened at all where the name already tells (opening
     // a device may do something); the descriptor is checked again below.
     struct stat st {};
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0) return Fail(error, qt_error_string(path.isEmpty() ? ENOENT : errno));
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+      return Fail(error, qt_error_string(path.isEmpty() ? ENOENT : errno));
     if (!S_ISREG(st.st_mode)) return Fail(error, NotAFile(st.st_mode));
     fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Fail(error, qt_error_string(errno));
   }
   struct stat st {};
-  const QString reason = ::fstat(fd, &st) != 0 ? qt_error_string(errno) : S_ISREG(st.st_mode) ? QString() : NotAFile(st.st_mode);
+  const QString reason = ::fstat(fd, &st) != 0 ? qt_error_string(errno)
+                         : S_ISREG(st.st_mode)    ? QString()
+                                                  : NotAFile(st.st_mode);
   if (!reason.isEmpty()) {
     ::close(fd);
     return Fail(error, reason);

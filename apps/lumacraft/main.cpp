@@ -1,7 +1,8 @@
 // Start-up of Lumacraft: file types, application object with its version and
 // menu bar, the main window, then the event loop. A file named on the command
-// line is opened as if the desktop had asked.
+// line (a path, or a file URL) is opened as if the desktop had asked.
 #include "mainwindow/MainWindow.h"
+#include "platform/NativeFiles.h"
 #include "shell/App.h"
 #include "shell/MainMenuBar.h"
 #include "shell/OSNFIleTypes.h"
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
   repair.Install();
   MainWindow::Instance();
   app.Event_Open();
-  const QStringList args = app.arguments();
-  if (args.size() > 1) {
-    const QString path = args.at(1);
+  // The argument's own bytes (the application has taken out its own options): a
+  // file name need not be text in the locale's encoding, which arguments() assumes.
+  if (argc > 1) {
+    const QByteArray path = Platform::PathFromArgument(QByteArray(argv[1]));
     QTimer::singleShot(0, &app, [&app, path] { app.OpenFromDesktop(path); });
   }
   return app.exec();

@@ -5,6 +5,7 @@
 #include "browser/BrowserLB.h"
 #include "browser/BrowserWindowLayout.h"
 #include "platform/DebugLog.h"
+#include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/NativeFiles.h"
 #include "session/Globals.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <unistd.h>
 
 BrowserWindow* BrowserWindow::instance_ = nullptr;
 
@@ -147,14 +150,30 @@ void BrowserWindow::OpenFile(const QByteArray& path) {
   // Only files have a type; a folder or volume has none, whatever its name.
   const QString type = item->Folder ? QString() : OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   Platform::DebugLog("File Type: " + type);
+  // The item is checked again now, whatever it was when it was listed: it must
+  // still lie on the chosen volume's own file system, as a file or a folder, and not
+  // as a link put in its place since.
+  const QByteArray volume = Globals::OrivenVol ? QFile::encodeName(Globals::OrivenVol->MountPoint) : QByteArray();
   if (type == OSNFIleTypes::OSNFile()->Name) {
     // The application's open road for files from outside the window: it asks about
     // unsaved changes of the edited session first, as File > Open does. It runs
     // from the event loop once this handler is done, so that nothing of this window
     // is on the stack while the question is open (the window may close meanwhile).
-    if (App* app = App::Instance()) QTimer::singleShot(0, app, [app, path] { app->OpenFromDesktop(path); });
+    // The session is read under the volume's checks, at the moment it is read.
+    if (App* app = App::Instance())
+      QTimer::singleShot(0, app, [app, path, volume] { app->OpenFromDesktop(path, volume); });
     return;
   }
+  QString reason;
+  const int fd = volume.isEmpty() ? -1 : Platform::OpenOnVolume(path, volume, &reason);
+  if (fd < 0) {
+    if (reason.isEmpty()) reason = QStringLiteral("no device volume is chosen.");
+    Platform::DebugLog("Not opened: '" + Platform::DisplayName(path) + "': " + reason);
+    Platform::dialogs().Message("The item '" + Platform::DisplayName(path) + "' was not opened: " + reason,
+                                "Lumacraft", Platform::Dialogs::Icon::Warning);
+    return;
+  }
+  ::close(fd);
   if (!Platform::launcher().OpenWithDefaultApp(path))
     Platform::DebugLog("Could not open '" + Platform::DisplayName(path) + "' with its default application.");
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/DeviceWatch.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
+#include "platform/NativeFiles.h"
 #include "segwindow/SegWindow.h"
 #include "session/Globals.h"
 #include "shell/App.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -114,7 +114,7 @@ void MainWindow::SetContentsChanged(bool modified) {
 void MainWindow::Event_ContentsChanged() {
   const SessionPtr& s = Globals::CurSession;
   if (!s || s->FilePath.isEmpty()) return;
-  setWindowTitle("Lumacraft - " + QFileInfo(s->FilePath).fileName() + (contentsChanged_ ? " *" : ""));
+  setWindowTitle("Lumacraft - " + Platform::DisplayName(s->FilePath) + (contentsChanged_ ? " *" : ""));
   Update();
   EnableItems();
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "session/Globals.h"
 #include "shell/App.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool MainWindow::CheckNeedSave() {
   if (!ContentsChanged()) return false;
@@ -27,23 +27,29 @@ bool MainWindow::CheckNeedSave() {
 bool MainWindow::Save() {
   const SessionPtr s = Globals::CurSession;
   if (!s) return false;
-  const QFileInfo current(s->FilePath);
+  // The dialog speaks text; the session's file is named by bytes, which text need
+  // not carry (a name that is not UTF-8). The suggestion accepted as it was offered
+  // is the session's own file, byte for byte.
+  const QByteArray& current = s->FilePath;
+  const QString currentText = Platform::DisplayText(current);
   // A session made from the template starts the dialog in the home folder, so the
   // shipped template is never overwritten by accepting the suggestion.
-  const bool fromTemplate =
-      !s->FilePath.isEmpty() && current.canonicalFilePath() == QFileInfo(Platform::ResourcePath("new.osn")).canonicalFilePath();
-  const QString folder = fromTemplate || s->FilePath.isEmpty() ? QDir::homePath() : current.absolutePath();
-  const QString chosen = Platform::dialogs().SaveFile(folder, current.fileName(), OSNFIleTypes::OSNFile()->Filter());
+  const bool fromTemplate = !current.isEmpty() && QFileInfo(currentText).canonicalFilePath() ==
+                                                      QFileInfo(Platform::ResourcePath("new.osn")).canonicalFilePath();
+  const QString folder = fromTemplate || current.isEmpty() ? QDir::homePath() : QFileInfo(currentText).absolutePath();
+  const QString chosen =
+      Platform::dialogs().SaveFile(folder, Platform::DisplayName(current), OSNFIleTypes::OSNFile()->Filter());
   if (chosen.isEmpty()) return false;
-  QSaveFile file(chosen);
-  if (!file.open(QIODevice::WriteOnly) || file.write(s->Raw) != s->Raw.size() || !file.commit()) {
-    Platform::dialogs().Message("The file '" + QFileInfo(chosen).fileName() + "' could not be saved: " +
-                                    file.errorString(),
+  const QByteArray target =
+      !fromTemplate && !current.isEmpty() && chosen == currentText ? current : QFile::encodeName(chosen);
+  QString error;
+  if (!Platform::SaveWhole(target, s->Raw, &error)) {
+    Platform::dialogs().Message("The file '" + Platform::DisplayName(target) + "' could not be saved: " + error,
                                 "Lumacraft", Platform::Dialogs::Icon::Warning);
     return false;
   }
-  Platform::dialogs().Message("File Saved As '" + QFileInfo(chosen).fileName() + "'.");
-  s->FilePath = chosen;
+  Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(target) + "'.");
+  s->FilePath = target;
   SetContentsChanged(false);
   return true;
 }

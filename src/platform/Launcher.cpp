@@ -1,6 +1,7 @@
 #include "platform/Launcher.h"
 
-#include <QFile>
+#include "platform/NativeFiles.h"
+
 #include <QProcess>
 
 namespace Platform {
@@ -18,13 +19,8 @@ Launcher*& installed() {
 }  // namespace
 
 bool Launcher::OpenWithDefaultApp(const QByteArray& path) {
-  // The opener takes its argument as text. A path that text cannot carry back
-  // byte for byte goes as a file URL, whose escapes keep every byte.
-  const QString text = QFile::decodeName(path);
-  const QString argument = QFile::encodeName(text) == path
-                               ? text
-                               : QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
-  return StartDetached(DefaultAppOpener(), {argument});
+  // The opener takes its argument as text: a file URL where text cannot carry the path.
+  return StartDetached(DefaultAppOpener(), {PathArgument(path)});
 }
 
 QString Launcher::DefaultAppOpener() {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSaveFile>
+
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -43,25 +45,146 @@ std::optional<FileFacts> FactsOf(const QByteArray& path) {
   return f;
 }
 
-bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
-  int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-  int reason = path.isEmpty() ? ENOENT : errno;
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder opens, but is no file to read
-    ::close(fd);
-    fd = -1;
-    reason = EISDIR;
+namespace {
+// Why an item that is no regular file is not read as one.
+QString NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return qt_error_string(EISDIR);
+  if (S_ISFIFO(mode)) return QStringLiteral("it is a named pipe, not a file.");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a file.");
+  if (S_ISSOCK(mode)) return QStringLiteral("it is a socket, not a file.");
+  return QStringLiteral("it is not a regular file.");
+}
+bool Fail(QString* error, const QString& reason) {
+  if (error) *error = reason;
+  return false;
+}
+// The path of what descriptor fd has open, as the system names it.
+std::optional<QByteArray> PathOfDescriptor(int fd) {
+  return RealPath("/proc/self/fd/" + QByteArray::number(fd));
+}
+}  // namespace
+
+bool OpenForReading(QFile& file, const QByteArray& path, QString* error, const QByteArray& volume) {
+  int fd = -1;
+  if (!volume.isEmpty()) {
+    fd = OpenOnVolume(path, volume, error);
+    if (fd < 0) return false;
+  } else {
+    // What is not a file is not opened at all where the name already tells (opening
+    // a device may do something); the descriptor is checked again below.
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+      return Fail(error, qt_error_string(path.isEmpty() ? ENOENT : errno));
+    if (!S_ISREG(st.st_mode)) return Fail(error, NotAFile(st.st_mode));
+    fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Fail(error, qt_error_string(errno));
   }
-  if (fd < 0) {
-    if (error) *error = qt_error_string(reason);
-    return false;
+  struct stat st {};
+  const QString reason = ::fstat(fd, &st) != 0 ? qt_error_string(errno)
+                         : S_ISREG(st.st_mode)    ? QString()
+                                                  : NotAFile(st.st_mode);
+  if (!reason.isEmpty()) {
+    ::close(fd);
+    return Fail(error, reason);
   }
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    if (error) *error = file.errorString();
-    return false;
+    return Fail(error, file.errorString());
   }
   return true;
+}
+
+int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* error) {
+  const auto refuse = [error](const QString& reason) {
+    Fail(error, reason);
+    return -1;
+  };
+  const QString offVolume = QStringLiteral("it does not lie on the device.");
+  const QString otherVolume = QStringLiteral("it lies on another volume mounted inside the device.");
+  const std::optional<QByteArray> root = RealPath(volume);
+  struct stat rootSt {};
+  if (!root || ::stat(root->constData(), &rootSt) != 0) return refuse(QStringLiteral("the device is gone."));
+  // The item as it is now, every link resolved: it must be on the volume before
+  // anything of it is opened.
+  const std::optional<QByteArray> real = RealPath(path);
+  if (!real) return refuse(qt_error_string(ENOENT));
+  if (!Within(*real, *root)) return refuse(offVolume);
+  struct stat st {};
+  if (::stat(real->constData(), &st) != 0) return refuse(qt_error_string(errno));
+  if (st.st_dev != rootSt.st_dev) return refuse(otherVolume);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return refuse(NotAFile(st.st_mode));
+  // Opened without following a link that has taken the item's place since, and
+  // without waiting; then what was really opened is checked once more.
+  const int fd = ::open(real->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int reason = errno;
+    return refuse(reason == ELOOP ? QStringLiteral("it was replaced by a link.") : qt_error_string(reason));
+  }
+  QString reason;
+  const std::optional<QByteArray> opened = PathOfDescriptor(fd);
+  if (::fstat(fd, &st) != 0)
+    reason = qt_error_string(errno);
+  else if (!opened || !Within(*opened, *root))
+    reason = offVolume;
+  else if (st.st_dev != rootSt.st_dev)
+    reason = otherVolume;
+  else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    reason = NotAFile(st.st_mode);
+  if (reason.isEmpty()) return fd;
+  ::close(fd);
+  return refuse(reason);
+}
+
+bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error) {
+  const QString text = QFile::decodeName(path);
+  if (QFile::encodeName(text) == path) {
+    QSaveFile file(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+      return Fail(error, file.errorString());
+    return true;
+  }
+  // A name text cannot carry: the same steps by the stored name. A new file beside
+  // the old one takes the bytes and then the old one's place.
+  QByteArray target = path;
+  if (const std::optional<QByteArray> real = RealPath(path)) target = *real;  // a link's file is replaced, not the link
+  mode_t mode = 0;
+  struct stat st {};
+  if (::stat(target.constData(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode = ::umask(0);
+    ::umask(mode);
+    mode = 0666 & ~mode;
+  }
+  QByteArray temp = target + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(error, qt_error_string(errno));
+  qsizetype done = 0;
+  int reason = 0;
+  while (done < bytes.size() && reason == 0) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n > 0) done += n;
+    else if (n < 0 && errno != EINTR) reason = errno;
+  }
+  if (reason == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) reason = errno;
+  if (::close(fd) != 0 && reason == 0) reason = errno;
+  if (reason == 0 && ::rename(temp.constData(), target.constData()) != 0) reason = errno;
+  if (reason == 0) return true;
+  ::unlink(temp.constData());
+  return Fail(error, qt_error_string(reason));
+}
+
+QString PathArgument(const QByteArray& path) {
+  const QString text = QFile::decodeName(path);
+  return QFile::encodeName(text) == path ? text
+                                         : QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+}
+
+QByteArray PathFromArgument(const QByteArray& argument) {
+  if (argument.startsWith("file:///")) return QByteArray::fromPercentEncoding(argument.mid(7));
+  if (argument.isEmpty() || argument.startsWith('/')) return argument;
+  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+  return cwd ? ChildPath(QByteArray(cwd.get()), argument) : argument;
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder, const QByteArray& volume) {

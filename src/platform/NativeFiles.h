@@ -28,8 +28,32 @@ struct FileFacts {
 // Nothing when there is no item at path (or a link leads nowhere).
 std::optional<FileFacts> FactsOf(const QByteArray& path);
 
-// Opens file for reading the item at path; false with the system's reason in error.
-bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr);
+// Opens file for reading the regular file at path; false with the reason in error.
+// Nothing else is opened for reading: a named pipe, a device or a socket is refused
+// from what the descriptor (opened without waiting) says of it, so a read never
+// waits for a writer or goes on without end. With volume given, the item must also
+// lie on the file system mounted there (see OpenOnVolume).
+bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr, const QByteArray& volume = {});
+
+// Opens the item at path (a regular file or a folder) for reading, only when it
+// lies on the file system mounted at volume: its real path is on the volume, it is
+// on the volume's own file system (not on another one mounted inside it), and no
+// link has taken its place since it was resolved. The checks are made on the opened
+// descriptor. Returns the descriptor (the caller closes it), or -1 with the reason
+// in error.
+int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* error = nullptr);
+
+// Writes bytes as the whole content of the file at path, replacing it at once
+// (never half-written): false with the reason in error, the old file intact.
+bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error = nullptr);
+
+// A path as one program argument: the path as text when text carries it back byte
+// for byte, otherwise as a file URL, whose escapes keep every byte.
+QString PathArgument(const QByteArray& path);
+// The path a program argument names (as raw bytes): a file URL is read back to the
+// bytes it escapes; any other argument is a path, made absolute against the
+// working folder.
+QByteArray PathFromArgument(const QByteArray& argument);
 
 // One item of a folder.
 struct FolderEntry {

@@ -108,18 +108,34 @@ void osnSession::FixAndReload() {
 
 void osnSession::SetRepairHandler(std::function<void()> handler) { repairHandler() = std::move(handler); }
 
-bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error) {
+bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error, const QByteArray& volume) {
   view.CancelEditing();
   QFile file;
-  if (!Platform::OpenForReading(file, path, error)) return false;
-  QByteArray bytes = file.readAll();
+  if (!Platform::OpenForReading(file, path, error, volume)) return false;
+  const QString tooLarge = QStringLiteral("it is larger than 64 MiB, more than any session can be.");
+  if (file.size() > MaxFileBytes) {  // the size the opened file has
+    if (error) *error = tooLarge;
+    return false;
+  }
+  // At most one byte more than allowed, should the file grow while it is read.
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(file.size()));
+  char chunk[1 << 16];
+  for (qint64 n = 1; n > 0 && bytes.size() <= MaxFileBytes;) {
+    n = file.read(chunk, std::min<qint64>(sizeof chunk, MaxFileBytes + 1 - bytes.size()));
+    if (n > 0) bytes.append(chunk, static_cast<qsizetype>(n));
+  }
+  if (bytes.size() > MaxFileBytes) {
+    if (error) *error = tooLarge;
+    return false;
+  }
   if (file.error() != QFileDevice::NoError) {
     if (error) *error = file.errorString();
     return false;
   }
   file.close();
   auto session = std::make_shared<osnSession>(std::move(bytes));
-  session->FilePath = Platform::DisplayText(path);
+  session->FilePath = path;
   Globals::CurSession = session;
   // A session opened starts its own history: undo never reaches back into
   // another document, and nothing is highlighted as changed.

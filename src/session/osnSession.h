@@ -30,7 +30,9 @@ class osnSession {
   QByteArray Raw;
   std::unique_ptr<osnHeader> Header;  // null for the empty session
   SegmentList Segments{*this};
-  QString FilePath;
+  // The file the session was opened from or saved to, as the file system stores
+  // its path (bytes, not necessarily UTF-8), so a save finds exactly that file.
+  QByteArray FilePath;
 
   // Earlier sessions, oldest first; shared by all sessions.
   static std::vector<SessionPtr> UndoBuffer;
@@ -85,8 +87,14 @@ class osnSession {
   // with an undo history of its own and no change highlighting. A file that
   // cannot be read leaves the current session, the history and the view as they
   // were and returns false with the reason in *error. The path is given as the
-  // file system stores it (bytes, not necessarily UTF-8).
-  static bool Load(const QByteArray& path, SessionView& view, QString* error = nullptr);
+  // file system stores it (bytes, not necessarily UTF-8). Only a regular file of
+  // at most MaxFileBytes is read. With volume given, the file must lie on the file
+  // system mounted there (Platform::OpenOnVolume).
+  static bool Load(const QByteArray& path, SessionView& view, QString* error = nullptr,
+                   const QByteArray& volume = {});
+  // The largest file taken as a session: far above the largest session the format
+  // can describe (65,535 segments, under 3 MB).
+  static constexpr qint64 MaxFileBytes = qint64(64) << 20;
 
   // How the table highlights the cells an edit changed: from this edit on, not at
   // all, or as it did before the edit.

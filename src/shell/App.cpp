@@ -22,10 +22,10 @@ void App::Event_Open() { setQuitOnLastWindowClosed(true); }
 
 void App::Event_OpenDocument(const QString& path) { Event_OpenDocument(QFile::encodeName(path)); }
 
-void App::Event_OpenDocument(const QByteArray& path) {
+void App::Event_OpenDocument(const QByteArray& path, const QByteArray& volume) {
   if (path.isEmpty()) return;
   QString error;
-  if (!osnSession::Load(path, documentView_(), &error)) {
+  if (!osnSession::Load(path, documentView_(), &error, volume)) {
     Platform::dialogs().Message("The file '" + Platform::DisplayName(path) + "' could not be opened: " + error,
                                 "Lumacraft", Platform::Dialogs::Icon::Warning);
   }
@@ -33,10 +33,10 @@ void App::Event_OpenDocument(const QByteArray& path) {
 
 void App::OpenFromDesktop(const QString& path) { OpenFromDesktop(QFile::encodeName(path)); }
 
-void App::OpenFromDesktop(const QByteArray& path) {
+void App::OpenFromDesktop(const QByteArray& path, const QByteArray& volume) {
   if (path.isEmpty()) return;
   if (askBeforeReplacing_ && askBeforeReplacing_()) return;
-  Event_OpenDocument(path);
+  Event_OpenDocument(path, volume);
 }
 
 bool App::event(QEvent* e) {

@@ -3,11 +3,12 @@
 #include "platform/DebugLog.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "session/Globals.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 
@@ -61,15 +62,15 @@ void osnSessionRepair::FixAndReload() {
 
   Platform::Dialogs& dialogs = Platform::dialogs();
   dialogs.Message(MismatchMessage);
-  QString reopen;
+  QByteArray reopen;  // the file's own name, which need not be text
   if (hooks_.Save && hooks_.Save()) {
     dialogs.Message(SavedMessage);
     reopen = s->FilePath;
   } else {
     dialogs.Message(NotSavedMessage);
-    reopen = Platform::ResourcePath("new.osn");
+    reopen = QFile::encodeName(Platform::ResourcePath("new.osn"));
   }
-  if (!reopen.isEmpty() && QFileInfo::exists(reopen))
-    Platform::launcher().StartDetached(QCoreApplication::applicationFilePath(), {reopen});
+  if (Platform::FactsOf(reopen))
+    Platform::launcher().StartDetached(QCoreApplication::applicationFilePath(), {Platform::PathArgument(reopen)});
   if (hooks_.Quit) hooks_.Quit(0);
 }

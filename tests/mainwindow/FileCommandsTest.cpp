@@ -7,6 +7,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 QByteArray ReadAll(const QString& path) {
@@ -53,6 +57,46 @@ TEST_F(FileCommands, SaveWritesTheImageWholeAndTakesTheChosenName) {
   EXPECT_TRUE(window->FileSave_Action());
   EXPECT_EQ(dialogs.messages.size(), 2);
   EXPECT_EQ(dialogs.saveRequests.size(), 3);
+}
+
+// A stored name need not be text (bytes that are not UTF-8). Two such names show
+// alike; whichever session is open, the save offers its name as text shows it,
+// and taking the offer writes that very file, never a new one beside it.
+TEST_F(FileCommands, ASessionWhoseNameIsNoTextIsSavedBackToItsOwnFile) {
+  const QByteArray names[] = {"s\xff.osn", "s\xfe.osn"};
+  for (const QByteArray& name : names) ASSERT_EQ(::chmod(WriteNative(name, ExampleV1()).constData(), 0640), 0);
+  const QString shown = QStringLiteral("s\uFFFD.osn");
+  for (const QByteArray& name : names) {
+    SCOPED_TRACE(name.toHex().toStdString());
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+    App::Instance()->Event_OpenDocument(path);
+    ASSERT_EQ(Globals::CurSession->FilePath, path);
+    EXPECT_EQ(window->windowTitle(), "Lumacraft - " + shown);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    ASSERT_NE(Globals::CurSession->Raw, ExampleV1());
+    dialogs.saveRequests.clear();
+    dialogs.messages.clear();
+    dialogs.savePaths = {dir.path() + '/' + shown};  // the offer, as the dialog gives it back
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + '|' + shown + "|OSN File (*.osn)"));
+    EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + shown + "'."));
+    EXPECT_EQ(Globals::CurSession->FilePath, path);
+    EXPECT_EQ(window->windowTitle(), "Lumacraft - " + shown);
+    QFile saved;
+    std::FILE* c = std::fopen(path.constData(), "rb");
+    ASSERT_TRUE(c && saved.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(saved.readAll(), Globals::CurSession->Raw);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Nothing was written beside the two files.
+    std::vector<std::string> inFolder;
+    for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString()))
+      inFolder.push_back(e.path().filename().string());
+    std::sort(inFolder.begin(), inFolder.end());
+    EXPECT_EQ(inFolder, (std::vector<std::string>{"s\xfe.osn", "s\xff.osn"}));
+  }
 }
 
 TEST_F(FileCommands, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved) {

@@ -5,6 +5,7 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
+#include "platform/StuckPipe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 QByteArray WithHeader(QByteArray img, int word, unsigned value) {
@@ -114,6 +118,45 @@ TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
   EXPECT_EQ(Globals::CurSession, before);
   ASSERT_EQ(dialogs.messages.size(), 2);
   EXPECT_EQ(dialogs.messages[1], "The file 'folder.osn' could not be opened: Is a directory");
+}
+
+// Only a regular file is read as a session, and none larger than any session can
+// be: a named pipe, a device and a huge (sparse) file are refused at once, whether
+// they come from the desktop or from File > Open.
+TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const StuckPipe pipe(folder + "/x.osn");
+  ASSERT_TRUE(pipe.made);
+  // A device that never ends: a link to one needs no rights; a node of its own
+  // needs root.
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.osn")));
+  const bool node = ::mknod(folder + "/null.osn", S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  for (const auto& [name, size] : {std::pair{"big.osn", qint64(1) << 30}, {"over.osn", osnSession::MaxFileBytes + 1}}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
+  }
+  const QString named = "it is a named pipe, not a file.", device = "it is a device, not a file.",
+                large = "it is larger than 64 MiB, more than any session can be.";
+  const std::pair<QString, QString> cases[] = {{"x.osn", named},      {"zero.osn", device}, {"null.osn", device},
+                                               {"big.osn", large},   {"over.osn", large}};
+  Open(WriteFile("good.osn", ExampleV1()));
+  const SessionPtr before = Globals::CurSession;
+  for (const auto& [name, reason] : cases) {
+    if (name == "null.osn" && !node) continue;
+    for (const bool fromMenu : {false, true}) {
+      SCOPED_TRACE((name + (fromMenu ? " from File > Open" : " from the desktop")).toStdString());
+      dialogs.messages.clear();
+      if (fromMenu) {
+        dialogs.openPaths = {dir.filePath(name)};
+        window->FileOpen_Action();
+      } else {
+        App::Instance()->OpenFromDesktop(dir.filePath(name));
+      }
+      EXPECT_EQ(dialogs.messages, QStringList("The file '" + name + "' could not be opened: " + reason));
+      EXPECT_EQ(Globals::CurSession, before);
+      EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
+    }
+  }
 }
 
 TEST_F(WindowTest, DesktopOpenAsksBeforeDroppingUnsavedChanges) {

@@ -1,6 +1,7 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
 #include "platform/FakeLauncher.h"
+#include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "shell/OSNFIleTypes.h"
 #include "shell/osnSessionRepair.h"
@@ -94,6 +95,35 @@ TEST_F(Repair, OneRunLowersTheCountToTheWholeSegmentsSavesAndStartsAgainOnTheSav
     EXPECT_EQ(table().ListCount(), int(c.whole));
     EXPECT_TRUE(dialogs.messages.isEmpty());
   }
+}
+
+// A damaged file whose stored name is not text: the repair's save, taken as
+// offered, mends that very file (not another that shows alike), and the new run is
+// started on it by a file URL, which carries every byte of its name.
+TEST_F(Repair, AFileNamedByBytesThatAreNoTextIsMendedAndReopenedItself) {
+  const QByteArray damaged = WithCount(ExampleV1(), 3);
+  const QByteArray path = WriteNative("d\xff.osn", damaged);
+  const QByteArray twin = WriteNative("d\xfe.osn", damaged);
+  const QString shown = QStringLiteral("d\uFFFD.osn");
+  NewRun();
+  dialogs.savePaths.push_back(dir.path() + '/' + shown);
+  App::Instance()->Event_OpenDocument(path);
+  Settle();
+  EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + '|' + shown + '|' + OSNFIleTypes::OSNFile()->Filter()));
+  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As '" + shown + "'.",
+                                           osnSessionRepair::SavedMessage}));
+  const auto read = [](const QByteArray& p) {
+    QFile f;
+    std::FILE* c = std::fopen(p.constData(), "rb");
+    return c && f.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? f.readAll() : QByteArray();
+  };
+  EXPECT_EQ(read(path), WithCount(ExampleV1(), 2));
+  EXPECT_EQ(read(twin), damaged);
+  ASSERT_EQ(launcher.started.size(), 1u);
+  const QString url = launcher.started[0].arguments.value(0);
+  EXPECT_TRUE(url.startsWith("file:///")) << url.toStdString();
+  EXPECT_EQ(Platform::PathFromArgument(url.toLatin1()), path);
+  EXPECT_EQ(quits, std::vector<int>{0});
 }
 
 TEST_F(Repair, ViewOnlySessionsAreNotRepaired) {

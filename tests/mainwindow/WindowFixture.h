@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 // A fresh main window for each test, dialogs answered by a fake, and a folder
@@ -26,12 +28,27 @@ class WindowTest : public ::testing::Test {
     }
     Globals::CurSession.reset();
     osnSession::UndoBuffer.clear();
+    // What Qt cannot name (names that are not UTF-8) is removed here.
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString(), ignored))
+      std::filesystem::remove_all(e.path(), ignored);
   }
   QString WriteFile(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+    return path;
+  }
+  // Writes a file under a name given as the file system's bytes, which need not be
+  // UTF-8 (Qt's file classes take names as text); returns its path.
+  QByteArray WriteNative(const QByteArray& name, const QByteArray& bytes) {
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+    QFile f;
+    if (std::FILE* c = std::fopen(path.constData(), "wb")) {
+      EXPECT_TRUE(f.open(c, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+      f.write(bytes);
+    }
     return path;
   }
   void Open(const QString& path) { App::Instance()->Event_OpenDocument(path); }

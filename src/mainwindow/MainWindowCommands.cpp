@@ -44,6 +44,7 @@ bool MainWindow::Save() {
   }
   Platform::dialogs().Message("File Saved As '" + QFileInfo(chosen).fileName() + "'.");
   s->FilePath = chosen;
+  osnSession::NoteSaved(*s);
   SetContentsChanged(false);
   return true;
 }

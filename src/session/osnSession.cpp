@@ -12,6 +12,13 @@
 #include <cstring>
 
 std::vector<SessionPtr> osnSession::UndoBuffer;
+QByteArray osnSession::FileImage;
+
+bool osnSession::DiffersFromFile(const osnSession& s) {
+  // The image read or written shares its bytes with the session until one changes.
+  if (s.Raw.constData() == FileImage.constData() && s.Raw.size() == FileImage.size()) return false;
+  return s.Raw != FileImage;
+}
 
 namespace {
 std::function<void()>& repairHandler() {
@@ -121,6 +128,7 @@ bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error)
   auto session = std::make_shared<osnSession>(std::move(bytes));
   session->FilePath = Platform::DisplayText(path);
   Globals::CurSession = session;
+  FileImage = session->Raw;
   // A session opened starts its own history: undo never reaches back into
   // another document, and nothing is highlighted as changed.
   UndoBuffer.clear();
@@ -251,7 +259,7 @@ void osnSession::Update(SessionView& view) {
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);
-    view.SetContentsChanged(true);
+    view.SetContentsChanged(DiffersFromFile(*s));
   }
 }
 
@@ -262,6 +270,6 @@ bool osnSession::Undo(SessionView& view) {
   UndoBuffer.pop_back();
   view.SetShowDiffs(true);
   view.FillTable(*Globals::CurSession);
-  view.SetContentsChanged(!UndoBuffer.empty());
+  view.SetContentsChanged(DiffersFromFile(*Globals::CurSession));
   return true;
 }

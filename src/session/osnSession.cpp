@@ -266,7 +266,11 @@ void osnSession::Update(SessionView& view) {
 bool osnSession::Undo(SessionView& view) {
   if (UndoBuffer.empty()) return true;
   view.CancelEditing();
-  Globals::CurSession = UndoBuffer.back();
+  // The document stays the file it was last opened from or saved to: a snapshot
+  // taken before a save under another name does not bring the old name back.
+  const SessionPtr restored = UndoBuffer.back();
+  if (Globals::CurSession) restored->FilePath = Globals::CurSession->FilePath;
+  Globals::CurSession = restored;
   UndoBuffer.pop_back();
   view.SetShowDiffs(true);
   view.FillTable(*Globals::CurSession);

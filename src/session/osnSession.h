@@ -119,7 +119,8 @@ class osnSession {
   // adds to the image starts at zero. A session whose layout is not known, or a
   // table of more rows than a session holds, is not rebuilt.
   static void Update(SessionView& view);
-  // Makes the newest snapshot current again and refills the table.
+  // Makes the newest snapshot current again, under the current file path, and
+  // refills the table.
   static bool Undo(SessionView& view);
 
   // Splits table row a (1 <= a < RowCount()) in two: inserts the first half as a

@@ -149,7 +149,7 @@ TEST_F(FileCommands, ClosingTheWindowAsksAndSavesFirst) {
 }
 
 TEST_F(FileCommands, TheModifiedFlagSaysWhetherTheSessionDiffersFromItsFile) {
-  const QString a = WriteFile("a.osn", ExampleV1());
+  QString a = WriteFile("a.osn", ExampleV1());
   Open(a);
   const auto edit = [this](const QString& beat) {
     table().StartEditingCell(1, table().FindColByField(Beat));
@@ -163,14 +163,17 @@ TEST_F(FileCommands, TheModifiedFlagSaysWhetherTheSessionDiffersFromItsFile) {
   };
   const auto undo = [] { MainWindow::MenuItem("EditUndo")->trigger(); };
 
-  // Open, edit, Save, Undo: the window shows what the file no longer holds.
+  // Open, edit, Save (under another name), Undo: the window shows what the file
+  // no longer holds, and stays that file.
   edit("9.00");
+  a = dir.filePath("b.osn");
   save();
   ASSERT_FALSE(window->ContentsChanged());
   undo();
   EXPECT_NE(Globals::CurSession->Raw, ReadAll(a));
   EXPECT_TRUE(window->ContentsChanged());
-  EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn *");
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn *");
+  EXPECT_EQ(Globals::CurSession->FilePath, a);
   dialogs.answers = {FakeDialogs::Answer::Cancel};
   EXPECT_FALSE(window->close());
   EXPECT_EQ(dialogs.questions.size(), 1);
@@ -183,7 +186,7 @@ TEST_F(FileCommands, TheModifiedFlagSaysWhetherTheSessionDiffersFromItsFile) {
   undo();
   EXPECT_EQ(Globals::CurSession->Raw, ReadAll(a));
   EXPECT_FALSE(window->ContentsChanged());
-  EXPECT_EQ(window->windowTitle(), "Lumacraft - a.osn");
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn");
   // Undo past the save differs from the file again.
   undo();
   EXPECT_TRUE(window->ContentsChanged());

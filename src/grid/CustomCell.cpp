@@ -319,8 +319,10 @@ void CustomCell::Deactivate() {
     Cancel();
     return;
   }
-  // An unchanged cell alone needs no rebuild; with other cells selected, every
-  // one of them takes the value even when the edited cell already holds it.
+  // An unchanged cell alone needs no rebuild. With other cells selected, the
+  // value goes to each of them, but a cell (the edited one too) whose text
+  // already equals it is not written and keeps its stored value, even one its
+  // text shows inexactly: 127 and 128 both show 50% and keep their bytes.
   if (Table.SelectedCells.empty() && Table.Cell(row, column).compare(text, Qt::CaseInsensitive) == 0) {
     Cancel();
     return;

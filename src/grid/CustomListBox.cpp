@@ -77,6 +77,8 @@ void CustomListBox::Event_Open() {
     setting.Type = type;
     ColumnSettings.push_back(setting);
   }
+  userOrder_.clear();
+  for (const ColumnSetting& setting : ColumnSettings) userOrder_.push_back(setting.Field);
   CurrentRow = -1;
   CurrentColumn = -1;
   CC = new CustomCell(*this);
@@ -235,6 +237,8 @@ void CustomListBox::RemoveRow(int row) { Model.RemoveRows(row, 1); }
 void CustomListBox::DeleteAllRows() { Model.ReplaceAll({}); }
 
 void CustomListBox::SetColumnCount(int count) {
+  count = std::clamp(count, 0, SessionTableModel::kMaxColumns);
+  ArrangeColumns(count);
   const int before = ColumnCount();
   Model.SetColumnCount(count);
   // Columns that come back show the width recorded for them.

@@ -76,6 +76,9 @@ class CustomListBox : public QTableView {
 
   // Columns.
   int ColumnCount() const { return Model.ColumnCount(); }
+  // Shows columns 0 to count - 1: the segment number and the fields 0 to
+  // count - 2, in the order the user gave them by dragging. The other columns
+  // keep their place in that order for when they are shown again.
   void SetColumnCount(int count);
   // The width in pixels a column has now; 0 while it is hidden.
   int WidthActual(int column) const;
@@ -211,6 +214,11 @@ class CustomListBox : public QTableView {
   // Screen column under x; -1 outside the visible columns.
   int ColumnUnder(int x) const;
   void SwapColumns(int a, int b);
+  // Exchanges two screen columns: their settings, their look and their texts.
+  void ExchangeColumns(int a, int b);
+  // Puts the columns that show the segment number and fields 0 to count - 2 in
+  // front, in the user's order, and the others after them in theirs.
+  void ArrangeColumns(int count);
   void SetHeadingCursor(Qt::CursorShape shape);
 
   // Row dragging, started by a press on a row's segment number.
@@ -225,6 +233,9 @@ class CustomListBox : public QTableView {
   std::array<int, SessionTableModel::kMaxColumns> FieldsShown(const osnSession& session) const;
 
   int DropCol = 0;
+  // The fields of all columns in the user's order (-1 for the segment number);
+  // the shown columns stand in it in their screen order.
+  std::vector<int> userOrder_;
   bool headingHeld_ = false;  // the last press on the headings was taken for a drag
   // Rows being copied by the latest copying drop: their indexes before the move,
   // ascending, and their texts and what they carried when the drop began.

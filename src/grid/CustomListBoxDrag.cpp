@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <algorithm>
 
 bool CustomListBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched != horizontalHeader()->viewport()) return QTableView::eventFilter(watched, event);
@@ -95,11 +96,37 @@ int CustomListBox::GetColumnCenter(int column) const {
 }
 
 void CustomListBox::SwapColumns(int a, int b) {
+  ExchangeColumns(a, b);
+  DragCol = b;
+}
+
+void CustomListBox::ExchangeColumns(int a, int b) {
   std::swap(ColumnSettings[static_cast<size_t>(a)], ColumnSettings[static_cast<size_t>(b)]);
   Model.SwapColumns(a, b);
   ColumnSettings[static_cast<size_t>(a)].UpdateColumn(*this, a);
   ColumnSettings[static_cast<size_t>(b)].UpdateColumn(*this, b);
-  DragCol = b;
+}
+
+void CustomListBox::ArrangeColumns(int count) {
+  const auto all = static_cast<size_t>(SessionTableModel::kMaxColumns);
+  if (ColumnSettings.size() != all || userOrder_.size() != all) return;
+  // The shown columns may have been dragged: they take, in their screen order,
+  // the places the shown fields hold in the user's order.
+  const auto shown = static_cast<size_t>(std::clamp(ColumnCount(), 0, SessionTableModel::kMaxColumns));
+  std::array<bool, SessionTableModel::kMaxColumns> isShown{};
+  const auto slot = [all](int field) { return static_cast<size_t>(std::clamp(field + 1, 0, static_cast<int>(all) - 1)); };
+  for (size_t c = 0; c < shown; ++c) isShown[slot(ColumnSettings[c].Field)] = true;
+  size_t next = 0;
+  for (int& field : userOrder_)
+    if (isShown[slot(field)] && next < shown) field = ColumnSettings[next++].Field;
+  // Columns 0 to count - 1 show the segment number and fields 0 to count - 2.
+  std::vector<int> wanted = userOrder_;
+  std::stable_partition(wanted.begin(), wanted.end(), [count](int field) { return field < count - 1; });
+  for (size_t c = 0; c < all; ++c) {
+    size_t from = c;
+    while (from < all && ColumnSettings[from].Field != wanted[c]) ++from;
+    if (from < all && from != c) ExchangeColumns(static_cast<int>(c), static_cast<int>(from));
+  }
 }
 
 void CustomListBox::SetHeadingCursor(Qt::CursorShape shape) {

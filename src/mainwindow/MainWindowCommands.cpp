@@ -50,6 +50,7 @@ bool MainWindow::Save() {
   }
   Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(target) + "'.");
   s->FilePath = target;
+  osnSession::NoteSaved(*s);
   SetContentsChanged(false);
   return true;
 }

@@ -162,7 +162,8 @@ void TimeControl::ScaleSegTime() {
 
   // A session shorter than a second has no length to scale from: its times stay.
   const Currency ratio = length == 0 ? Currency::FromInt(1) : Currency::FromInt(Time()).DividedBy(length);
-  const int timeColumn = table_.FindColByField(SegTime);
+  // The column the rebuild reads the times from, wherever it stands.
+  const int timeColumn = table_.View().ColumnOfField(SegTime);
   for (size_t i = 0; i < session->Segments.size(); ++i) {
     const osnSegment& segment = session->Segments[i];
     const quint16 g = segment.Value(SegTime);

@@ -29,7 +29,12 @@ std::optional<quint64> osnSegment::WordOffset(quint8 k) const {
   return byteOffset;
 }
 
+bool osnSegment::LacksField(quint8 k) const { return Session->LayoutKnown() && k >= Session->FieldsPerSeg(); }
+
 quint16 osnSegment::Value(quint8 k) const {
+  // A field the segment's format does not have lies in the next segment or
+  // beyond the image: it reads 0 and is no reason for a repair.
+  if (LacksField(k)) return 0;
   const std::optional<quint64> off = WordOffset(k);
   const std::optional<quint16> word = off ? Session->WordAt(*off) : std::nullopt;
   if (!word) {
@@ -44,7 +49,7 @@ quint16 osnSegment::Value(quint8 k) const {
 
 void osnSegment::SetValue(quint8 k, int64_t v) {
   const int64_t limit = FieldLimit(k);
-  if (limit < 0 || v < 0 || v > limit) return;
+  if (limit < 0 || v < 0 || v > limit || LacksField(k)) return;
   const std::optional<quint64> off = WordOffset(k);
   if (!off) return;
   if (k < 4) {

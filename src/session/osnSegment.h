@@ -41,7 +41,8 @@ class osnSegment {
   static const QString& SharedTextOf(quint8 k, quint16 v);
 
   // A field outside the image reads 0; it starts the repair path when the
-  // session's layout is known.
+  // session's layout is known. A field the session's format does not have (10-19
+  // of a version-1 segment) reads 0 and starts nothing.
   quint16 Value(quint8 k) const;
   // Field k (0-19) of the segment whose words begin at seg, for a reader that has
   // made sure the whole segment lies inside the image: what Value(k) reads.
@@ -61,7 +62,8 @@ class osnSegment {
     uchar* word = seg + ((k + 4) & ~1);
     word[(k & 1) ? 0 : 1] = static_cast<uchar>(v);
   }
-  // Writes v when it lies within the field's limits and inside the image.
+  // Writes v when it lies within the field's limits and inside the image, into a
+  // field the session's format has.
   void SetValue(quint8 k, int64_t v);
   // Empty for a field the session's format does not have, and for every field
   // of a session whose layout is not known.
@@ -74,5 +76,7 @@ class osnSegment {
  private:
   // Byte offset of the word that holds field k, or nothing when it cannot lie in any image.
   std::optional<quint64> WordOffset(quint8 k) const;
+  // Field k is not part of a segment of the session's known layout.
+  bool LacksField(quint8 k) const;
   osnSession* Session;
 };

@@ -12,6 +12,13 @@
 #include <cstring>
 
 std::vector<SessionPtr> osnSession::UndoBuffer;
+QByteArray osnSession::FileImage;
+
+bool osnSession::DiffersFromFile(const osnSession& s) {
+  // The image read or written shares its bytes with the session until one changes.
+  if (s.Raw.constData() == FileImage.constData() && s.Raw.size() == FileImage.size()) return false;
+  return s.Raw != FileImage;
+}
 
 namespace {
 std::function<void()>& repairHandler() {
@@ -137,6 +144,7 @@ bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error,
   auto session = std::make_shared<osnSession>(std::move(bytes));
   session->FilePath = path;
   Globals::CurSession = session;
+  FileImage = session->Raw;
   // A session opened starts its own history: undo never reaches back into
   // another document, and nothing is highlighted as changed.
   UndoBuffer.clear();
@@ -267,17 +275,21 @@ void osnSession::Update(SessionView& view) {
 
   if (s->Raw != old->Raw) {
     UndoBuffer.push_back(old);
-    view.SetContentsChanged(true);
+    view.SetContentsChanged(DiffersFromFile(*s));
   }
 }
 
 bool osnSession::Undo(SessionView& view) {
   if (UndoBuffer.empty()) return true;
   view.CancelEditing();
-  Globals::CurSession = UndoBuffer.back();
+  // The document stays the file it was last opened from or saved to: a snapshot
+  // taken before a save under another name does not bring the old name back.
+  const SessionPtr restored = UndoBuffer.back();
+  if (Globals::CurSession) restored->FilePath = Globals::CurSession->FilePath;
+  Globals::CurSession = restored;
   UndoBuffer.pop_back();
   view.SetShowDiffs(true);
   view.FillTable(*Globals::CurSession);
-  view.SetContentsChanged(!UndoBuffer.empty());
+  view.SetContentsChanged(DiffersFromFile(*Globals::CurSession));
   return true;
 }

@@ -36,6 +36,13 @@ class osnSession {
 
   // Earlier sessions, oldest first; shared by all sessions.
   static std::vector<SessionPtr> UndoBuffer;
+  // The bytes of the document's file as last opened or saved. The view's
+  // modified flag says whether the current session differs from them, so an
+  // undo back to what was saved is unmodified, and one past it is modified.
+  static QByteArray FileImage;
+  // The current session was just written to its file whole.
+  static void NoteSaved(const osnSession& saved) { FileImage = saved.Raw; }
+  static bool DiffersFromFile(const osnSession& s);
 
   // Header word 0 counts segments in 16 bits: no session holds more.
   static constexpr int MaxSegments = 65535;
@@ -120,7 +127,8 @@ class osnSession {
   // adds to the image starts at zero. A session whose layout is not known, or a
   // table of more rows than a session holds, is not rebuilt.
   static void Update(SessionView& view);
-  // Makes the newest snapshot current again and refills the table.
+  // Makes the newest snapshot current again, under the current file path, and
+  // refills the table.
   static bool Undo(SessionView& view);
 
   // Splits table row a (1 <= a < RowCount()) in two: inserts the first half as a

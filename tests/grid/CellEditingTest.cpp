@@ -276,6 +276,26 @@ TEST_F(CellEditing, ShiftAndCtrlClicksSetOneValueInManyCellsWithOneUndoStep) {
   EXPECT_TRUE(table().SelectedCells.empty());
 }
 
+TEST_F(CellEditing, AManyCellValueLeavesTheCellsThatAlreadyShowItAlone) {
+  // S Phse (field 5, the low byte of segment word 4) stores 127, 128 and 0 in
+  // rows 1-3: the first two both show 50%.
+  QByteArray img = SessionV1(4);
+  for (int row = 1; row <= 3; ++row) img[2 * (6 + 7 * row + 4)] = char(row == 1 ? 0x7F : row == 2 ? 0x80 : 0x00);
+  Open(WriteFile("a.osn", img));
+  const int column = table().FindColByField(PhaseS);
+  ASSERT_EQ(table().Cell(1, column), "50%");
+  ASSERT_EQ(table().Cell(2, column), "50%");
+  Click(1, column);
+  Click(3, column, Qt::ShiftModifier);
+  Type("50");
+  Key(Qt::Key_Return);
+  const osnSession& s = *Globals::CurSession;
+  EXPECT_EQ(s.Segments[1].Value(PhaseS), 127);
+  EXPECT_EQ(s.Segments[2].Value(PhaseS), 128);
+  EXPECT_EQ(s.Segments[3].ValAsString(PhaseS), "50%");
+  EXPECT_EQ(table().Cell(3, column), "50%");
+}
+
 TEST_F(CellEditing, ThreeEditsAndThreeUndosGiveBackTheOriginalBytes) {
   const QByteArray original = SessionV1(3);
   Open(WriteFile("a.osn", original));

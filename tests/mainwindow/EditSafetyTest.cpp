@@ -58,37 +58,61 @@ class EditSafety : public GridTest {
     }
   }
 
+  // The field each shown column holds, from column 0 on.
+  std::vector<int> Fields() {
+    std::vector<int> out;
+    for (int c = 0; c < table().ColumnCount(); ++c) out.push_back(table().ColumnSettings[size_t(c)].Field);
+    return out;
+  }
+
   int beeps = 0;
   Platform::BeepHook previousBeep;
 };
 }  // namespace
 
-TEST_F(EditSafety, AFieldDraggedBeyondTheShownColumnsKeepsItsValue) {
+TEST_F(EditSafety, EachVersionShowsItsFieldsInTheDraggedOrder) {
   OpenLettered(3);
-  // "L Phse" (field 4, column 5) goes past column 10, swapping with column 12.
-  QTest::mousePress(headings(), Qt::LeftButton, Qt::NoModifier, Heading(Centre(5)));
-  QTest::mouseMove(headings(), Heading(Centre(12) + 1));
-  QTest::mouseRelease(headings(), Qt::LeftButton, Qt::NoModifier, Heading(Centre(12) + 1));
-  ASSERT_EQ(table().ColumnSettings[12].Field, PhaseL);
-  ASSERT_EQ(table().ColumnSettings[5].Field, SModWave);
+  // "SndWF" (field 10) dragged left past "Vol" ... "L Phse", column by column.
+  QTest::mousePress(headings(), Qt::LeftButton, Qt::NoModifier, Heading(Centre(11)));
+  for (int c = 10; c >= 5; --c) QTest::mouseMove(headings(), Heading(Centre(c) - 2));
+  QTest::mouseRelease(headings(), Qt::LeftButton, Qt::NoModifier, Heading(Centre(5) - 2));
+  ASSERT_EQ(Fields(), std::vector<int>({-1, 0, 1, 2, 3, SWave, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 
-  // A version-1 session shows ten fields; L Phse is among them but not shown.
-  Open(WriteFile("v1.osn", ExampleV1()));
+  // A version-1 session shows its ten fields, each in a column of its own.
+  const QByteArray v1 = Words({3, 7, 1, 1, 0, 0, 0, 100, 20000, 21000, 0x8040, 0xFF00, 0x3399,  //
+                               50, 200, 20100, 21100, 0x4080, 0x00FF, 0x9933,                     //
+                               70, 300, 20200, 21200, 0x0102, 0x0304, 0x0506});
+  Open(WriteFile("v1.osn", v1));
   ASSERT_EQ(table().ColumnCount(), 11);
-  EXPECT_EQ(table().Cell(1, 12), "50%");
-  EXPECT_EQ(table().Cell(1, 5), "");
-  // The column showing a field version 1 lacks takes no edit.
-  table().StartEditingCell(1, 5);
-  EXPECT_FALSE(table().CC->isVisible());
-  EXPECT_EQ(table().CurrentRow, -1);
+  EXPECT_EQ(Fields(), std::vector<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  for (int c = 1; c < 11; ++c) {
+    EXPECT_GT(table().WidthActual(c), 0) << c;
+    EXPECT_EQ(table().Heading(c), table().ColumnSettings[size_t(c)].Heading);
+  }
+  EXPECT_EQ(table().FindColByField(SWave), -1);
+  for (int row = 0; row < 3; ++row) ExpectRowShowsTheSession(row);
 
-  Commit(1, 2, "7.00");
-  const osnSession& s = *Globals::CurSession;
-  EXPECT_EQ(s.Segments[1].Value(Beat), 700);
-  EXPECT_EQ(s.Segments[0].Value(PhaseL), 0);
-  EXPECT_EQ(s.Segments[1].Value(PhaseL), 128);
-  EXPECT_EQ(s.Segments[0].Value(PhaseS), 128);
+  // "Vol" dragged onto "Beat" in one quick move.
+  QTest::mousePress(headings(), Qt::LeftButton, Qt::NoModifier, Heading(Centre(10)));
+  QTest::mouseMove(headings(), Heading(Centre(2) - 2));
+  QTest::mouseRelease(headings(), Qt::LeftButton, Qt::NoModifier, Heading(Centre(2) - 2));
+  ASSERT_EQ(Fields(), std::vector<int>({-1, 0, 9, 2, 3, 4, 5, 6, 7, 8, 1}));
+  Commit(1, 10, "7.00");
+  EXPECT_EQ(Globals::CurSession->Segments[1].Value(Beat), 700);
   ExpectRowShowsTheSession(1);
+
+  // Back in version 2 every field is shown again, SndWF where it was dragged to;
+  // the fields version 2 adds are 0.
+  QComboBox* version = window->OSNVerPopup();
+  version->setCurrentIndex(1);
+  emit version->activated(1);
+  ASSERT_EQ(Globals::CurSession->Header->Value(osnHeader::FormatVersion), 2);
+  EXPECT_EQ(Fields(), std::vector<int>({-1, 0, 9, 2, 3, SWave, 4, 5, 6, 7, 8, 1, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+  const osnSession& s = *Globals::CurSession;
+  for (int row = 0; row < 3; ++row) {
+    for (quint8 k = 10; k < 20; ++k) EXPECT_EQ(s.Segments[size_t(row)].Value(k), 0) << row << " " << int(k);
+    ExpectRowShowsTheSession(row);
+  }
 }
 
 TEST_F(EditSafety, NoCommandMakesMoreThan65535Segments) {

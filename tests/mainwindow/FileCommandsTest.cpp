@@ -1,12 +1,15 @@
 // New, Open, Save, the unsaved-changes question and the firmware updater's launch,
 // with the dialogs and the launcher answered by fakes.
 #include "WindowFixture.h"
+#include "grid/CustomCell.h"
 #include "platform/FakeLauncher.h"
 #include "platform/Resources.h"
 #include "session/SessionBytes.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 
@@ -187,6 +190,53 @@ TEST_F(FileCommands, ClosingTheWindowAsksAndSavesFirst) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(dialogs.questions.size(), 4);
   ReopenWindow();
+}
+
+TEST_F(FileCommands, TheModifiedFlagSaysWhetherTheSessionDiffersFromItsFile) {
+  QString a = WriteFile("a.osn", ExampleV1());
+  Open(a);
+  const auto edit = [this](const QString& beat) {
+    table().StartEditingCell(1, table().FindColByField(Beat));
+    ASSERT_TRUE(table().CC->isVisible());
+    table().CC->SpinTextField()->setText(beat);
+    QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
+  };
+  const auto save = [this, &a] {
+    dialogs.savePaths = {a};
+    MainWindow::MenuItem("FileSave")->trigger();
+  };
+  const auto undo = [] { MainWindow::MenuItem("EditUndo")->trigger(); };
+
+  // Open, edit, Save (under another name), Undo: the window shows what the file
+  // no longer holds, and stays that file.
+  edit("9.00");
+  a = dir.filePath("b.osn");
+  save();
+  ASSERT_FALSE(window->ContentsChanged());
+  undo();
+  EXPECT_NE(Globals::CurSession->Raw, ReadAll(a));
+  EXPECT_TRUE(window->ContentsChanged());
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn *");
+  EXPECT_EQ(Globals::CurSession->FilePath, a);
+  dialogs.answers = {FakeDialogs::Answer::Cancel};
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(dialogs.questions.size(), 1);
+
+  // Edit, Save, edit, Undo: back at what the file holds.
+  edit("8.00");
+  save();
+  edit("7.00");
+  EXPECT_TRUE(window->ContentsChanged());
+  undo();
+  EXPECT_EQ(Globals::CurSession->Raw, ReadAll(a));
+  EXPECT_FALSE(window->ContentsChanged());
+  EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn");
+  // Undo past the save differs from the file again.
+  undo();
+  EXPECT_TRUE(window->ContentsChanged());
+  EXPECT_EQ(Globals::CurSession->Raw, ExampleV1());
+  EXPECT_TRUE(osnSession::UndoBuffer.empty());
+  EXPECT_EQ(dialogs.questions.size(), 1);
 }
 
 TEST_F(FileCommands, UpdateFirmwareStartsTheUpdaterFromTheResources) {

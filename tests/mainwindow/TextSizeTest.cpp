@@ -93,6 +93,27 @@ class TextSizeTest : public WindowTest {
     EXPECT_GE(t.HeaderHeight(), headings.height()) << size << "pt";
   }
   int GridPixels() { return table().font().pixelSize(); }
+  // The grid's face in the look of a changed cell.
+  QFont ChangedFont() {
+    QFont f = table().font();
+    f.setBold(true);
+    f.setItalic(true);
+    return f;
+  }
+  // The room column c needs in a monospaced face, where the longest texts are the
+  // widest: its heading with the heading's margins, and the longest text the
+  // session shows in it (WideSession: the longest of every column), plain and
+  // changed, with the cell margin on both sides.
+  int MonospacedRoom(int c) {
+    CustomListBox& t = table();
+    const QFontMetrics plain(t.font()), changed(ChangedFont()), headings(t.horizontalHeader()->font());
+    const int headingMargins = 2 * t.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, t.horizontalHeader());
+    int widest = 0;
+    for (int r = 0; r < t.ListCount(); ++r)
+      widest = std::max({widest, plain.horizontalAdvance(t.Cell(r, c)), changed.horizontalAdvance(t.Cell(r, c))});
+    const int margin = std::max(t.ColumnAlignmentOffset(c), CustomListBox::kCellTextMargin);
+    return std::max(widest + 2 * margin, headings.horizontalAdvance(t.Heading(c)) + headingMargins);
+  }
 };
 }  // namespace
 
@@ -143,15 +164,20 @@ TEST_F(TextSizeTest, ArrowsStepTheGridTextWithinEightToTwenty) {
 
 TEST_F(TextSizeTest, ColumnsAndRowsFollowTheFontInUseAndHiddenColumnsStayHidden) {
   // The face the system gives for the designed "Courier" (a monospaced one where
-  // the desktop fonts are installed), and a proportional face standing in for a
-  // system that has no monospaced one: both wider or taller than designed at
-  // some sizes.
-  for (const char* face : {"", "DejaVu Sans"}) {
-    SCOPED_TRACE(*face ? face : "designed face");
-    if (*face) {
+  // the desktop fonts are installed), a proportional face standing in for a
+  // system that has no monospaced one, and a monospaced face wider than designed
+  // (its letters spaced apart): each wider or taller than designed at some sizes.
+  const struct {
+    const char* family;
+    qreal spacing;  // extra pixels between letters
+  } faces[] = {{"", 0}, {"DejaVu Sans", 0}, {"DejaVu Sans Mono", 2}};
+  for (const auto& face : faces) {
+    SCOPED_TRACE(*face.family ? face.family : "designed face");
+    if (*face.family) {
       QFont f = table().font();
-      f.setFamily(face);
-      f.setStyleHint(QFont::SansSerif);
+      f.setFamily(face.family);
+      f.setStyleHint(face.spacing > 0 ? QFont::Monospace : QFont::SansSerif);
+      f.setLetterSpacing(QFont::AbsoluteSpacing, face.spacing);
       table().setFont(f);
     }
     for (unsigned mode : {2u, 3u}) {
@@ -169,14 +195,16 @@ TEST_F(TextSizeTest, ColumnsAndRowsFollowTheFontInUseAndHiddenColumnsStayHidden)
         ExpectWholeTexts();
         for (int c : hidden) EXPECT_EQ(table().WidthActual(c), 0) << size << "pt " << c;
       }
-      // Back at 12 points a monospaced face fits the designed widths and row height exactly.
+      // Back at 12 points a monospaced face has the designed widths and row
+      // height, or exactly the room it needs where that is more.
       ClickTo(12);
       if (!QFontInfo(table().font()).fixedPitch()) continue;
       for (int c = 0; c < 21; ++c) {
         const bool shown = std::find(hidden.begin(), hidden.end(), c) == hidden.end();
-        EXPECT_EQ(table().WidthActual(c), shown ? kDesignedWidths[c] : 0) << c;
+        EXPECT_EQ(table().WidthActual(c), shown ? std::max(kDesignedWidths[c], MonospacedRoom(c)) : 0) << c;
       }
-      EXPECT_EQ(table().rowHeight(1), 20);
+      const QFontMetrics plain(table().font()), changed(ChangedFont());
+      EXPECT_EQ(table().rowHeight(1), std::max(20, std::max(plain.height(), changed.height()) + 2));
     }
   }
   // A column shown again after a change of colour mode comes back at the size of the text.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -209,6 +210,26 @@ TEST_F(TimeControlTest, TheTimeColumnIsFoundWhereverItWasDragged) {
   QTest::keyClick(control().MinText(), Qt::Key_Up);
   EXPECT_EQ(TimeCells(), QStringList({"0.00", "30.00", "60.00"}));
   EXPECT_EQ(table().Cell(1, 1), Globals::CurSession->Segments[1].ValAsString(Beat));
+}
+
+TEST_F(TimeControlTest, AVersionOneSessionShowsTheTimeColumnDraggedFarRight) {
+  // "Time" moved to the far right of a version-2 table, as column drags would.
+  Open(WriteFile("v2.osn", Words({1, 7, 0, 2, 0, 0, 0, 100, 20000, 21000, 0, 0, 0, 0, 0, 0, 0, 0})));
+  ASSERT_EQ(table().ColumnCount(), 21);
+  auto& settings = table().ColumnSettings;
+  std::rotate(settings.begin() + 1, settings.begin() + 2, settings.end());
+  window->FillTable(*Globals::CurSession);
+  ASSERT_EQ(table().FindColByField(SegTime), 20);
+
+  OpenTimes({0, 1000, 2000});
+  const int col = table().FindColByField(SegTime);
+  ASSERT_GE(col, 1);
+  ASSERT_LT(col, table().ColumnCount());
+  EXPECT_GT(table().WidthActual(col), 0);
+  ClickArrow(true);
+  EXPECT_EQ(Shown(), "00:01:30");
+  EXPECT_EQ(TimeCells(), QStringList({"0.00", "30.00", "60.00"}));
+  EXPECT_EQ(SessionLength(), 90);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include "segwindow/BevelButton.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
 #include <QLabel>
 
 namespace {
@@ -111,4 +113,36 @@ TEST_F(SegWindowTest, NoListAndRowsBeyondTheSessionAreLeftAlone) {
   EXPECT_EQ(w.SegNavigator()->Row(), 2);
   EXPECT_EQ(Text(w.SpinBeat()), "5.00");
   EXPECT_TRUE(osnSession::UndoBuffer.empty());
+}
+
+TEST_F(SegWindowTest, AfterAColumnDragAVersionOneSegmentLoadsOnlyTheFieldsItHas) {
+  int repairs = 0;
+  osnSession::SetRepairHandler([&repairs] { ++repairs; });
+  const struct Uninstall {
+    ~Uninstall() { osnSession::SetRepairHandler({}); }
+  } uninstall;
+  // "SndWF" dragged left onto "L Phse" in a version-2 table, in one quick move.
+  OpenSession(SessionOf(3, 2, 3));
+  QHeaderView& header = *table().horizontalHeader();
+  const auto centre = [&header](int c) { return header.sectionViewportPosition(c) + header.sectionSize(c) / 2; };
+  const int y = header.height() / 2;
+  QTest::mousePress(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(centre(11), y));
+  QTest::mouseMove(header.viewport(), QPoint(centre(5) - 2, y));
+  QTest::mouseRelease(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(centre(5) - 2, y));
+  ASSERT_EQ(table().ColumnSettings[5].Field, SWave);
+
+  // A valid version-1 file: its last segment ends the image.
+  const QByteArray v1 = SessionOf(3, 1, 0);
+  OpenSession(v1);
+  SegWindow& w = SegWindow::Instance();
+  w.SegNavigator()->SetRow(2);
+  EXPECT_EQ(repairs, 0);
+  EXPECT_TRUE(w.PopupSWave()->isHidden());
+  EXPECT_EQ(Text(w.SpinPhaseL()), "50%");
+  EXPECT_FALSE(w.SpinPhaseL()->isHidden());
+  EXPECT_EQ(Text(w.SpinVolume()), "60%");
+  EXPECT_FALSE(w.SpinVolume()->isHidden());
+  w.close();
+  EXPECT_EQ(repairs, 0);
+  EXPECT_EQ(Globals::CurSession->Raw, v1);
 }

@@ -25,6 +25,7 @@ class Rebuild : public ::testing::Test {
   void Show(const QByteArray& img) {
     Globals::CurSession = std::make_shared<osnSession>(img);
     Globals::CurSession->FilePath = "/tmp/x.osn";
+    osnSession::FileImage = img;
     view.FillTable(*Globals::CurSession);
     view.ChoicesFrom(*Globals::CurSession);
   }
@@ -73,7 +74,10 @@ TEST_F(Rebuild, SwitchingVersionsRelaysTheSegments) {
   osnSession s2(Raw());
   EXPECT_EQ(s2.Segments[1].ValAsString(SegTime), "45.50");
   EXPECT_EQ(s2.Segments[1].ValAsString(Bright), "50%");
-  for (quint8 k = 10; k < 20; ++k) EXPECT_EQ(s2.Segments[1].Value(k), 0) << int(k);
+  // Segment 0 now lies where the old segment 1 began: what the new layout adds
+  // to it is 0 as well, not the old bytes.
+  for (size_t i : {0u, 1u})
+    for (quint8 k = 10; k < 20; ++k) EXPECT_EQ(s2.Segments[i].Value(k), 0) << "segment " << i << " field " << int(k);
   view.choices[SessionView::VersionChoice] = 0;
   osnSession::Update(view);
   EXPECT_EQ(Raw(), v1);

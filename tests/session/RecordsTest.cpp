@@ -76,6 +76,23 @@ TEST_F(Records, FieldPlacementLeavesNeighbourBytesAlone) {
   }
 }
 
+TEST_F(Records, AVersionOneSegmentHasNoFieldsTenToNineteen) {
+  // Fields 10-19 would lie in the next segment, or beyond the image for the last
+  // one: they read 0, write nothing and start no repair.
+  const QByteArray img = ExampleV1();
+  osnSession s(img);
+  for (quint8 k = 10; k < 20; ++k) {
+    SCOPED_TRACE(int(k));
+    for (size_t i : {0u, 1u}) {
+      EXPECT_EQ(s.Segments[i].Value(k), 0);
+      s.Segments[i].SetValue(k, 1);
+      s.Segments[i].SetValAsString(k, k == SegCS ? "1. RGB - LR" : "Square");
+    }
+  }
+  EXPECT_EQ(s.Raw, img);
+  EXPECT_EQ(repairs, 0);
+}
+
 TEST_F(Records, TextFormsAndLimits) {
   struct Case {
     quint8 field;

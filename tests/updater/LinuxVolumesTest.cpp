@@ -70,7 +70,7 @@ TEST(LinuxVolumes, FindsTheDeviceAmongFolders) {
   LinuxVolumes volumes([&] {
     return QList<MountedVolume>{{"/", "", "", "ext4"},
                                 {tmp.filePath("gone"), "ZVR Update", "", "vfat"},  // unreadable: skipped
-                                {tmp.filePath("a"), "ZVR Update", "", "vfat"},
+                                {tmp.filePath("a"), "USB STICK", "", "vfat"},  // empty, not the device's label
                                 {tmp.filePath("b"), "ZVR-Update", "", "vfat"},
                                 {tmp.filePath("c"), "ZUVA Update", "", "vfat"}};
   });

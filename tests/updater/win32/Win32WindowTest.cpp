@@ -46,10 +46,28 @@ class Win32WindowTest : public ::testing::Test {
     parts.Keys = &keys;
     parts.Resource = resources.get();
     window = std::make_unique<Win32Window>(parts);
+    Settle();
   }
   void TearDown() override {
+    Settle();
     window.reset();
+    Settle();
     TestDrive::Empty(TestDrive::kRoot);
+  }
+
+  // Handles what waits in the thread's queue (the window being shown and painted, the last
+  // messages of one destroyed), so that a test neither reads nor destroys a window the
+  // window system is still busy with, and no message of one test reaches the next.
+  void Settle() {
+    for (int round = 0; round < 5; ++round) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(10);
+    }
   }
 
   // Handles the thread's messages for a while, or until done() holds.

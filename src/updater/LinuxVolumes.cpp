@@ -8,8 +8,11 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <blkid.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <system_error>
 
@@ -155,6 +158,21 @@ bool LinuxVolumes::IgnoresCase(const std::string& volume) {
 
 bool LinuxVolumes::FileExists(const std::string& path) {
   return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+VolumeFiles::Space LinuxVolumes::FreeSpace(const std::string& volume) {
+  struct statvfs stats {};
+  if (::statvfs(volume.c_str(), &stats) != 0) throw IOError(volume + ": " + std::strerror(errno), errno);
+  const std::uint64_t unit = stats.f_frsize ? stats.f_frsize : stats.f_bsize;
+  return {static_cast<std::uint64_t>(stats.f_bavail) * unit, unit};
+}
+
+std::uint64_t LinuxVolumes::ItemSize(const std::string& volume, const std::string& name) {
+  std::error_code error;
+  const fs::path item = Utf8Path(volume) / Utf8Path(name);
+  if (!fs::is_regular_file(fs::symlink_status(item, error))) return 0;
+  const std::uintmax_t size = fs::file_size(item, error);
+  return error ? 0 : size;
 }
 
 const MountedVolume* LinuxVolumes::Find(const std::string& volume) {

@@ -63,6 +63,9 @@ class LinuxVolumes : public VolumeFiles {
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
+  // From statvfs: the blocks available to an unprivileged user, in fragment-size units.
+  Space FreeSpace(const std::string& volume) override;
+  std::uint64_t ItemSize(const std::string& volume, const std::string& name) override;
 
  private:
   const MountedVolume* Find(const std::string& volume);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 using namespace Flashwell;
@@ -80,7 +81,7 @@ TEST(LinuxVolumes, FindsTheDeviceAmongFolders) {
   LinuxVolumes volumes([&] {
     return QList<MountedVolume>{{"/", "", "", "ext4"},
                                 {tmp.filePath("gone"), "ZVR Update", "", "vfat"},  // unreadable: skipped
-                                {tmp.filePath("a"), "ZVR Update", "", "vfat"},
+                                {tmp.filePath("a"), "USB STICK", "", "vfat"},  // empty, not the device's label
                                 {tmp.filePath("b"), "ZVR-Update", "", "vfat"},
                                 {tmp.filePath("c"), "ZUVA Update", "", "vfat"}};
   });
@@ -121,4 +122,26 @@ TEST(LinuxVolumes, ReadsTheSuperblock) {
   EXPECT_EQ(s.Uuid, uuid);
   EXPECT_EQ(s.Label, "ZVR Update");
   EXPECT_FALSE(ReadSuperblock(tmp.filePath("missing.img")).Read);
+}
+
+TEST(LinuxVolumes, FreeSpaceAndItemSizes) {
+  QTemporaryDir tmp;
+  {
+    QFile f(tmp.filePath("image.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1234, 'x'));
+  }
+  QDir().mkpath(tmp.filePath("folder"));
+  ASSERT_TRUE(QFile::link(tmp.filePath("image.bin"), tmp.filePath("link.bin")));
+  LinuxVolumes volumes([] { return QList<MountedVolume>{}; });
+  const std::string v = tmp.path().toStdString();
+  EXPECT_EQ(volumes.ItemSize(v, "image.bin"), 1234u);
+  for (const char* none : {"folder", "link.bin", "missing"}) EXPECT_EQ(volumes.ItemSize(v, none), 0u) << none;
+  struct statvfs stats {};
+  ASSERT_EQ(::statvfs(v.c_str(), &stats), 0);
+  const VolumeFiles::Space space = volumes.FreeSpace(v);
+  EXPECT_EQ(space.Unit, stats.f_frsize);
+  EXPECT_GT(space.Available, 0u);
+  EXPECT_EQ(space.Available % space.Unit, 0u);
+  EXPECT_THROW(volumes.FreeSpace(tmp.filePath("missing").toStdString()), IOError);
 }

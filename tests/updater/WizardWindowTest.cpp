@@ -131,7 +131,8 @@ TEST_F(WizardWindow, HappyPath) {
 }
 
 // A file the user puts on the volume at any point of the wizard survives byte for byte:
-// a click that would delete or write finds the volume no longer as the device left it.
+// a click that would delete or write finds it beside what it expects, names it and stays.
+// Once the user has removed it, the next click goes on.
 TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
   const QByteArray photo = QByteArray("\xff\xd8\xff\xe0") + " a user's photo";
   enum When { OnPageOne, WhileTheDialogIsUp, AfterReturningToPageZero, OnPageTwo, DuringTheCopy };
@@ -140,13 +141,14 @@ TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
     When when;
     int page;  // the page shown afterwards
     QStringList items;
+    int pageOnceRemoved;
   } cases[] = {
-      {"added on page 1", OnPageOne, 0, {"firmware.bin", "photo.jpg"}},
-      {"added while the open dialog is up", WhileTheDialogIsUp, 0, {"firmware.bin", "photo.jpg"}},
-      {"added on page 1 reached again after the dialog was cancelled", AfterReturningToPageZero, 0,
-       {"firmware.bin", "photo.jpg"}},
-      {"added on page 2", OnPageTwo, 0, {"photo.jpg"}},
-      {"added during the copy", DuringTheCopy, 3, {"OrivenFW2.12.bin", "photo.jpg"}},
+      {"added on page 1", OnPageOne, 1, {"firmware.bin", "photo.jpg"}, 2},
+      {"added while the open dialog is up", WhileTheDialogIsUp, 1, {"firmware.bin", "photo.jpg"}, 2},
+      {"added on page 1 reached again after the dialog was cancelled", AfterReturningToPageZero, 1,
+       {"firmware.bin", "photo.jpg"}, 2},
+      {"added on page 2", OnPageTwo, 2, {"photo.jpg"}, 4},
+      {"added during the copy", DuringTheCopy, 3, {"OrivenFW2.12.bin", "photo.jpg"}, 4},
   };
   WriteFile(tmp.filePath("mine.bin"), image);
   for (const auto& c : cases) {
@@ -187,12 +189,20 @@ TEST_F(WizardWindow, FilesTheUserAddsSurvive) {
     if (c.items.contains("firmware.bin")) {
       EXPECT_EQ(ReadFile(device + "/firmware.bin"), "old");
     }
-    if (c.page == 0) {
-      EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotFoundMessage("\n"))});
+    if (c.page < 3) {
+      EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(ForeignItemsMessage({"photo.jpg"}, "\n"))});
     } else {
       EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(OtherItemsMessage({"photo.jpg"}, "\n"))});
       EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
     }
+    QFile::remove(device + "/photo.jpg");
+    copier.SetHooks({});
+    dialogs.onOpenFile = nullptr;
+    dialogs.openPaths = {tmp.filePath("mine.bin")};
+    Click();
+    WaitIdle();
+    EXPECT_EQ(Page(), c.pageOnceRemoved);
+    EXPECT_EQ(dialogs.messages.size(), 1);
   }
 }
 
@@ -220,10 +230,11 @@ TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
     EXPECT_EQ(dialogs.messages, c.message ? QStringList{c.message} : QStringList());
     EXPECT_EQ(Items(), c.page == 1 ? QStringList{"firmware.bin"} : QStringList());
   }
-  // The image shrinks after page 1: page 2 refuses it too and writes nothing.
+  // The image shrinks after page 1: page 2 refuses it too, writes nothing and goes back to
+  // the choice.
   WriteFile(resources + "/OrivenFW2.12.bin", QByteArray());
   Click();
-  EXPECT_EQ(Page(), 2);
+  EXPECT_EQ(Page(), 1);
   EXPECT_EQ(dialogs.messages, QStringList{"Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."});
   EXPECT_TRUE(Items().isEmpty());
 }
@@ -306,6 +317,8 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     SCOPED_TRACE(mismatch ? "mismatch" : "failure");
     window.reset();
     dialogs.messages.clear();
+    QDir(device).removeRecursively();
+    QDir().mkpath(device);
     WriteFile(device + "/firmware.bin", "old");
     WriteFile(resources + "/OrivenFW2.12.bin", image);
     ToPage(2);
@@ -320,7 +333,7 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
       copier.SetHooks({.Sync = [](int) { return errno = EIO, -1; }});  // the device fails the flush
     Click();
     WaitIdle();
-    EXPECT_EQ(Page(), 3);
+    EXPECT_EQ(Page(), 2);  // Ready to Update: Next copies again
     ASSERT_EQ(dialogs.messages.size(), 1);
     if (mismatch)
       EXPECT_EQ(dialogs.messages[0], QString::fromStdString(NotCopiedMessage("\n")));
@@ -332,10 +345,12 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     EXPECT_TRUE(W().ProgressBar1()->isHidden());
     EXPECT_TRUE(W().PushButton1()->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    Click();  // page 3 has no step
-    EXPECT_EQ(Page(), 3);
-    EXPECT_EQ(dialogs.messages.size(), 1);
     copier.SetHooks({});
+    Click();  // the copy again, this time whole
+    WaitIdle();
+    EXPECT_EQ(Page(), 4);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
   }
 }
 

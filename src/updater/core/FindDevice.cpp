@@ -25,7 +25,8 @@ DeviceSearch FindDevice(VolumeSource& volumes) {
       const std::string volume = volumes.VolumePath(i);
       if (volume.empty()) continue;  // gone meanwhile
       try {
-        if (HoldsOnlyOldFirmware(volumes.TopLevelNames(volume))) {
+        const std::vector<std::string> names = volumes.TopLevelNames(volume);
+        if (HoldsOnlyOldFirmware(names) || (names.empty() && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
           candidate = volume;
           break;
         }

@@ -9,7 +9,7 @@ namespace Flashwell {
 
 struct DeviceSearch {
   std::string Volume;      // the device volume's path; empty when none was found
-  bool Candidate = false;  // a volume held only "firmware.bin" (its label decided)
+  bool Candidate = false;  // a volume held only "firmware.bin", or nothing (its label decided)
   std::string DeviceName;  // the model from the candidate's label; empty for an unlisted one
 };
 
@@ -19,8 +19,10 @@ struct DeviceSearch {
 bool HoldsOnlyOldFirmware(const std::vector<std::string>& names);
 
 // Looks for the device volume in firmware-update mode: the first volume after volume 0
-// whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware). A volume that cannot be
-// listed, or vanished, is skipped. Only the first such volume is taken: its label
+// whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware), or holds nothing and
+// carries a label of the label table (an update that was interrupted after the old firmware
+// was deleted, which the user must be able to finish). An empty volume with another label is
+// no candidate. A volume that cannot be listed, or vanished, is skipped. Only the first such volume is taken: its label
 // decides the model, and an unlisted label means no device (no further volume is tried).
 DeviceSearch FindDevice(VolumeSource& volumes);
 

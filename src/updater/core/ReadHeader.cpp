@@ -71,7 +71,7 @@ FirmwareCheck CheckFirmware(const std::string& path) {
   if (size == 0) return {std::string(), name + " is empty."};
   if (size < kHeaderSize)
     return {std::string(), name + " holds " + std::to_string(size) + " bytes, too few for a firmware image."};
-  return {VersionFromBytes(header), std::string()};
+  return {VersionFromBytes(header), std::string(), size};
 }
 
 }  // namespace Flashwell

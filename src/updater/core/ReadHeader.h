@@ -19,6 +19,7 @@ std::string VersionFromBytes(const std::string& bytes);
 struct FirmwareCheck {
   std::string Version;
   std::string Problem;  // empty for a usable image
+  unsigned long long Size = 0;  // bytes read
 };
 FirmwareCheck CheckFirmware(const std::string& path);
 

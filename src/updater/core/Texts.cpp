@@ -51,13 +51,29 @@ std::string NotCopiedMessage(const std::string& eol) {
   return "Firmware did not copy." + eol + eol + "Please try again.";
 }
 
-std::string OtherItemsMessage(const std::vector<std::string>& names, const std::string& eol) {
+namespace {
+std::string ListOf(const std::vector<std::string>& names) {
   constexpr std::size_t kShown = 5;
   std::string list;
   for (std::size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + names[i];
   if (names.size() > kShown) list += " and " + std::to_string(names.size() - kShown) + " more";
-  return "Firmware copied, but other items are on the device too:" + eol + list + eol + eol +
+  return list;
+}
+}  // namespace
+
+std::string OtherItemsMessage(const std::vector<std::string>& names, const std::string& eol) {
+  return "Firmware copied, but other items are on the device too:" + eol + ListOf(names) + eol + eol +
          "They were not deleted. Please remove them and try again.";
+}
+
+std::string ForeignItemsMessage(const std::vector<std::string>& names, const std::string& eol) {
+  return "Other items are on the device:" + eol + ListOf(names) + eol + eol +
+         "They were not deleted. Please remove them and try again.";
+}
+
+std::string TooLargeProblem(const std::string& imageName, unsigned long long needed, unsigned long long room) {
+  return imageName + " needs " + std::to_string(needed) + " bytes on the device, which has room for " +
+         std::to_string(room) + " bytes.";
 }
 
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {

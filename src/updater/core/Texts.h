@@ -20,6 +20,12 @@ std::string NotCopiedMessage(const std::string& eol);
 // The copy is on the device, but other items appeared beside it while it ran (they are
 // left as they are). names: those items.
 std::string OtherItemsMessage(const std::vector<std::string>& names, const std::string& eol);
+// The device holds items beside what the step expects (the old firmware on page 1, nothing
+// on page 2); they are left as they are. names: those items.
+std::string ForeignItemsMessage(const std::vector<std::string>& names, const std::string& eol);
+// Why an image does not fit on the device (for BadImageMessage): it needs more than room
+// bytes, the volume's free space together with what the old firmware takes.
+std::string TooLargeProblem(const std::string& imageName, unsigned long long needed, unsigned long long room);
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol);
 // A failure inside a step that has no message of its own.
 std::string StepErrorMessage(const std::string& reason);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,18 @@ class VolumeFiles : public VolumeSource {
   virtual bool IgnoresCase(const std::string& volume) = 0;
   // True when path names an existing file (not a folder). Never throws.
   virtual bool FileExists(const std::string& path) = 0;
+
+  // Room for new files on the volume: the bytes available to the user and the unit in
+  // which the file system hands them out (a file takes whole units). Throws IOError when
+  // the system cannot tell.
+  struct Space {
+    std::uint64_t Available = 0;
+    std::uint64_t Unit = 1;
+  };
+  virtual Space FreeSpace(const std::string& volume) = 0;
+  // Size in bytes of the top-level file name on the volume; 0 when it is no file or cannot
+  // be read. Never throws.
+  virtual std::uint64_t ItemSize(const std::string& volume, const std::string& name) = 0;
 };
 
 }  // namespace Flashwell

@@ -32,9 +32,10 @@ void Wizard::Next() {
       case 0: FindStep(); break;
       case 1: ChooseAndCleanStep(); break;
       case 2: CopyStep(); break;
+      case 3: VerifyStep(); break;  // after items appeared beside the copy
       case 4: EjectStep(); break;
       case 5: s_.View->Quit(0); break;
-      default: break;  // page 3: nothing to do
+      default: break;
     }
   } catch (const std::exception& e) {
     if (busy_) Finish(page_ == 4 ? "ProgressBar2" : "ProgressBar1");
@@ -64,28 +65,43 @@ void Wizard::Detect() {
   }
 }
 
-// The device recognised earlier passes the whole device test again: the same file system
-// at its place, a listed label, and the top-level items the step expects. Gives those
-// items; nothing when the volume is no longer the device as the wizard left it.
-std::optional<std::vector<std::string>> Wizard::StillTheDevice(Holds expected) {
+// The device recognised earlier, looked at again: the same file system at its place, a
+// listed label and a top folder that can be read. Gives its top-level items; nothing when
+// the volume is no longer the device.
+std::optional<std::vector<std::string>> Wizard::DeviceItems() {
   if (vol_.empty() || s_.Volumes->VolumeIdentity(vol_) != identity_ ||
       DeviceNameForLabel(s_.Volumes->VolumeLabel(vol_)).empty())
     return std::nullopt;
   try {
-    std::vector<std::string> names = s_.Volumes->TopLevelNames(vol_);
-    if (expected == Holds::Anything || (expected == Holds::Nothing && names.empty()) ||
-        (expected == Holds::OldFirmwareOnly && HoldsOnlyOldFirmware(names)))
-      return names;
+    return s_.Volumes->TopLevelNames(vol_);
   } catch (const IOError&) {
-    // unreadable now: not the device as it was
+    return std::nullopt;  // unreadable now: not the device as it was
   }
-  return std::nullopt;
 }
 
 void Wizard::DeviceGone() {
   vol_.clear();
   s_.Ask->Message(NotFoundMessage(s_.LineEnd));
   SetPage(0);
+}
+
+// The chosen image cannot be used: it is not taken again without asking. problem: why,
+// for the user; empty for a refusal without a message.
+void Wizard::Refuse(const std::string& problem) {
+  refused_.insert(newFWFile_);
+  if (!problem.empty()) s_.Ask->Message(BadImageMessage(problem, s_.LineEnd));
+}
+
+// The image fits on the device once the old firmware (oldSize bytes) is gone; refuses it
+// otherwise.
+bool Wizard::Fits(unsigned long long imageSize, unsigned long long oldSize) {
+  const VolumeFiles::Space space = s_.Volumes->FreeSpace(vol_);
+  const unsigned long long unit = std::max<unsigned long long>(space.Unit, 1);
+  const auto whole = [unit](unsigned long long n) { return (n + unit - 1) / unit * unit; };
+  const unsigned long long needed = whole(imageSize), room = space.Available + whole(oldSize);
+  if (needed <= room) return true;
+  Refuse(TooLargeProblem(FileNameOf(newFWFile_), needed, room));
+  return false;
 }
 
 void Wizard::FindStep() {
@@ -102,32 +118,47 @@ void Wizard::ChooseAndCleanStep() {
     timerOn_ = false;
     s_.View->StopTimer();
   }
-  if (!s_.Keys->ShiftKey() && !deviceName_.empty()) {
+  const bool shift = s_.Keys->ShiftKey();
+  if (!shift && !deviceName_.empty()) {
     const std::string builtIn = FirmwareImageName(deviceName_);
     if (!builtIn.empty()) newFWFile_ = s_.Resource->Child(builtIn);
   }
-  if (newFWFile_.empty() || !s_.Volumes->FileExists(newFWFile_))
+  // Shift always asks, and so does an image refused before.
+  if (shift || refused_.count(newFWFile_) || newFWFile_.empty() || !s_.Volumes->FileExists(newFWFile_))
     newFWFile_ = s_.Ask->OpenFirmware(kFirmwareTypeName, kFirmwareExtension);
   if (newFWFile_.empty() || !s_.Volumes->FileExists(newFWFile_)) {
     SetPage(0);
     return;
   }
-  if (!HasFirmwareExtension(FileNameOf(newFWFile_))) return;
-  const FirmwareCheck image = CheckFirmware(newFWFile_);
-  if (!image.Problem.empty()) {
-    s_.Ask->Message(BadImageMessage(image.Problem, s_.LineEnd));
+  if (!HasFirmwareExtension(FileNameOf(newFWFile_))) {
+    Refuse(std::string());
     return;
   }
-  s_.View->SetText("Label2b", VersionText(image.Version));
+  const FirmwareCheck image = CheckFirmware(newFWFile_);
+  if (!image.Problem.empty()) {
+    Refuse(image.Problem);
+    return;
+  }
 
-  // Only the old firmware seen at recognition is deleted, and only while the volume still
-  // holds nothing else.
-  const auto old = StillTheDevice(Holds::OldFirmwareOnly);
-  if (!old) {
+  // Only the old firmware seen at recognition is deleted, and only while the volume holds
+  // nothing else; a volume that holds nothing (an update interrupted after the delete)
+  // needs no clean-up.
+  const auto items = DeviceItems();
+  if (!items) {
     DeviceGone();
     return;
   }
-  s_.Volumes->RemoveTopLevelItem(vol_, old->front());
+  std::vector<std::string> others;
+  for (const std::string& name : *items)
+    if (!HoldsOnlyOldFirmware({name})) others.push_back(name);
+  if (!others.empty() || items->size() > 1) {
+    s_.Ask->Message(ForeignItemsMessage(others.empty() ? *items : others, s_.LineEnd));
+    return;
+  }
+  if (!Fits(image.Size, items->empty() ? 0 : s_.Volumes->ItemSize(vol_, items->front()))) return;
+  refused_.erase(newFWFile_);
+  s_.View->SetText("Label2b", VersionText(image.Version));
+  if (!items->empty()) s_.Volumes->RemoveTopLevelItem(vol_, items->front());
   if (s_.Volumes->TopLevelNames(vol_).empty())
     SetPage(page_ + 1);
   else
@@ -135,13 +166,24 @@ void Wizard::ChooseAndCleanStep() {
 }
 
 void Wizard::CopyStep() {
-  // The image may have changed since page 1: an empty one is never written.
-  if (const FirmwareCheck image = CheckFirmware(newFWFile_); !image.Problem.empty()) {
-    s_.Ask->Message(BadImageMessage(image.Problem, s_.LineEnd));
+  // The image may have changed since page 1: one that cannot be used goes back to the choice.
+  const FirmwareCheck image = CheckFirmware(newFWFile_);
+  if (!image.Problem.empty()) {
+    Refuse(image.Problem);
+    SetPage(1);
     return;
   }
-  if (!StillTheDevice(Holds::Nothing)) {
+  const auto items = DeviceItems();
+  if (!items) {
     DeviceGone();
+    return;
+  }
+  if (!items->empty()) {
+    s_.Ask->Message(ForeignItemsMessage(*items, s_.LineEnd));
+    return;
+  }
+  if (!Fits(image.Size, 0)) {
+    SetPage(1);
     return;
   }
   SetPage(3);
@@ -155,41 +197,63 @@ void Wizard::CopyStep() {
   });
 }
 
+// A failed copy left nothing on the device (the copier removes what it wrote): page 2,
+// where Next copies again.
 void Wizard::CopyDone(const StepResult& result) {
-  bool copied = false;
+  int next = page_;
   try {
     if (result.Outcome == StepResult::Kind::Failed) {
       s_.Ask->Message(CopyErrorMessage(result.Reason, s_.LineEnd));
+      next = 2;
     } else if (result.Outcome == StepResult::Kind::Mismatch) {
       s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
-    } else if (const auto names = StillTheDevice(Holds::Anything); !names) {
-      Finish("ProgressBar1");
-      DeviceGone();
-      return;
+      next = 2;
     } else {
-      // The fresh image must be the volume's only item. Whatever else is there now was
-      // put there by someone else while the copy ran: it stays, and the user is told.
-      const std::string image = FileNameOf(newFWFile_);
-      const bool ignoreCase = s_.Volumes->IgnoresCase(vol_);
-      bool found = false;
-      std::vector<std::string> others;
-      for (const std::string& name : *names) {
-        if (SameName(name, image, ignoreCase))
-          found = true;
-        else
-          others.push_back(name);
-      }
-      copied = found && others.empty();
-      if (!found)
-        s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
-      else if (!others.empty())
-        s_.Ask->Message(OtherItemsMessage(others, s_.LineEnd));
+      next = Verify();
     }
   } catch (const std::exception& e) {
     s_.Ask->Message(StepErrorMessage(e.what()));
   }
   Finish("ProgressBar1");
-  if (copied) SetPage(page_ + 1);
+  if (next != page_) SetPage(next);
+}
+
+// The fresh image must be the volume's only item. Whatever else is there now was put there
+// by someone else while the copy ran: it stays, and the user is told. Gives the page to go
+// on with: 4 when the image is alone, 3 when other items are beside it (Next looks again
+// once they are removed), 2 when the image is not there (Next copies again), 0 when the
+// volume is no longer the device.
+int Wizard::Verify() {
+  const auto names = DeviceItems();
+  if (!names) {
+    vol_.clear();
+    s_.Ask->Message(NotFoundMessage(s_.LineEnd));
+    return 0;
+  }
+  const std::string image = FileNameOf(newFWFile_);
+  const bool ignoreCase = s_.Volumes->IgnoresCase(vol_);
+  bool found = false;
+  std::vector<std::string> others;
+  for (const std::string& name : *names) {
+    if (SameName(name, image, ignoreCase))
+      found = true;
+    else
+      others.push_back(name);
+  }
+  if (!found) {
+    s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
+    return 2;
+  }
+  if (!others.empty()) {
+    s_.Ask->Message(OtherItemsMessage(others, s_.LineEnd));
+    return 3;
+  }
+  return 4;
+}
+
+void Wizard::VerifyStep() {
+  const int next = Verify();
+  if (next != page_) SetPage(next);
 }
 
 // Where the device's file system is mounted now: at vol_ while it is still there, else at

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,18 @@ struct WizardServices {
 //
 // On the device the wizard deletes only what it saw there when it recognised the device
 // (the old "firmware.bin") and never anything the user put there. Each click that
-// deletes or writes first repeats the whole device test: the same file system as at
-// recognition, a listed label and the items that step expects (page 1: only the old
-// firmware; page 2: nothing). A volume that fails it counts as not found.
+// deletes or writes first repeats the device test: the same file system as at
+// recognition, a listed label and a readable top folder; a volume that fails it counts as
+// not found. Items beside what the step expects (page 1: the old firmware or nothing;
+// page 2: nothing) are named to the user and left alone, and the page stays, so that Next
+// tries again once they are gone.
+//
+// No state after the old firmware is gone is a dead end: an image that does not fit is
+// refused before anything is deleted; a failed copy goes back to page 2, where Next copies
+// again; after items appeared beside the copy, Next on page 3 checks the volume again; an
+// image refused on page 2 goes back to page 1 for another choice; and a restarted wizard
+// recognises the emptied volume by its label. Shift on page 1 always asks for the image,
+// and an image once refused is asked for again before it is taken.
 class Wizard {
  public:
   explicit Wizard(WizardServices services);
@@ -54,16 +64,18 @@ class Wizard {
   const std::string& DeviceName() const { return deviceName_; }
 
  private:
-  // What a step expects on the device volume when it repeats the device test.
-  enum class Holds { OldFirmwareOnly, Nothing, Anything };
   void Detect();
-  std::optional<std::vector<std::string>> StillTheDevice(Holds expected);
+  std::optional<std::vector<std::string>> DeviceItems();
   void DeviceGone();
+  void Refuse(const std::string& problem);
+  bool Fits(unsigned long long imageSize, unsigned long long oldSize);
   std::string MountOfDevice();
   void FindStep();
   void ChooseAndCleanStep();
   void CopyStep();
   void CopyDone(const StepResult& result);
+  int Verify();
+  void VerifyStep();
   void EjectStep();
   void EjectDone(const StepResult& result);
   void SetPage(int page);
@@ -77,6 +89,7 @@ class Wizard {
   std::string vol_;
   std::string identity_;  // the file system found at vol_ when the device was recognised
   std::string newFWFile_;
+  std::set<std::string> refused_;  // images refused so far: taken again only when asked for
   std::string deviceName_;
   std::shared_ptr<bool> alive_;  // false once the wizard is gone: late callbacks do nothing
 };

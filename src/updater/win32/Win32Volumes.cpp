@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include "updater/win32/Utf.h"
 
@@ -12,6 +14,13 @@ namespace {
 
 bool IsDotName(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// Under wine, a drive that is a folder keeps its label and serial number in these files of
+// its root; a Windows program sees them as the volume's label and serial.
+bool IsWineVolumeFile(const wchar_t* name) {
+  static const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return underWine && (_wcsicmp(name, L".windows-label") == 0 || _wcsicmp(name, L".windows-serial") == 0);
 }
 
 bool SameText(const std::wstring& a, const std::wstring& b) {
@@ -65,8 +74,7 @@ std::vector<std::string> Win32Volumes::TopLevelNames(const std::string& volume) 
     throw IOError(ErrorText(error), static_cast<int>(error));
   }
   do {
-    if (IsDotName(found.cFileName)) continue;
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    if (IsDotName(found.cFileName) || IsWineVolumeFile(found.cFileName)) continue;
     names.push_back(Utf8(found.cFileName));
   } while (FindNextFileW(search, &found));
   DWORD error = GetLastError();
@@ -133,6 +141,34 @@ bool Win32Volumes::IgnoresCase(const std::string&) {
 bool Win32Volumes::FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace Flashwell::Win32
+
+namespace Flashwell::Win32 {
+
+VolumeFiles::Space Win32Volumes::FreeSpace(const std::string& volume) {
+  ErrorModeGuard quiet;
+  std::wstring root = WithTrailingSlash(Wide(volume));
+  ULARGE_INTEGER available = {};
+  if (!GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr)) {
+    DWORD error = GetLastError();
+    throw IOError(ErrorText(error), static_cast<int>(error));
+  }
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  std::uint64_t unit = 1;
+  if (GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+    unit = std::max<std::uint64_t>(std::uint64_t{sectorsPerCluster} * bytesPerSector, 1);
+  return {available.QuadPart, unit};
+}
+
+std::uint64_t Win32Volumes::ItemSize(const std::string& volume, const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  std::wstring path = WithTrailingSlash(Wide(volume)) + Wide(name);
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return 0;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 }  // namespace Flashwell::Win32

@@ -15,8 +15,10 @@ class Win32Volumes : public VolumeFiles {
  public:
   int VolumeCount() override;
   std::string VolumePath(int i) override;
-  // Hidden and system items (a volume's "System Volume Information", the files a desktop
-  // leaves behind) are not listed: they are not the device's items.
+  // Every item, hidden and system items included, as on Linux. Under wine only, the files
+  // in which wine keeps a drive folder's label and serial number (".windows-label",
+  // ".windows-serial") are left out: to a Windows program they are the volume's label and
+  // serial, not items on it.
   std::vector<std::string> TopLevelNames(const std::string& volume) override;
   // The label of the volume that holds the path, found with GetVolumePathNameW, so that a
   // volume mounted in a folder is named correctly. Empty when a query fails.
@@ -29,6 +31,10 @@ class Win32Volumes : public VolumeFiles {
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
+  // GetDiskFreeSpaceExW for the bytes available to the caller, GetDiskFreeSpaceW for the
+  // cluster size.
+  Space FreeSpace(const std::string& volume) override;
+  std::uint64_t ItemSize(const std::string& volume, const std::string& name) override;
 
   // The drive roots, system drive first.
   static std::vector<std::wstring> DriveRoots();

@@ -2,20 +2,24 @@
 
 #include "updater/core/Volumes.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 // Volumes held in memory: each has a label, a list of top-level items and the identity of
-// its file system (its path unless a test gives another). Items named in stuck cannot be
-// removed; a volume in unreadable throws when listed.
+// its file system (its path unless a test gives another), its free space and the sizes of
+// its items (0 unless given). Items named in stuck cannot be removed; a volume in
+// unreadable throws when listed.
 class FakeVolumes : public Flashwell::VolumeFiles {
  public:
   struct Vol {
     std::string Path, Label;
     std::vector<std::string> Items;
     std::string Identity = {};
+    std::uint64_t Free = 1 << 20, Unit = 1;
+    std::map<std::string, std::uint64_t> Sizes = {};
   };
   std::vector<Vol> volumes{{"/", "root", {"bin", "etc"}}};
   std::set<std::string> unreadable, stuck, files;
@@ -67,4 +71,13 @@ class FakeVolumes : public Flashwell::VolumeFiles {
   }
   bool IgnoresCase(const std::string&) override { return ignoreCase; }
   bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+  Space FreeSpace(const std::string& volume) override {
+    Vol* v = Find(volume);
+    if (!v) throw Flashwell::IOError("volume gone", 2);
+    return {v->Free, v->Unit};
+  }
+  std::uint64_t ItemSize(const std::string& volume, const std::string& name) override {
+    Vol* v = Find(volume);
+    return v && v->Sizes.count(name) ? v->Sizes.at(name) : 0;
+  }
 };

@@ -4,6 +4,8 @@
 #include "updater/core/FakeServices.h"
 #include "updater/core/FakeVolumes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -188,73 +190,113 @@ TEST_F(WizardTest, HappyPath) {
   EXPECT_EQ(view.page, 5);
 }
 
-TEST_F(WizardTest, CopyOutcomes) {
+// Every outcome of the copy leaves a way on: the message, then what the user does, then
+// Next does the useful thing (copies again, or looks at the volume again).
+TEST_F(WizardTest, EveryCopyOutcomeLeavesAWayOn) {
   using enum StepResult::Kind;
   const struct {
     StepResult::Kind outcome;
     const char* reason;
     std::vector<std::string> after;
     std::string message;
+    int page;                           // after the message
+    std::vector<std::string> userLeaves;  // on the device, before the next click
+    int pageAfterNext;
+    std::size_t copies;  // started in all
   } cases[] = {
-      {Failed, "No space left on device", {}, CopyErrorMessage("No space left on device", "\n")},
-      {Mismatch, "", {}, NotCopiedMessage("\n")},
-      {Ok, "", {"OrivenFW2.12.bin", "photo.jpg"}, OtherItemsMessage({"photo.jpg"}, "\n")},
-      {Ok, "", {}, NotCopiedMessage("\n")},
-      {Ok, "", {"other.bin"}, NotCopiedMessage("\n")},
+      {Failed, "No space left on device", {}, CopyErrorMessage("No space left on device", "\n"), 2, {}, 3, 2},
+      {Mismatch, "", {}, NotCopiedMessage("\n"), 2, {}, 3, 2},
+      {Ok, "", {"OrivenFW2.12.bin", "photo.jpg"}, OtherItemsMessage({"photo.jpg"}, "\n"), 3, {"OrivenFW2.12.bin"}, 4, 1},
+      {Ok, "", {}, NotCopiedMessage("\n"), 2, {}, 3, 2},
+      {Ok, "", {"other.bin"}, NotCopiedMessage("\n"), 2, {}, 3, 2},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
     OwnWizard o(volumes.files, resources);
     o.wizard.Next();
     o.wizard.Next();
     o.wizard.Next();
     o.device.Items = c.after;
     o.step.Finish({c.outcome, c.reason, 0});
-    EXPECT_EQ(o.view.page, 3) << c.message;
+    EXPECT_EQ(o.view.page, c.page);
     ASSERT_EQ(o.ask.messages.size(), 1u);
     EXPECT_EQ(o.ask.messages[0], c.message);
     EXPECT_FALSE(o.view.bars["ProgressBar1"]);
     EXPECT_FALSE(o.view.wait);
     EXPECT_TRUE(o.view.enabled);
     EXPECT_EQ(o.device.Items, c.after);  // nothing deleted
-    o.wizard.Next();  // page 3: nothing
-    EXPECT_EQ(o.step.starts.size(), 1u);
+    o.device.Items = c.userLeaves;
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, c.pageAfterNext);
+    EXPECT_EQ(o.step.starts.size(), c.copies);
+    EXPECT_EQ(o.ask.messages.size(), 1u);
+  }
+}
+
+// Items beside what a step expects are named and left alone; the page stays, and Next
+// goes on once the user has removed them.
+TEST_F(WizardTest, ItemsBesideWhatAStepExpectsAreNamedAndNextWorksOnceTheyAreGone) {
+  const struct {
+    int page;
+    bool whileAsked;  // they appear while the open dialog is up
+    std::vector<std::string> items, foreign;
+  } cases[] = {
+      {1, false, {"firmware.bin", "photo.jpg"}, {"photo.jpg"}},
+      {1, true, {"firmware.bin", "photo.jpg"}, {"photo.jpg"}},
+      {1, false, {"photo.jpg"}, {"photo.jpg"}},  // the old firmware replaced
+      {2, false, {"photo.jpg", ".hidden"}, {"photo.jpg", ".hidden"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "page " << c.page << ", " << c.items.size() << " items"
+                                      << (c.whileAsked ? ", while asked" : ""));
+    OwnWizard o(volumes.files, resources);
+    o.keys.shift = c.whileAsked;
+    o.ask.answers = {Path("picked.BiN")};
+    o.wizard.Next();
+    if (c.page == 2) o.wizard.Next();
+    ASSERT_EQ(o.view.page, c.page);
+    if (c.whileAsked)
+      o.ask.whileOpen = [&] { o.device.Items = c.items; };
+    else
+      o.device.Items = c.items;
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, c.page);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{ForeignItemsMessage(c.foreign, "\n")});
+    EXPECT_EQ(o.device.Items, c.items);
+    EXPECT_TRUE(o.step.starts.empty());
+    std::erase_if(o.device.Items, [&](const std::string& n) { return std::count(c.foreign.begin(), c.foreign.end(), n); });
+    o.ask.whileOpen = nullptr;
+    o.ask.answers = {Path("picked.BiN")};
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, c.page + 1);
+    EXPECT_EQ(o.ask.messages.size(), 1u);
+    EXPECT_EQ(o.step.starts.size(), c.page == 2 ? 1u : 0u);
   }
 }
 
 // Between the recognition of the device and a click that deletes (page 1) or writes
-// (page 2), the volume changes: the click takes it for no device, deletes and writes
-// nothing and goes back to page 0.
+// (page 2), the volume stops being the device: the click takes it for no device, deletes
+// and writes nothing and goes back to page 0.
 TEST_F(WizardTest, EachClickThatDeletesOrWritesRepeatsTheDeviceTest) {
   using Change = void (*)(FakeVolumes::Vol&);
   const struct {
     const char* what;
     int page;
-    bool whileAsked;  // the change happens while the open dialog is up
     Change change;
   } cases[] = {
-      {"another file system at the same place", 1, false, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
-      {"a file added", 1, false, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
-      {"a file added while the open dialog is up", 1, true, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
-      {"the old firmware replaced by another file", 1, false, [](FakeVolumes::Vol& v) { v.Items = {"photo.jpg"}; }},
-      {"an unlisted label", 1, false, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
-      {"another file system at the same place", 2, false, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
-      {"a file added", 2, false, [](FakeVolumes::Vol& v) { v.Items.push_back("photo.jpg"); }},
-      {"an unlisted label", 2, false, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
+      {"another file system at the same place", 1, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
+      {"an unlisted label", 1, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
+      {"another file system at the same place", 2, [](FakeVolumes::Vol& v) { v.Identity = "/dev/sdc1"; }},
+      {"an unlisted label", 2, [](FakeVolumes::Vol& v) { v.Label = "MY STICK"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " on page " + std::to_string(c.page));
     OwnWizard o(volumes.files, resources);
-    o.keys.shift = c.whileAsked;  // Shift: the dialog even though the model is known
-    o.ask.answers = {Path("picked.BiN")};
     o.wizard.Next();
     if (c.page == 2) o.wizard.Next();
     ASSERT_EQ(o.view.page, c.page);
     FakeVolumes::Vol changed = o.device;
-    c.change(changed);
-    if (c.whileAsked)
-      o.ask.whileOpen = [&] { c.change(o.device); };
-    else
-      c.change(o.device);
+    c.change(o.device);
     o.wizard.Next();
     EXPECT_EQ(o.view.page, 0);
     EXPECT_EQ(o.ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
@@ -275,7 +317,7 @@ TEST_F(WizardTest, ACopyThatEndsOnAnotherFileSystemTouchesNothing) {
     o.device.Items = {"OrivenFW2.12.bin", "photo.jpg"};
     o.step.Finish({outcome, "", 0});
     EXPECT_EQ(o.device.Items, (std::vector<std::string>{"OrivenFW2.12.bin", "photo.jpg"}));
-    EXPECT_EQ(o.view.page, outcome == StepResult::Kind::Ok ? 0 : 3);
+    EXPECT_EQ(o.view.page, outcome == StepResult::Kind::Ok ? 0 : 2);
     EXPECT_EQ(o.ask.messages, std::vector<std::string>{outcome == StepResult::Kind::Ok ? NotFoundMessage("\n")
                                                                                     : NotCopiedMessage("\n")});
   }
@@ -340,20 +382,100 @@ TEST_F(WizardTest, UnpluggedBeforePageTwoCopiesNothing) {
   EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
 }
 
-TEST_F(WizardTest, ShiftKeepsAnEarlierChoiceUntilReleased) {
-  volumes.stuck = {"firmware.bin"};  // keeps the wizard on page 1
+// Shift always asks, even for an image chosen before; an image once refused (here the
+// model's built-in one, too large for the device) is asked for again before it is taken.
+TEST_F(WizardTest, ShiftAlwaysAsksAndARefusedImageIsNotTakenAgainWithoutAsking) {
+  FakeVolumes::Vol& device = *volumes.Find("/media/dev");
+  device.Free = 0;  // room only for what the old firmware takes
+  device.Sizes["firmware.bin"] = 30;
+  wizard.Next();
+  wizard.Next();  // the built-in image, 34 bytes: refused
+  const std::string tooLarge = BadImageMessage(TooLargeProblem("OrivenFW2.12.bin", 34, 30), "\n");
+  EXPECT_EQ(ask.messages, std::vector<std::string>{tooLarge});
+  EXPECT_EQ(view.page, 1);
+  EXPECT_EQ(device.Items, std::vector<std::string>{"firmware.bin"});
+
   keys.shift = true;
-  ask.answers = {Path("picked.BiN")};
-  wizard.Next();
-  wizard.Next();
-  EXPECT_EQ(wizard.NewFWFile(), Path("picked.BiN"));
-  wizard.Next();  // Shift still held: the earlier choice, no second dialog
+  wizard.Next();  // Shift: the dialog, although the built-in image is there
   EXPECT_EQ(ask.opened.size(), 1u);
-  EXPECT_EQ(wizard.NewFWFile(), Path("picked.BiN"));
+  EXPECT_EQ(view.page, 0);  // cancelled
+  wizard.Next();
   keys.shift = false;
-  wizard.Next();  // the model is known: the built-in image replaces it
-  EXPECT_EQ(wizard.NewFWFile(), Path("OrivenFW2.12.bin"));
-  EXPECT_EQ(ask.opened.size(), 1u);
+  wizard.Next();  // the refused built-in image is not taken again without asking
+  EXPECT_EQ(ask.opened.size(), 2u);
+  EXPECT_EQ(ask.messages.size(), 1u);
+
+  wizard.Next();  // page 0 after the cancel
+  volumes.stuck = {"firmware.bin"};  // keeps the wizard on page 1
+  device.Free = 1 << 20;
+  keys.shift = true;
+  ask.answers = {Path("picked.BiN"), Path("picked.BiN")};
+  std::ofstream(Path("picked.BiN"), std::ios::binary) << "HEADERBYTES! 9.99";  // 17 bytes: too few
+  wizard.Next();
+  EXPECT_EQ(ask.opened.size(), 3u);
+  EXPECT_EQ(ask.messages.back(), BadImageMessage("picked.BiN holds 17 bytes, too few for a firmware image.", "\n"));
+  std::ofstream(Path("picked.BiN"), std::ios::binary) << "HEADERBYTES! 9.99" << std::string(20, ' ');
+  wizard.Next();  // Shift still held: asked again
+  EXPECT_EQ(ask.opened.size(), 4u);
+  EXPECT_EQ(wizard.NewFWFile(), Path("picked.BiN"));
+  EXPECT_EQ(ask.messages.back(), NotDeletedMessage("\n"));
+  EXPECT_EQ(view.texts["Label2b"], "Update to FW Version: 9.99");
+}
+
+// The image must fit in the free space together with what the old firmware takes (in the
+// volume's allocation units), or nothing is deleted.
+TEST_F(WizardTest, AnImageThatDoesNotFitIsRefusedBeforeTheOldFirmwareIsDeleted) {
+  const struct {
+    std::uint64_t free, unit, old;
+    bool fits;
+  } cases[] = {
+      {24, 1, 10, true},    // 34 bytes exactly
+      {23, 1, 10, false},
+      {0, 512, 10, true},   // the old firmware's unit holds the image
+      {0, 16, 10, false},   // 48 needed, 16 freed
+      {1 << 20, 1, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.free << " free in units of " << c.unit << ", old " << c.old);
+    OwnWizard o(volumes.files, resources);
+    o.device.Free = c.free;
+    o.device.Unit = c.unit;
+    o.device.Sizes["firmware.bin"] = c.old;
+    o.wizard.Next();
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, c.fits ? 2 : 1);
+    EXPECT_EQ(o.device.Items.empty(), c.fits);
+    EXPECT_EQ(o.ask.messages.size(), c.fits ? 0u : 1u);
+  }
+}
+
+// After the old firmware is gone, the volume holds nothing. An update interrupted then is
+// finished: the emptied volume is recognised by its label, and the next step copies.
+// An image that no longer fits on page 2 goes back to the choice.
+TEST_F(WizardTest, AnInterruptedUpdateCanBeFinished) {
+  FakeVolumes::Vol& device = *volumes.Find("/media/dev");
+  device.Items.clear();
+  wizard.Next();
+  EXPECT_EQ(view.page, 1);
+  EXPECT_EQ(view.texts["Header1"], "Oriven Found!");
+  device.Free = 0;
+  wizard.Next();
+  EXPECT_EQ(view.page, 1);  // 34 bytes do not fit in none
+  device.Free = 34;
+  ask.answers = {Path("OrivenFW2.12.bin")};
+  wizard.Next();  // asked again for the refused image
+  EXPECT_EQ(view.page, 2);
+  device.Free = 20;  // the volume shrank meanwhile
+  wizard.Next();
+  EXPECT_EQ(view.page, 1);
+  EXPECT_EQ(ask.messages.back(), BadImageMessage(TooLargeProblem("OrivenFW2.12.bin", 34, 20), "\n"));
+  device.Free = 34;
+  ask.answers = {Path("OrivenFW2.12.bin")};
+  wizard.Next();
+  wizard.Next();
+  EXPECT_EQ(view.page, 3);
+  EXPECT_EQ(step.starts, std::vector<std::string>{Path("OrivenFW2.12.bin") + " -> /media/dev"});
+  EXPECT_EQ(ask.opened.size(), 2u);
 }
 
 // The eject reports success while the device's file system is still mounted at another

@@ -36,7 +36,7 @@ T WaitFor(const std::function<T()>& what, DWORD patience = kPatienceMs) {
 class FlashwellWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestDrive::Empty(TestDrive::kRoot);
+    TestDrive::NoDevice();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     folder = std::wstring(temp) + L"flashwell-exe-test\\";
@@ -197,7 +197,7 @@ TEST_F(FlashwellWindowTest, UpdatesADeviceAndReportsAFailedEject) {
   CreateDirectoryW(resources.c_str(), nullptr);
   std::string image = "QVFW-HEADER:" + std::string("  1.05-INT      ") + std::string(5000, '\x5a');
   TestDrive::WriteBytes(resources + L"SelvraFW1.05-INT.bin", image);
-  TestDrive::WriteBytes(L"M:\\firmware.bin", "old firmware");
+  TestDrive::OldFirmwareOnM("old firmware");
 
   Start();
   ASSERT_NE(WaitShown(L"Selvra Found!"), nullptr) << "the device poll did not find drive M:";

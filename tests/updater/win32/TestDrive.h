@@ -54,4 +54,20 @@ inline void Empty(const std::wstring& folder) {
   FindClose(search);
 }
 
+// A user's file on every test drive (M: to R:), so that none is taken for a device: an
+// empty drive with an update label is a device whose update was interrupted.
+inline void NoDevice() {
+  for (wchar_t letter = L'M'; letter <= L'R'; ++letter) {
+    const std::wstring root = std::wstring(1, letter) + L":\\";
+    Empty(root);
+    WriteBytes(root + L"notes.txt", "a user's notes");
+  }
+}
+
+// Drive M: as a device in firmware-update mode: the old firmware and nothing else.
+inline void OldFirmwareOnM(const std::string& bytes) {
+  Empty(kRoot);
+  WriteBytes(kRoot + L"firmware.bin", bytes);
+}
+
 }  // namespace TestDrive

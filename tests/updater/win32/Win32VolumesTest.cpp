@@ -99,17 +99,20 @@ TEST_F(Win32VolumesTest, ScanRunsUnderTheErrorModeThatFailsCriticalErrors) {
   EXPECT_EQ(g_modeSeen, 0x8000u);
 }
 
-TEST_F(Win32VolumesTest, ListingSkipsHiddenAndSystemItems) {
-  TestDrive::WriteBytes(L"M:\\.label-like", "x");  // hidden: its name starts with a dot
+// Hidden and system items are the volume's items like any other, as on Linux; only wine's
+// own file that holds the drive's label is not.
+TEST_F(Win32VolumesTest, ListingCountsHiddenAndSystemItems) {
+  TestDrive::WriteBytes(L"M:\\.photo.jpg", "x");  // hidden: its name starts with a dot
   TestDrive::WriteBytes(L"M:\\firmware.bin", "image");
   TestDrive::WriteBytes(L"M:\\hidden.dat", "x");
   TestDrive::WriteBytes(L"M:\\system.dat", "x");
   CreateDirectoryW(L"M:\\Folder", nullptr);
   ASSERT_TRUE(SetFileAttributesW(L"M:\\hidden.dat", FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(SetFileAttributesW(L"M:\\system.dat", FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(TestDrive::Exists(L"M:\\.windows-label"));
   auto names = volumes.TopLevelNames("M:\\");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Folder", "firmware.bin"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".photo.jpg", "Folder", "firmware.bin", "hidden.dat", "system.dat"}));
   EXPECT_TRUE(volumes.TopLevelNames("N:\\").empty());
 }
 
@@ -152,6 +155,13 @@ TEST_F(Win32VolumesTest, MountedAndFileTests) {
   EXPECT_FALSE(volumes.FileExists("M:\\Folder"));
   EXPECT_FALSE(volumes.FileExists("M:\\none.bin"));
   EXPECT_TRUE(volumes.IgnoresCase("M:\\"));
+  EXPECT_EQ(volumes.ItemSize("M:\\", "firmware.bin"), 5u);
+  EXPECT_EQ(volumes.ItemSize("M:\\", "Folder"), 0u);
+  EXPECT_EQ(volumes.ItemSize("M:\\", "none.bin"), 0u);
+  const VolumeFiles::Space space = volumes.FreeSpace("M:\\");
+  EXPECT_GT(space.Available, 0u);
+  EXPECT_GE(space.Unit, 1u);
+  EXPECT_THROW(volumes.FreeSpace("X:\\"), IOError);
 }
 
 // The device search over the real drives: N: has no label, O: "ZVR-Update", P: "ZUVA Update",
@@ -169,16 +179,27 @@ TEST_F(Win32VolumesTest, DeviceSearchOverTheDrives) {
       {{L"P:\\", L"O:\\"}, "O:\\", "Selvra-SD", true},  // the first drive wins
       {{L"N:\\", L"O:\\"}, "", "", true},               // an unlabelled first candidate: no device
   };
-  const std::wstring drives[] = {L"N:\\", L"O:\\", L"P:\\", L"Q:\\"};
-  TestDrive::WriteBytes(L"M:\\firmware.bin", "x");
-  TestDrive::WriteBytes(L"M:\\other.txt", "x");  // two items: not the device
   for (const Case& c : cases) {
-    for (const std::wstring& drive : drives) TestDrive::Empty(drive);
-    for (const std::wstring& drive : c.holdingOnlyTheImage) TestDrive::WriteBytes(drive + L"firmware.bin", "x");
+    TestDrive::NoDevice();
+    TestDrive::WriteBytes(L"M:\\firmware.bin", "x");  // beside notes.txt: not the device
+    for (const std::wstring& drive : c.holdingOnlyTheImage) {
+      TestDrive::Empty(drive);
+      TestDrive::WriteBytes(drive + L"firmware.bin", "x");
+    }
     DeviceSearch search = FindDevice(volumes);
     EXPECT_EQ(search.Volume, c.volume) << c.volume;
     EXPECT_EQ(search.DeviceName, c.model) << c.volume;
     EXPECT_EQ(search.Candidate, c.candidate) << c.volume;
   }
-  for (const std::wstring& drive : drives) TestDrive::Empty(drive);
+
+  // The old firmware beside a hidden photo: not the device, as on Linux.
+  TestDrive::NoDevice();
+  TestDrive::Empty(L"P:\\");
+  TestDrive::WriteBytes(L"P:\\firmware.bin", "x");
+  TestDrive::WriteBytes(L"P:\\.photo.jpg", "a user's photo");
+  ASSERT_TRUE(SetFileAttributesW(L"P:\\.photo.jpg", FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_FALSE(FindDevice(volumes).Candidate);
+  // Emptied by an interrupted update: the device.
+  TestDrive::Empty(L"P:\\");
+  EXPECT_EQ(FindDevice(volumes).Volume, "P:\\");
 }

@@ -30,7 +30,7 @@ class Drives : public Win32Volumes {
 class Win32WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestDrive::Empty(TestDrive::kRoot);
+    TestDrive::NoDevice();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     folder = std::wstring(temp) + L"flashwell-window\\";
@@ -46,10 +46,28 @@ class Win32WindowTest : public ::testing::Test {
     parts.Keys = &keys;
     parts.Resource = resources.get();
     window = std::make_unique<Win32Window>(parts);
+    Settle();
   }
   void TearDown() override {
+    Settle();
     window.reset();
+    Settle();
     TestDrive::Empty(TestDrive::kRoot);
+  }
+
+  // Handles what waits in the thread's queue (the window being shown and painted, the last
+  // messages of one destroyed), so that a test neither reads nor destroys a window the
+  // window system is still busy with, and no message of one test reaches the next.
+  void Settle() {
+    for (int round = 0; round < 5; ++round) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(10);
+    }
   }
 
   // Handles the thread's messages for a while, or until done() holds.
@@ -115,7 +133,7 @@ TEST_F(Win32WindowTest, ReturnPressesNextAndClosingEndsTheLoop) {
 }
 
 TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
-  TestDrive::WriteBytes(L"M:\\firmware.bin", "old");
+  TestDrive::OldFirmwareOnM("old");
   Pump(5000, [&] { return Shows("Header1"); });  // the 1000 ms poll finds drive M:
   ASSERT_TRUE(Shows("Header1"));
   EXPECT_EQ(TextOf(window->Control("Header1")), L"Selvra Found!");
@@ -156,10 +174,10 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
 }
 
 // Files put on the drive while the open dialog is up are still there, byte for byte, after
-// the image is picked: the drive no longer holds only the old firmware, so it is not
-// taken for the device and nothing is deleted.
+// the image is picked: the drive no longer holds only the old firmware, so nothing is
+// deleted, and the user is told which items are in the way.
 TEST_F(Win32WindowTest, FilesPutOnTheDriveWhileTheDialogIsUpSurvive) {
-  TestDrive::WriteBytes(L"M:\\firmware.bin", "old");
+  TestDrive::OldFirmwareOnM("old");
   Pump(5000, [&] { return Shows("Header1"); });
   ASSERT_TRUE(Shows("Header1"));
   keys.shift = true;  // the open dialog, although the model is known
@@ -167,8 +185,8 @@ TEST_F(Win32WindowTest, FilesPutOnTheDriveWhileTheDialogIsUpSurvive) {
   ask.whileOpen = [] { TestDrive::WriteBytes(L"M:\\photo.jpg", "a user's photo"); };
   Click();
   EXPECT_EQ(ask.opened.size(), 1u);
-  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\r\n")});
-  EXPECT_TRUE(Shows("Header0"));
+  EXPECT_EQ(ask.messages, std::vector<std::string>{ForeignItemsMessage({"photo.jpg"}, "\r\n")});
+  EXPECT_TRUE(Shows("Header1"));
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), "old");
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\photo.jpg"), "a user's photo");
 }

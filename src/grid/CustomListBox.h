@@ -166,6 +166,10 @@ class CustomListBox : public QTableView {
   // A double-click in the list, with the selected row (-1 for none): the road to
   // the segment detail window.
   void DoubleClickedRow(int row);
+  // The user starts an edit of the table (opens or commits the in-cell editor,
+  // drops dragged rows) before anything of it is written: what edits the session
+  // elsewhere commits first.
+  void EditStarting();
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

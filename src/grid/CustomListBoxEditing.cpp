@@ -13,6 +13,7 @@
 
 void CustomListBox::StartEditingCell(int row, int column) {
   if (!CanEditColumn(column)) return;
+  emit EditStarting();
   FollowDecimalPoint();
   CurrentRow = row;
   CurrentColumn = column;
@@ -102,7 +103,10 @@ bool CustomListBox::Event_CellClick(int row, int column, int, int, Qt::KeyboardM
   const bool editing = CurrentRow >= 0;
   if (column < 1 || !(command || shift) || !editing) {
     // A plain click commits the edit in progress, also one a scroll has hidden.
-    if (editing) CC->Deactivate();
+    if (editing) {
+      emit EditStarting();
+      CC->Deactivate();
+    }
     if (column < 1) return false;
     if (!CanEditColumn(column)) return false;
     SetListIndex(-1);

@@ -115,6 +115,17 @@ class RandomUse : public GridTest {
     return rows;
   }
 
+  // What each control of the window shows right after a load.
+  static QString Shown(QWidget* c) {
+    if (auto* spin = qobject_cast<SpinControl*>(c)) return spin->SpinText()->text();
+    return QString::number(qobject_cast<PopUpControl*>(c)->currentIndex());
+  }
+  void NoteLoad(SegWindow* w) {
+    loaded.clear();
+    for (const QPointer<QWidget>& c : w->Ctrls)
+      if (c) loaded.insert(c, Shown(c));
+  }
+
   // Before a commit: the window's edits not yet committed, the fields changed on
   // its row, may change; so may the time of the row that is first now, which a
   // rebuild sets to 0 before a command may move the row elsewhere.
@@ -155,6 +166,7 @@ class RandomUse : public GridTest {
         EXPECT_TRUE(opened);
         if (!opened) return "no window";
         opened->move(Pick(800), Pick(600));
+        NoteLoad(opened);
         pendingRow = row;
         return QString("window on row %1").arg(row);
       }
@@ -166,19 +178,22 @@ class RandomUse : public GridTest {
           if (c && c->isVisible()) shown.push_back(c);
         if (shown.empty()) return "nothing";
         QWidget* c = shown[size_t(Pick(int(shown.size())))];
+        // A value other than the one shown and the one loaded: the change is real.
+        const auto isNew = [&](const QString& value) { return value != Shown(c) && value != loaded.value(c); };
         if (auto* spin = qobject_cast<SpinControl*>(c)) {
           if (spin->Field == SegTime && pendingRow == 0) return "nothing";
           QString text;
           do text = RandomText(spin->Field);
-          while (text == spin->SpinText()->text());
+          while (!isNew(text));
           spin->SpinText()->setText(text);
           pending |= 1u << spin->Field;
           return QString("window field %1 = %2").arg(spin->Field).arg(text);
         }
         auto* list = qobject_cast<PopUpControl*>(c);
+        if (list->count() < 3) return "nothing";
         int index;
         do index = Pick(list->count());
-        while (index == list->currentIndex());
+        while (!isNew(QString::number(index)));
         list->setCurrentIndex(index);
         emit list->activated(index);
         pending |= 1u << list->Field;
@@ -197,6 +212,7 @@ class RandomUse : public GridTest {
         if (to < 0 || to >= rows) return "window stays";
         CommitPending();
         (to > pendingRow ? w->SegNavigator()->NextButton() : w->SegNavigator()->PrevButton())->click();
+        NoteLoad(w);
         pendingRow = to;
         return QString("window to row %1").arg(to);
       }
@@ -309,8 +325,8 @@ class RandomUse : public GridTest {
           Command([&] { MainWindow::MenuItem("FileNew")->trigger(); });
           QFile templ(Platform::ResourcePath("new.osn"));
           EXPECT_TRUE(templ.open(QIODevice::ReadOnly));
-          EXPECT_EQ(Globals::CurSession->Raw, templ.readAll()) << "File > New";
-          EXPECT_FALSE(window->ContentsChanged()) << "File > New";
+          EXPECT_EQ(Globals::CurSession->Raw, templ.readAll()) << "File > New after " << History();
+          EXPECT_FALSE(window->ContentsChanged()) << "File > New after " << History();
           model = Model::Of(Globals::CurSession->Raw);
           return "new";
         }
@@ -318,7 +334,7 @@ class RandomUse : public GridTest {
         // The window's edit is the newest step when it has one; Undo takes that back.
         const QByteArray expected = w && pending ? Globals::CurSession->Raw : osnSession::UndoBuffer.back()->Raw;
         Command([&] { MainWindow::MenuItem("EditUndo")->trigger(); });
-        EXPECT_EQ(Globals::CurSession->Raw, expected) << "Undo";
+        EXPECT_EQ(Globals::CurSession->Raw, expected) << "Undo after " << History();
         model = Model::Of(Globals::CurSession->Raw);
         return "undo";
       }
@@ -334,17 +350,21 @@ class RandomUse : public GridTest {
     model = Model::Of(Globals::CurSession->Raw);
     pending = 0;
     pendingRow = -1;
-    QStringList done;
+    history.clear();
     for (int i = 0; i < steps; ++i) {
-      done << Step();
+      history << Step();
       const std::string wrong = Unexpected(model, Globals::CurSession->Raw);
-      ASSERT_EQ(wrong, "") << "seed " << seed << ", steps: " << done.join(" | ").toStdString();
+      ASSERT_EQ(wrong, "") << "seed " << seed << ", steps: " << History();
       model = Model::Of(Globals::CurSession->Raw);
       // What the window has not committed stays allowed to change at its commit.
     }
   }
 
+  std::string History() const { return history.join(" | ").toStdString(); }
+
   std::mt19937 rng;
+  QStringList history;  // the steps of this run so far
+  QHash<QWidget*, QString> loaded;  // what the window's controls showed after its last load
   Model model;
   quint32 pending = 0;  // fields changed in the window since its load
   int pendingRow = -1;  // the row the window has loaded; -1 when it is closed

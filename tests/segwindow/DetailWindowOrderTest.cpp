@@ -23,15 +23,6 @@ QByteArray WithWord(QByteArray img, int word, unsigned value) {
   return img;
 }
 
-// The byte offsets where two images differ, and a length that differs.
-std::string Differences(const QByteArray& a, const QByteArray& b) {
-  QStringList out;
-  for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) out << QString("%1: %2 %3").arg(i).arg(quint8(a[i])).arg(quint8(b[i]));
-  if (a.size() != b.size()) out << QString("length %1 %2").arg(a.size()).arg(b.size());
-  return out.join(", ").toStdString();
-}
-
 // What a user's pick in a pop-up delivers.
 void Choose(QComboBox* popup, int index) {
   popup->setCurrentIndex(index);

@@ -160,7 +160,7 @@ bool CustomListBox::RowDragRelease(QMouseEvent* e) {
     viewport()->unsetCursor();
     const int before = DropRowAt(e->position().toPoint().y());
     dropRow_ = -1;
-    emit EditStarting();
+    BeforeEdit();
     // A drop refused (copies beyond the segment limit) moves nothing and rebuilds nothing.
     if (!Event_DragReorderRows(before, -1, e->modifiers())) {
       std::vector<int> rows;

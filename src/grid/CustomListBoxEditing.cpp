@@ -13,7 +13,7 @@
 
 void CustomListBox::StartEditingCell(int row, int column) {
   if (!CanEditColumn(column)) return;
-  emit EditStarting();
+  BeforeEdit();
   FollowDecimalPoint();
   CurrentRow = row;
   CurrentColumn = column;
@@ -104,7 +104,7 @@ bool CustomListBox::Event_CellClick(int row, int column, int, int, Qt::KeyboardM
   if (column < 1 || !(command || shift) || !editing) {
     // A plain click commits the edit in progress, also one a scroll has hidden.
     if (editing) {
-      emit EditStarting();
+      BeforeEdit();
       CC->Deactivate();
     }
     if (column < 1) return false;
@@ -132,6 +132,12 @@ bool CustomListBox::Event_CellClick(int row, int column, int, int, Qt::KeyboardM
   }
   if (CC->isVisible()) CC->Show();
   return true;
+}
+
+void CustomListBox::BeforeEdit() {
+  const std::vector<SelectedCell> cells = SelectedCells;
+  emit EditStarting();
+  SelectedCells = cells;
 }
 
 bool CustomListBox::IsCellSelected(int row, int column) const {

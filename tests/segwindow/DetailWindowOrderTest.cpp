@@ -218,3 +218,20 @@ TEST_F(DetailWindowOrder, ACommitAfterTheSessionChangedUnderTheWindowWritesNothi
   EXPECT_EQ(Differences(Globals::CurSession->Raw, rebuilt), "");
   EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
 }
+
+// A double-click on a field cell opens the editor on it and the window on the row
+// the window stood on; Return in the editor then commits the window's edit first.
+TEST_F(DetailWindowOrder, ReturnInAnEditorOpenBesideTheWindowKeepsBothEdits) {
+  const QPoint cell = table().visualRect(table().model()->index(2, table().FindColByField(PitchR))).center();
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, cell);
+  const QPointer<SegWindow> w = SegWindow::Existing();
+  ASSERT_TRUE(w && table().CC->isVisible());
+  const int row = w->SegNavigator()->Row();
+  w->SpinBeat()->SpinText()->setText("7.25");
+  table().CC->SpinTextField()->setText("9");
+  QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
+  Deactivate(w);
+  EXPECT_EQ(Differences(Globals::CurSession->Raw, WithWord(WithWord(file, BeatWord(row), 725), BeatWord(2) + 2, 900)), "");
+  EXPECT_EQ(osnSession::UndoBuffer.size(), 2u);
+}

@@ -270,6 +270,7 @@ bool CustomCell::HandleKeys(const QString& key, Qt::KeyboardModifiers modifiers)
     // The commit forgets the cell, so take it first.
     const int row = Table.CurrentRow;
     const int c = Table.CurrentColumn;
+    Table.BeforeEdit();
     Deactivate();
     if (row < 0 || c < 0) return true;
     int targetRow = row;

@@ -124,6 +124,9 @@ class CustomListBox : public QTableView {
   // with Ctrl or Shift during an edit, adds cells of the edited column to the
   // multi-cell selection. False leaves the click to the row selection.
   bool Event_CellClick(int row, int column, int x, int y, Qt::KeyboardModifiers modifiers);
+  // Raises EditStarting; the cells selected for the open edit stay selected
+  // whatever the commits it leads to rebuild.
+  void BeforeEdit();
   bool IsCellSelected(int row, int column) const;
   void Event_DoubleClick();
 
@@ -169,6 +172,10 @@ class CustomListBox : public QTableView {
   // A double-click in the list, with the selected row (-1 for none): the road to
   // the segment detail window.
   void DoubleClickedRow(int row);
+  // The user starts an edit of the table (opens or commits the in-cell editor,
+  // drops dragged rows) before anything of it is written: what edits the session
+  // elsewhere commits first. Raised by BeforeEdit.
+  void EditStarting();
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

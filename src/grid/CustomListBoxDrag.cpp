@@ -187,6 +187,7 @@ bool CustomListBox::RowDragRelease(QMouseEvent* e) {
     viewport()->unsetCursor();
     const int before = DropRowAt(e->position().toPoint().y());
     dropRow_ = -1;
+    BeforeEdit();
     // A drop refused (copies beyond the segment limit) moves nothing and rebuilds nothing.
     if (!Event_DragReorderRows(before, -1, e->modifiers())) {
       std::vector<int> rows;

@@ -13,6 +13,7 @@
 
 void CustomListBox::StartEditingCell(int row, int column) {
   if (!CanEditColumn(column)) return;
+  BeforeEdit();
   FollowDecimalPoint();
   CurrentRow = row;
   CurrentColumn = column;
@@ -102,7 +103,10 @@ bool CustomListBox::Event_CellClick(int row, int column, int, int, Qt::KeyboardM
   const bool editing = CurrentRow >= 0;
   if (column < 1 || !(command || shift) || !editing) {
     // A plain click commits the edit in progress, also one a scroll has hidden.
-    if (editing) CC->Deactivate();
+    if (editing) {
+      BeforeEdit();
+      CC->Deactivate();
+    }
     if (column < 1) return false;
     if (!CanEditColumn(column)) return false;
     SetListIndex(-1);
@@ -128,6 +132,12 @@ bool CustomListBox::Event_CellClick(int row, int column, int, int, Qt::KeyboardM
   }
   if (CC->isVisible()) CC->Show();
   return true;
+}
+
+void CustomListBox::BeforeEdit() {
+  const std::vector<SelectedCell> cells = SelectedCells;
+  emit EditStarting();
+  SelectedCells = cells;
 }
 
 bool CustomListBox::IsCellSelected(int row, int column) const {

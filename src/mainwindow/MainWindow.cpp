@@ -17,7 +17,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <iterator>
 
 QPointer<MainWindow> MainWindow::instance_;
 
@@ -47,6 +49,7 @@ MainWindow::MainWindow() {
     }
     SegWindow::OpenOnRow(row, *this);
   });
+  connect(SessionTable(), &CustomListBox::EditStarting, this, &MainWindow::CloseDetailWindow);
   Event_Open();
 }
 
@@ -133,6 +136,22 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 bool MainWindow::Event_CancelClose() { return CheckNeedSave(); }
 
 void MainWindow::Event_Close() { SegWindow::CloseIfOpen(); }
+
+void MainWindow::CloseDetailWindow() {
+  if (!SegWindow::Existing()) return;
+  // A header pop-up the user has just chosen from shows the new choice already:
+  // the window commits under the header it loaded with, and the pop-ups show the
+  // choice again for the command that follows.
+  QComboBox* const popups[] = {OSNVerPopup(), CCMPopup(), GCSPopup()};
+  int chosen[std::size(popups)];
+  for (size_t i = 0; i < std::size(popups); ++i) chosen[i] = popups[i]->currentIndex();
+  Update();
+  SegWindow::CloseIfOpen();
+  for (size_t i = 0; i < std::size(popups); ++i) {
+    const QSignalBlocker quiet(popups[i]);
+    popups[i]->setCurrentIndex(chosen[i]);
+  }
+}
 
 void MainWindow::CancelEditing() { SessionTable()->CC->Cancel(); }
 

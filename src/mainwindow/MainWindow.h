@@ -86,6 +86,12 @@ class MainWindow : public QMainWindow, public SessionView {
   // Segment edits: removes the selected rows; appends a copy of the last row.
   void ClearRows();
   void AddRows();
+  // Closes the segment detail window, when one is open, committing what the user
+  // changed in it under the header it was loaded with. Every command that edits,
+  // undoes or replaces the session runs it first, so the window's edits land in
+  // the segment they were made for before the command changes anything, whenever
+  // the window hears that it lost the focus.
+  void CloseDetailWindow();
 
   // Control handlers.
   void VersionLabel_MouseEnter();

@@ -56,6 +56,8 @@ bool MainWindow::Save() {
 }
 
 bool MainWindow::FileNew_Action() {
+  // The question about unsaved changes sees the detail window's edits.
+  CloseDetailWindow();
   if (CheckNeedSave()) return true;
   const QString templ = Platform::ResourcePath("new.osn");
   if (!templ.isEmpty()) App::Instance()->Event_OpenDocument(templ);
@@ -63,6 +65,7 @@ bool MainWindow::FileNew_Action() {
 }
 
 bool MainWindow::FileOpen_Action() {
+  CloseDetailWindow();
   if (CheckNeedSave()) return true;
   const QString chosen = Platform::dialogs().OpenFile(OSNFIleTypes::OSNFile()->Filter());
   if (!chosen.isEmpty()) App::Instance()->Event_OpenDocument(chosen);

@@ -25,7 +25,11 @@ QStringList ClipboardLines(const QString& text) {
 }  // namespace
 
 bool MainWindow::EditPaste_Action() {
+  CloseDetailWindow();
   CustomListBox* table = SessionTable();
+  // An open edit commits what the user typed before the rows are written over,
+  // so that it cannot write its old text back over the pasted one later.
+  table->CC->Deactivate();
   const int first = table->ListIndex();
   if (first < 0 || !SessionEditable()) return false;
   const QStringList lines = ClipboardLines(QGuiApplication::clipboard()->text());
@@ -55,6 +59,7 @@ bool MainWindow::EditClear_Action() {
 void MainWindow::ClearButton_Action() { ClearRows(); }
 
 void MainWindow::ClearRows() {
+  CloseDetailWindow();
   if (!SessionEditable()) return;
   CustomListBox* table = SessionTable();
   // An open edit would otherwise land in a row that moved or went away.
@@ -83,6 +88,7 @@ bool MainWindow::EditAdd_Action() {
 void MainWindow::AddButton_Action() { AddRows(); }
 
 void MainWindow::AddRows() {
+  CloseDetailWindow();
   if (!SessionEditable()) return;
   CustomListBox* table = SessionTable();
   if (!table->RoomForRows(1)) return;
@@ -109,6 +115,7 @@ void MainWindow::AddRows() {
 }
 
 void MainWindow::SplitButton_Action() {
+  CloseDetailWindow();
   CustomListBox* table = SessionTable();
   const SessionPtr session = Globals::CurSession;
   if (table->SelCount() < 1 || !SessionEditable()) return;
@@ -142,6 +149,7 @@ void MainWindow::SplitButton_Action() {
 }
 
 bool MainWindow::EditUndo_Action() {
+  CloseDetailWindow();
   osnSession::Undo(*this);
   EnableItems();
   return true;

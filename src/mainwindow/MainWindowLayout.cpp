@@ -169,6 +169,7 @@ void MainWindow::_CreateControls0() {
   area->Place(c_.SessTime, {1108, 22, 129, 37}, LockRight | LockTop);
   c_.SessTime->SetTime(0);
   c_.SessTime->setEnabled(false);
+  connect(c_.SessTime, &TimeControl::EditStarting, this, &MainWindow::CloseDetailWindow);
 
   // 14-16 buttons
   c_.SplitButton = makeButton("SplitButton", "SPLIT", false);

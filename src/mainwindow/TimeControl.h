@@ -43,6 +43,11 @@ class TimeControl : public QWidget {
   bool HrText_KeyDown(int key);
   bool MinText_KeyDown(int key);
 
+ signals:
+  // A step is about to scale the segment times: what edits the session elsewhere
+  // commits first.
+  void EditStarting();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class BevelButton;
 class CustomListBox;
@@ -13,13 +14,16 @@ class PopUpControl;
 class QGroupBox;
 class QLabel;
 class SpinControl;
+class osnSession;
 
 // The segment detail window: one segment of the current session, field by field,
 // the segment being the row its navigator stands on. It reads values from the
 // current session and writes edits only into the session table's cells of that
 // row, then rebuilds the session from the table, so its edits share the table's
 // highlighting and undo. It commits whenever it closes, and closes whenever it
-// stops being the active window, unless its colour picker is open.
+// stops being the active window, unless its colour picker is open. A commit
+// writes only the controls the user changed since the load, and only while the
+// row still holds the segment of the session the window loaded.
 class SegWindow : public QWidget {
   Q_OBJECT
  public:
@@ -92,8 +96,11 @@ class SegWindow : public QWidget {
   void Event_Open();
   void Event_Deactivate();
   void Event_Close();
-  // Writes the controls' values into the table's cells of the navigator's row and
-  // rebuilds the session, when any of them differs from its cell.
+  // Writes the values of the controls the user changed since the load into the
+  // table's cells of the navigator's row and rebuilds the session, when any of
+  // them differs from its cell. A control that was not loaded (its field had no
+  // shown column) writes nothing; nor does the window when the row no longer
+  // holds the segment of the current session that it loaded.
   void UpdateSession();
 
   // The colour of the red, green and blue spins: each percentage times 2.55,
@@ -118,10 +125,20 @@ class SegWindow : public QWidget {
   // The screen column that shows field with a width above zero; -1 when none.
   int ShownColumn(int field) const;
   bool RowInTable(int row) const;
+  // Whether row still holds the segment the window loaded, of the current session.
+  bool HoldsLoadedSegment(int row) const;
+  // A control's value as the load and the commit compare it.
+  static QString ValueOf(const QWidget* control);
   void RedrawSwatch();
 
   QHash<QString, QWidget*> controls_;
   bool colorPickerOpen_ = false;
   bool opened_ = false;
   bool closed_ = false;
+  // What the last load read: the session, the row, the segment of the session that
+  // the row carried, and the value of each control it loaded.
+  std::weak_ptr<osnSession> loadedSession_;
+  int loadedRow_ = -1;
+  qint64 loadedSegment_ = -1;
+  QHash<const QWidget*, QString> loadedValues_;
 };

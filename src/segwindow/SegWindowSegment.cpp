@@ -23,9 +23,26 @@ bool SegWindow::RowInTable(int row) const {
   return table && row >= 0 && row < table->ListCount();
 }
 
+bool SegWindow::HoldsLoadedSegment(int row) const {
+  const SessionPtr loaded = loadedSession_.lock();
+  if (!loaded || loaded != Globals::CurSession || row != loadedRow_ || loadedSegment_ < 0) return false;
+  return SegNavigator()->List()->TableModel().Source(row, loaded).segment == loadedSegment_;
+}
+
+QString SegWindow::ValueOf(const QWidget* control) {
+  if (auto* spin = qobject_cast<const SpinControl*>(control)) return spin->ValidatedText();
+  if (auto* list = qobject_cast<const PopUpControl*>(control)) return QString::number(list->ListIndex());
+  return {};
+}
+
 void SegWindow::SegNavigator_Change(Navigator* navigator) {
   const int row = navigator->Row();
   const SessionPtr session = Globals::CurSession;
+  // Nothing is loaded until a row of the current session is.
+  loadedSession_.reset();
+  loadedRow_ = -1;
+  loadedSegment_ = -1;
+  loadedValues_.clear();
   // Only a row that both the table and the session have is loaded.
   if (RowInTable(row) && session && row < static_cast<int>(session->Segments.size())) {
     const osnSegment& segment = session->Segments[static_cast<size_t>(row)];
@@ -45,8 +62,14 @@ void SegWindow::SegNavigator_Change(Navigator* navigator) {
         }
         list->SetListIndex(segment.Value(static_cast<quint8>(list->Field)));
         list->show();
+      } else {
+        continue;
       }
+      loadedValues_.insert(entry, ValueOf(entry));
     }
+    loadedSession_ = session;
+    loadedRow_ = row;
+    loadedSegment_ = navigator->List()->TableModel().Source(row, session).segment;
   }
   SpinLModPW()->setVisible(PopupLModWave()->ListIndex() == 1);
   SpinSModPW()->setVisible(PopupSModWave()->ListIndex() == 1);
@@ -63,7 +86,9 @@ void SegWindow::SegNavigator_Update(Navigator*) { UpdateSession(); }
 void SegWindow::UpdateSession() {
   CustomListBox* table = SegNavigator()->List();
   const int row = SegNavigator()->Row();
-  if (!RowInTable(row)) return;
+  // A row that holds another segment now (rows deleted, moved, the session
+  // rebuilt, undone or replaced since the load) takes nothing of this window.
+  if (!RowInTable(row) || !HoldsLoadedSegment(row)) return;
   // The cells are compared with the window's texts in the user's present form.
   table->FollowDecimalPoint();
   bool changed = false;
@@ -74,6 +99,9 @@ void SegWindow::UpdateSession() {
   };
   const ValueText::DecimalPointPin pin;
   for (const QPointer<QWidget>& entry : Ctrls) {
+    // Only what the user changed since the load is written.
+    const auto loaded = loadedValues_.constFind(entry);
+    if (loaded == loadedValues_.cend() || *loaded == ValueOf(entry)) continue;
     if (auto* spin = qobject_cast<SpinControl*>(entry)) {
       const int column = ShownColumn(spin->Field);
       if (column >= 0) write(column, spin->ValidatedText());

@@ -46,16 +46,6 @@ QByteArray WithWord(QByteArray bytes, int word, unsigned value) {
   return bytes;
 }
 
-// The byte offsets where two images differ, and a length that differs: what
-// `cmp -l` lists.
-std::string Differences(const QByteArray& a, const QByteArray& b) {
-  QStringList out;
-  for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) out << QString("%1: %2 %3").arg(i).arg(quint8(a[i])).arg(quint8(b[i]));
-  if (a.size() != b.size()) out << QString("length %1 %2").arg(a.size()).arg(b.size());
-  return out.join(", ").toStdString();
-}
-
 class StoredValues : public GridTest {
  protected:
   void SetUp() override {

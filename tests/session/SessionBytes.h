@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 // Builds a little-endian image from 16-bit words.
 inline QByteArray Words(std::initializer_list<unsigned> words) {
@@ -11,6 +14,16 @@ inline QByteArray Words(std::initializer_list<unsigned> words) {
     out.append(static_cast<char>((w >> 8) & 0xFF));
   }
   return out;
+}
+
+// The byte offsets where two images differ ("offset: a b"), and a length that
+// differs: what `cmp -l` lists; empty when they are the same.
+inline std::string Differences(const QByteArray& a, const QByteArray& b) {
+  QStringList out;
+  for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) out << QString("%1: %2 %3").arg(i).arg(quint8(a[i])).arg(quint8(b[i]));
+  if (a.size() != b.size()) out << QString("length %1 %2").arg(a.size()).arg(b.size());
+  return out.join(", ").toStdString();
 }
 
 // The two-segment version-1 session of the format description (40 bytes).

@@ -41,6 +41,7 @@ class DetailWindowOrder : public SegWindowTest {
     OpenSession(SessionOf(3, 2, 0));
     osnSession::Update(*window);  // times and length as a rebuild lays them out
     osnSession::UndoBuffer.clear();
+    osnSession::NoteSaved(*Globals::CurSession);  // and saved so: the file holds these bytes
     window->SetContentsChanged(false);
     file = Globals::CurSession->Raw;
   }

@@ -71,6 +71,8 @@ class MainWindow : public QMainWindow, public SessionView {
   bool SessionEditable() const;
 
   // File commands.
+  // Closes the detail window first (committing it), then asks to save unsaved
+  // changes; true when the user cancelled.
   bool CheckNeedSave();
   bool Save();
   bool FileNew_Action();

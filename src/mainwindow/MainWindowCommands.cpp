@@ -13,6 +13,10 @@
 #include <QFileInfo>
 
 bool MainWindow::CheckNeedSave() {
+  // What the user changed in an open detail window is part of the question: on
+  // quitting, and before a file opened from the desktop or the device browser
+  // replaces the session.
+  CloseDetailWindow();
   if (!ContentsChanged()) return false;
   switch (Platform::dialogs().AskYesNoCancel("File Not Saved!\n\nSave Now?", "File Not Saved")) {
     case Platform::Dialogs::Answer::Cancel:
@@ -57,7 +61,6 @@ bool MainWindow::Save() {
 
 bool MainWindow::FileNew_Action() {
   // The question about unsaved changes sees the detail window's edits.
-  CloseDetailWindow();
   if (CheckNeedSave()) return true;
   const QString templ = Platform::ResourcePath("new.osn");
   if (!templ.isEmpty()) App::Instance()->Event_OpenDocument(templ);
@@ -65,7 +68,6 @@ bool MainWindow::FileNew_Action() {
 }
 
 bool MainWindow::FileOpen_Action() {
-  CloseDetailWindow();
   if (CheckNeedSave()) return true;
   const QString chosen = Platform::dialogs().OpenFile(OSNFIleTypes::OSNFile()->Filter());
   if (!chosen.isEmpty()) App::Instance()->Event_OpenDocument(chosen);

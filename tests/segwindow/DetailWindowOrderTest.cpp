@@ -6,12 +6,14 @@
 #include "grid/CustomCell.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/Resources.h"
+#include "shell/App.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -235,4 +237,30 @@ TEST_F(DetailWindowOrder, ReturnInAnEditorOpenBesideTheWindowKeepsBothEdits) {
   Deactivate(w);
   EXPECT_EQ(Differences(Globals::CurSession->Raw, WithWord(WithWord(file, BeatWord(row), 725), BeatWord(2) + 2, 900)), "");
   EXPECT_EQ(osnSession::UndoBuffer.size(), 2u);
+}
+
+// A file opened from the desktop or the device browser replaces the session: the
+// window's edit is committed first, so the unsaved-changes question knows of it.
+TEST_F(DetailWindowOrder, OpeningAnotherFileAsksAboutTheWindowsEdit) {
+  App::Instance()->SetUnsavedChangesQuestion([] { return MainWindow::Instance().CheckNeedSave(); });
+  const QString other = WriteFile("other.osn", SessionOf(2, 2, 0));
+  QPointer<SegWindow> w = OpenWindowOn(1);
+  w->SpinBeat()->SpinText()->setText("7.25");
+  dialogs.answers = {FakeDialogs::Answer::Cancel};
+  App::Instance()->OpenFromDesktop(other);
+  Deactivate(w);
+  EXPECT_EQ(dialogs.questions, QStringList({"File Not Saved: File Not Saved!\n\nSave Now?"}));
+  EXPECT_EQ(Differences(Globals::CurSession->Raw, WithWord(file, BeatWord(1), 725)), "");
+  EXPECT_TRUE(window->ContentsChanged());
+
+  // Answered No: the other file opens, and the late loss of focus writes nothing into it.
+  w = OpenWindowOn(1);
+  w->SpinBeat()->SpinText()->setText("8.50");
+  dialogs.answers = {FakeDialogs::Answer::No};
+  App::Instance()->OpenFromDesktop(other);
+  Deactivate(w);
+  EXPECT_EQ(QFileInfo(QFile::decodeName(Globals::CurSession->FilePath)).fileName(), "other.osn");
+  EXPECT_EQ(Differences(Globals::CurSession->Raw, SessionOf(2, 2, 0)), "");
+  EXPECT_FALSE(window->ContentsChanged());
+  App::Instance()->SetUnsavedChangesQuestion({});
 }

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 constexpr int TagRole = Qt::UserRole;
 constexpr int ListingRole = Qt::UserRole + 1;
@@ -53,15 +55,13 @@ class GridLines : public QStyledItemDelegate {
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// The session length header word of a session file: its length in whole seconds.
-double sessionLength(const QByteArray& path) {
-  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
-  QFile f;
-  if (!facts || !facts->RegularFile || !Platform::OpenForReading(f, path)) return 0;
+// The session length header word of the session file open as file: its length in
+// whole seconds.
+double sessionLength(int file) {
   constexpr int at = 2 * osnHeader::SessLength;  // a little-endian word
-  const QByteArray head = f.read(at + 2);
-  if (head.size() < at + 2) return 0;
-  return static_cast<quint8>(head[at]) | (static_cast<quint8>(head[at + 1]) << 8);
+  unsigned char word[2] = {};
+  if (::pread(file, word, 2, at) != 2) return 0;
+  return word[0] | (word[1] << 8);
 }
 }  // namespace
 
@@ -85,14 +85,20 @@ QString BrowserLB::FormatTime(qint64 secs) {
 }
 
 double BrowserLB::GetTrackLength(const QByteArray& path) {
-  if (path.isEmpty()) return 0;
+  if (path.isEmpty() || OSNFIleTypes::TypeOf(Platform::DisplayText(path)).isEmpty()) return 0;
+  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
+  QFile f;
+  const bool open = facts && facts->RegularFile && Platform::OpenForReading(f, path);
+  return LengthOf(open ? f.handle() : -1, path);
+}
+
+double BrowserLB::LengthOf(int file, const QByteArray& path) {
   const QString type = OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   if (type.isEmpty()) return 0;
-  if (type == OSNFIleTypes::OSNFile()->Name) return sessionLength(path);
+  if (type == OSNFIleTypes::OSNFile()->Name) return file < 0 ? 0 : sessionLength(file);
   if (type == OSNFIleTypes::MP3File()->Name || type == OSNFIleTypes::WavFile()->Name) {
-    std::optional<double> secs;
-    const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
-    if (facts && facts->RegularFile) secs = Platform::trackLengths().Seconds(path);
+    const std::optional<double> secs =
+        file < 0 ? std::nullopt : Platform::trackLengths().Seconds(file, path);
     if (!secs) {
       Platform::DebugLog("Error Getting Song Length for " + Platform::DisplayName(path));
       return 0;
@@ -104,24 +110,26 @@ double BrowserLB::GetTrackLength(const QByteArray& path) {
 
 std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path, const QByteArray& volume,
                                                                     const StopFlag& stop) {
-  const std::optional<std::vector<Platform::FolderEntry>> items = Platform::ListFolder(path, volume);
-  if (!items) return std::nullopt;
+  // Visible folders, and visible files of the editor's types: nothing else is opened.
+  const auto wanted = [](const QByteArray& name, bool folder) {
+    return !name.startsWith('.') && (folder || !OSNFIleTypes::TypeOf(Platform::DisplayText(name)).isEmpty());
+  };
   std::vector<Entry> entries;
-  for (const Platform::FolderEntry& item : *items) {
-    if (stop && *stop) return std::nullopt;
-    if (item.Name.startsWith('.')) continue;  // hidden
+  const bool read = Platform::ListFolder(path, volume, wanted, [&](const Platform::FolderEntry& item) {
+    if (stop && *stop) return false;
     Entry e;
     e.Name = Platform::DisplayText(item.Name);
     e.Path = Platform::ChildPath(path, item.Name);
-    if (item.Facts.Folder) {
-      e.Folder = true;
-    } else {
-      if (OSNFIleTypes::TypeOf(e.Name).isEmpty()) continue;
-      e.Length = FormatTime(static_cast<qint64>(GetTrackLength(e.Path)));
+    e.Folder = item.Facts.Folder;
+    if (!e.Folder) {
+      // Read from the file that was opened and checked, whatever is at its path now.
+      e.Length = FormatTime(static_cast<qint64>(LengthOf(item.File, e.Path)));
       e.Date = QLocale().toString(item.Facts.Modified.date(), QLocale::ShortFormat);
     }
     entries.push_back(std::move(e));
-  }
+    return true;
+  });
+  if (!read || (stop && *stop)) return std::nullopt;
   // In the list's usual order already: the sort that follows on the main thread then
   // finds little to do, which keeps a large folder from holding the window up.
   std::stable_sort(entries.begin(), entries.end(),

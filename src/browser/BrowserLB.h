@@ -37,8 +37,8 @@ class BrowserLB : public QTreeWidget {
   using StopFlag = std::shared_ptr<std::atomic<bool>>;
   // The visible folders and visible files of the editor's file types in path, with
   // their lengths and dates, as far as they lie on the device volume mounted at
-  // volume (links off it are not followed); nothing when path is no longer a
-  // folder on the volume or stop is set.
+  // volume, on its own file system (see Platform::ListFolder), in the order of their
+  // names; nothing when path is no longer a folder there or stop is set.
   static std::optional<std::vector<Entry>> ListFolder(const QByteArray& path, const QByteArray& volume,
                                                        const StopFlag& stop = nullptr);
 
@@ -46,6 +46,8 @@ class BrowserLB : public QTreeWidget {
   void Event_ExpandRow(QTreeWidgetItem* row);
   // The length in seconds of a session, mp3 or wav file; 0 when it cannot be found.
   static double GetTrackLength(const QByteArray& path);
+  // The same of the file at path that is open for reading as file (-1: none).
+  static double LengthOf(int file, const QByteArray& path);
   // Whole seconds as hours:minutes:seconds, each part at least two digits.
   static QString FormatTime(qint64 secs);
 

@@ -6,6 +6,7 @@
 #include "session/osnHeader.h"
 #include "shell/OSNFIleTypes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -63,6 +65,11 @@ double sessionLength(int file) {
   if (::pread(file, word, 2, at) != 2) return 0;
   return word[0] | (word[1] << 8);
 }
+
+// The most the window's thread adds rows at a time: a large folder's rows come in
+// slices, with the event loop running between them.
+constexpr qint64 kSliceMs = 8;
+constexpr qsizetype kSliceRows = 4096;
 }  // namespace
 
 BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
@@ -78,6 +85,13 @@ BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
   setFrameShape(QFrame::NoFrame);
   connect(this, &QTreeWidget::itemExpanded, this, &BrowserLB::Event_ExpandRow);
   connect(this, &QTreeWidget::itemCollapsed, this, &BrowserLB::Event_CollapseRow);
+  // One slice a turn of the event loop, timers and painting in between.
+  slicer_.setInterval(0);
+  connect(&slicer_, &QTimer::timeout, this, &BrowserLB::AddSlice);
+  // A click on a heading sorts by that column (see SortBy).
+  connect(header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+    if (header()->sectionsClickable()) sortItems(column, order);
+  });
 }
 
 QString BrowserLB::FormatTime(qint64 secs) {
@@ -130,11 +144,26 @@ std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteAr
     return true;
   });
   if (!read || (stop && *stop)) return std::nullopt;
-  // In the list's usual order already: the sort that follows on the main thread then
-  // finds little to do, which keeps a large folder from holding the window up.
+  // In the list's usual order already, so that the rows can go in as they come.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return TextBefore(a.Name, b.Name); });
   return entries;
+}
+
+void BrowserLB::SortEntries(std::vector<Entry>& entries, int column, Qt::SortOrder order) {
+  const auto text = [column](const Entry& e) -> const QString& {
+    return column == LengthColumn ? e.Length : column == DateColumn ? e.Date : e.Name;
+  };
+  // As the list sorts its rows: stable, and a descending order compares the other way round.
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    return order == Qt::AscendingOrder ? TextBefore(text(a), text(b)) : TextBefore(text(b), text(a));
+  });
+}
+
+void BrowserLB::SortBy(int column, Qt::SortOrder order) {
+  header()->setSortIndicatorShown(true);
+  header()->setSectionsClickable(true);
+  sortItems(column, order);
 }
 
 QTreeWidgetItem* BrowserLB::AddFolder(const QString& text) {
@@ -177,14 +206,22 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
   QTreeWidgetItem* root = row;
   while (root->parent()) root = root->parent();
   const QByteArray volume = RowTag(root);
-  pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop};
+  // The rows go in at their places under the list's present order (it takes no
+  // input while busy, so the order stays).
+  const int column = sortColumn() < 0 ? NameColumn : sortColumn();
+  const Qt::SortOrder order = header()->sortIndicatorOrder();
+  pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop, path, {}, 0, false};
   SetBusy(true);
   auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing, path] {
-    Apply(listing, path, watcher->result());
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing] {
+    Apply(listing, watcher->future().takeResult());
     watcher->deleteLater();
   });
-  watcher->setFuture(QtConcurrent::run([path, volume, stop] { return ListFolder(path, volume, stop); }));
+  watcher->setFuture(QtConcurrent::run([path, volume, stop, column, order] {
+    std::optional<std::vector<Entry>> entries = ListFolder(path, volume, stop);
+    if (entries) SortEntries(*entries, column, order);
+    return entries;
+  }));
 }
 
 void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
@@ -194,15 +231,29 @@ void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
   SetBusy(Busy());
 }
 
-void BrowserLB::Apply(quint64 listing, const QByteArray& path, const std::optional<std::vector<Entry>>& entries) {
+void BrowserLB::Apply(quint64 listing, std::optional<std::vector<Entry>> entries) {
   const auto found = pending_.find(listing);
   if (found == pending_.end()) return;  // dropped: collapsed, rebuilt or superseded
-  const QPersistentModelIndex index = found->second.Row;
-  pending_.erase(found);
-  QTreeWidgetItem* row = index.isValid() ? itemFromIndex(index) : nullptr;
-  if (row && RowTag(row) == path && entries) {
+  if (entries) found->second.Entries = std::move(*entries);
+  found->second.Read = true;
+  slicer_.start();
+}
+
+void BrowserLB::AddSlice() {
+  const auto found = std::find_if(pending_.begin(), pending_.end(), [](const auto& p) { return p.second.Read; });
+  if (found == pending_.end()) {
+    slicer_.stop();
+    return;
+  }
+  Pending& p = found->second;
+  QTreeWidgetItem* row = p.Row.isValid() ? itemFromIndex(p.Row) : nullptr;
+  if (row && RowTag(row) == p.Path) {
+    QElapsedTimer clock;
+    clock.start();
     QList<QTreeWidgetItem*> children;
-    for (const Entry& e : *entries) {
+    while (p.Next < p.Entries.size() && children.size() < kSliceRows &&
+           (children.size() % 64 != 0 || !clock.hasExpired(kSliceMs))) {
+      const Entry& e = p.Entries[p.Next++];
       auto* child = new Row(QStringList{e.Name, e.Length, e.Date});
       child->setTextAlignment(LengthColumn, Qt::AlignRight | Qt::AlignVCenter);
       if (e.Folder) child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -210,8 +261,9 @@ void BrowserLB::Apply(quint64 listing, const QByteArray& path, const std::option
       children << child;
     }
     row->addChildren(children);
-    sortItems(sortColumn() < 0 ? NameColumn : sortColumn(), header()->sortIndicatorOrder());
+    if (p.Next < p.Entries.size()) return;
   }
+  pending_.erase(found);
   header()->setVisible(true);
   SetBusy(Busy());
 }

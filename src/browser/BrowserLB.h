@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -16,8 +17,9 @@
 // each time, and emptied when it collapses. Every row's tag is the absolute path of
 // its item as the file system stores it (bytes: a name need not be UTF-8); the
 // name column shows it as text. Folders are read on a worker thread; the rows are
-// added on the main thread, and a listing whose row has gone (collapsed, or the
-// list rebuilt or destroyed) is dropped.
+// added on the main thread a slice at a time, each at its place in the list's order,
+// and a listing whose row has gone (collapsed, or the list rebuilt or destroyed) is
+// dropped.
 class BrowserLB : public QTreeWidget {
   Q_OBJECT
  public:
@@ -41,6 +43,8 @@ class BrowserLB : public QTreeWidget {
   // names; nothing when path is no longer a folder there or stop is set.
   static std::optional<std::vector<Entry>> ListFolder(const QByteArray& path, const QByteArray& volume,
                                                        const StopFlag& stop = nullptr);
+  // Puts entries in the order in which the list shows rows sorted by column.
+  static void SortEntries(std::vector<Entry>& entries, int column, Qt::SortOrder order);
 
   // Lists the folder of a folder row (raised when the row expands).
   void Event_ExpandRow(QTreeWidgetItem* row);
@@ -51,6 +55,9 @@ class BrowserLB : public QTreeWidget {
   // Whole seconds as hours:minutes:seconds, each part at least two digits.
   static QString FormatTime(qint64 secs);
 
+  // Sorts the rows by the text of column, and a click on a heading by that column
+  // from then on; rows that listings add later go in at their places.
+  void SortBy(int column, Qt::SortOrder order);
   // Appends a folder row at the top level.
   QTreeWidgetItem* AddFolder(const QString& text);
   // The row's tag: the path of its item.
@@ -75,16 +82,24 @@ class BrowserLB : public QTreeWidget {
 
  private:
   void Event_CollapseRow(QTreeWidgetItem* row);
-  void Apply(quint64 listing, const QByteArray& path, const std::optional<std::vector<Entry>>& entries);
+  void Apply(quint64 listing, std::optional<std::vector<Entry>> entries);
+  // Adds the next slice of rows of a listing that has been read.
+  void AddSlice();
   void SetBusy(bool busy);
 
   quint64 nextListing_ = 0;
   bool busy_ = false;
-  // Listings under way, by number, with the row each one fills.
+  // Listings under way, by number, with the row each one fills and, once read, the
+  // entries still to be added.
   struct Pending {
     QPersistentModelIndex Row;
     StopFlag Stop;
+    QByteArray Path;
+    std::vector<Entry> Entries;
+    size_t Next = 0;
+    bool Read = false;
   };
   std::map<quint64, Pending> pending_;
+  QTimer slicer_;
   void Drop(quint64 listing);
 };

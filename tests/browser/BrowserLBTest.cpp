@@ -114,7 +114,7 @@ TEST_F(BrowserListTest, LengthAndDateComeFromTheCheckedFile) {
   Platform::SetTrackLengthReader(nullptr);
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 1u);
-  EXPECT_EQ(entries->front().Length, "00:00:01");
+  EXPECT_EQ(entries->front().Length.toStdString(), "00:00:01");
   EXPECT_EQ(entries->front().Date, QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
   EXPECT_TRUE(QFileInfo(vol.Path("track.mp3")).isSymLink());
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -522,7 +523,7 @@ TEST_F(BrowserTest, PipesSocketsAndDevicesAreNotListed) {
   ASSERT_TRUE(QFile::link(vol.Path("pipe.osn"), vol.Path("link-to-pipe.osn")));
   AddVolume(vol);
   BrowserWindow& w = OpenBrowser();
-  EXPECT_EQ(Children(Root(w)).join(",").section('|', 0, 1), "real.osn|00:12:34");
+  EXPECT_EQ(Children(Root(w)).join(",").section('|', 0, 1).toStdString(), "real.osn|00:12:34");
   EXPECT_EQ(Root(w)->childCount(), 1);
   ::close(sock);
   if (!device) GTEST_SKIP() << "no device node made (not root): pipes and sockets only";
@@ -549,7 +550,7 @@ TEST_F(BrowserTest, OtherFileSystemsMountedOnTheDeviceAreNotListed) {
   ASSERT_TRUE(QFile::link(vol.Path("second/other.osn"), vol.Path("to-other.osn")));
   AddVolume(vol);
   BrowserWindow& w = OpenBrowser();
-  EXPECT_EQ(NamesOf(Root(w)).join(","), "later,plain,real.osn");
+  EXPECT_EQ(NamesOf(Root(w)).join(",").toStdString(), "later,plain,real.osn");
 
   QTreeWidgetItem* later = Child(Root(w), "later");
   ASSERT_NE(later, nullptr);
@@ -559,4 +560,40 @@ TEST_F(BrowserTest, OtherFileSystemsMountedOnTheDeviceAreNotListed) {
   WaitForListing(w);
   EXPECT_EQ(later->childCount(), 0);
   EXPECT_TRUE(w.BLB()->isEnabled());
+}
+
+// A large folder's rows reach the list in slices, the event loop running between
+// them, each row at its place in the order the user chose.
+TEST_F(BrowserTest, LargeFolderRowsArriveInSlicesInTheChosenOrder) {
+  constexpr int kRows = 10000;
+  const QString big = vol.MakeFolder("big");
+  for (int i = 0; i < kRows; ++i) {
+    QFile f(big + QStringLiteral("/%1.osn").arg(i, 5, 10, QLatin1Char('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  BrowserLB& list = *w.BLB();
+  // A click on the Name heading turns the order round.
+  QHeaderView& heading = *list.header();
+  QTest::mouseClick(heading.viewport(), Qt::LeftButton, {},
+                    QPoint(heading.sectionViewportPosition(0) + 20, heading.height() / 2));
+  EXPECT_EQ(heading.sortIndicatorOrder(), Qt::DescendingOrder);
+
+  QTreeWidgetItem* folder = Child(Root(w), "big");
+  ASSERT_NE(folder, nullptr);
+  std::set<int> partial;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (folder->childCount() > 0 && folder->childCount() < kRows) partial.insert(folder->childCount());
+  });
+  watch.start();
+  folder->setExpanded(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !list.Busy(); }, 20000));
+  watch.stop();
+  EXPECT_GE(partial.size(), 2u);
+  ASSERT_EQ(folder->childCount(), kRows);
+  for (int i = 0; i < kRows; ++i)
+    ASSERT_EQ(folder->child(i)->text(0), QStringLiteral("%1.osn").arg(kRows - 1 - i, 5, 10, QLatin1Char('0')));
 }

@@ -130,8 +130,15 @@ bool ListFolder(const QByteArray& folder, const QByteArray& volume, const Folder
     }
     const bool isFolder = S_ISDIR(st.st_mode);
     if ((!isFolder && !S_ISREG(st.st_mode)) || (wanted && !wanted(name, isFolder))) continue;
-    const int flags = O_NOFOLLOW | O_CLOEXEC | (isFolder ? O_PATH | O_DIRECTORY : O_RDONLY | O_NONBLOCK);
-    const Closer item{target ? ::open(target->constData(), flags) : ::openat(dirFd, name.constData(), flags)};
+    const auto open = [&](int flags) {
+      flags |= O_NOFOLLOW | O_CLOEXEC;
+      return target ? ::open(target->constData(), flags) : ::openat(dirFd, name.constData(), flags);
+    };
+    Closer item{open(isFolder ? O_PATH | O_DIRECTORY : O_RDONLY | O_NONBLOCK)};
+    // A file the user may not read is still listed (its length unknown): it is
+    // checked through a descriptor that only names it.
+    const bool unreadable = !isFolder && item.fd < 0 && (errno == EACCES || errno == EPERM);
+    if (unreadable) item.fd = open(O_PATH);
     // What was opened is what counts: still of its kind, and on the volume's own file system.
     const std::optional<Opened> opened = Examine(item.fd);
     if (!opened || (opened->Mode & S_IFMT) != (st.st_mode & S_IFMT) || !(opened->Where == rootItem->Where)) continue;
@@ -140,7 +147,7 @@ bool ListFolder(const QByteArray& folder, const QByteArray& volume, const Folder
     entry.Facts.Folder = isFolder;
     entry.Facts.RegularFile = !isFolder;
     entry.Facts.Modified = opened->Modified;
-    entry.File = isFolder ? -1 : item.fd;
+    entry.File = isFolder || unreadable ? -1 : item.fd;
     if (!each(entry)) break;
   }
   return true;

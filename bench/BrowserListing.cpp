@@ -1,8 +1,9 @@
-// The device browser on a large folder: lists a volume holding many tracks (20,000
+// The device browser on a large folder: lists a volume holding many tracks (100,000
 // unless a number is given; a folder given after it is listed as it stands) and
 // prints how long the listing took and the longest time the main thread did not
-// get back to its event loop meanwhile. A manual tool, not part of the tests; run it
-// under a real display or with QT_QPA_PLATFORM=offscreen.
+// get back to its event loop meanwhile (the window's first opening, which comes
+// before, apart). A manual tool, not part of the tests; run it under a real display
+// or with QT_QPA_PLATFORM=offscreen.
 #include "browser/BrowserLB.h"
 #include "browser/BrowserWindow.h"
 #include "platform/DebugLog.h"
@@ -20,16 +21,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
-// The test tracks, copied round by round under numbered names.
+// The test tracks, linked (or copied, across file systems) round by round under
+// numbered names.
 bool FillWithTracks(const QString& folder, int count) {
   const QStringList kinds = QDir(LUMA_TRACKS_DIR).entryList({"*.mp3", "*.wav"}, QDir::Files, QDir::Name);
   if (kinds.isEmpty()) return false;
   for (int i = 0; i < count; ++i) {
     const QString kind = kinds[i % kinds.size()];
     const QString name = QStringLiteral("%1 %2").arg(i, 5, 10, QLatin1Char('0')).arg(kind);
-    if (!QFile::copy(QString(LUMA_TRACKS_DIR "/") + kind, folder + '/' + name)) return false;
+    const std::filesystem::path from = QFile::encodeName(QString(LUMA_TRACKS_DIR "/") + kind).toStdString();
+    const std::filesystem::path to = QFile::encodeName(folder + '/' + name).toStdString();
+    std::error_code failed;
+    std::filesystem::create_hard_link(from, to, failed);
+    if (failed && !std::filesystem::copy_file(from, to, failed)) return false;
   }
   return true;
 }
@@ -38,7 +45,7 @@ bool FillWithTracks(const QString& folder, int count) {
 int main(int argc, char** argv) {
   App app(argc, argv);
   OSNFIleTypes::_Initialize();
-  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
   QTemporaryDir made;
   QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : made.path();
   if (argc <= 2 && !FillWithTracks(folder, count)) {
@@ -62,11 +69,15 @@ int main(int argc, char** argv) {
     ++ticks;
   });
   QElapsedTimer listing;
+  qint64 opening = 0;
   QTimer::singleShot(0, [&] {
     clock.start();
     tick.start(1);
     listing.start();
     BrowserWindow& w = BrowserWindow::Instance();
+    // The window is open and its listing under way: from here on, the listing's gaps.
+    opening = clock.nsecsElapsed();
+    last = opening;
     auto* done = new QTimer(&app);
     QObject::connect(done, &QTimer::timeout, [&, done] {
       if (!BrowserWindow::Exists() || w.BLB()->Busy()) return;
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
       QTimer::singleShot(200, &app, [&, root, took] {
         std::printf("rows: %d, listed in %.2f s; main thread away from its event loop at most %.1f ms (%lld ticks)\n",
                     root ? root->childCount() : 0, took / 1000.0, longest / 1e6, static_cast<long long>(ticks));
+        std::printf("window opened in %.1f ms before that\n", opening / 1e6);
         std::printf("log lines: %d\n", logLines);
         app.quit();
       });

@@ -6,6 +6,7 @@
 #include "session/osnHeader.h"
 #include "shell/OSNFIleTypes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -13,9 +14,12 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 constexpr int TagRole = Qt::UserRole;
@@ -53,16 +57,19 @@ class GridLines : public QStyledItemDelegate {
 
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// The session length header word of a session file: its length in whole seconds.
-double sessionLength(const QByteArray& path) {
-  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
-  QFile f;
-  if (!facts || !facts->RegularFile || !Platform::OpenForReading(f, path)) return 0;
+// The session length header word of the session file open as file: its length in
+// whole seconds.
+double sessionLength(int file) {
   constexpr int at = 2 * osnHeader::SessLength;  // a little-endian word
-  const QByteArray head = f.read(at + 2);
-  if (head.size() < at + 2) return 0;
-  return static_cast<quint8>(head[at]) | (static_cast<quint8>(head[at + 1]) << 8);
+  unsigned char word[2] = {};
+  if (::pread(file, word, 2, at) != 2) return 0;
+  return word[0] | (word[1] << 8);
 }
+
+// The most the window's thread adds rows at a time: a large folder's rows come in
+// slices, with the event loop running between them.
+constexpr qint64 kSliceMs = 8;
+constexpr qsizetype kSliceRows = 4096;
 }  // namespace
 
 BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
@@ -78,6 +85,13 @@ BrowserLB::BrowserLB(QWidget* parent) : QTreeWidget(parent) {
   setFrameShape(QFrame::NoFrame);
   connect(this, &QTreeWidget::itemExpanded, this, &BrowserLB::Event_ExpandRow);
   connect(this, &QTreeWidget::itemCollapsed, this, &BrowserLB::Event_CollapseRow);
+  // One slice a turn of the event loop, timers and painting in between.
+  slicer_.setInterval(0);
+  connect(&slicer_, &QTimer::timeout, this, &BrowserLB::AddSlice);
+  // A click on a heading sorts by that column (see SortBy).
+  connect(header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+    if (header()->sectionsClickable()) sortItems(column, order);
+  });
 }
 
 QString BrowserLB::FormatTime(qint64 secs) {
@@ -85,14 +99,20 @@ QString BrowserLB::FormatTime(qint64 secs) {
 }
 
 double BrowserLB::GetTrackLength(const QByteArray& path) {
-  if (path.isEmpty()) return 0;
+  if (path.isEmpty() || OSNFIleTypes::TypeOf(Platform::DisplayText(path)).isEmpty()) return 0;
+  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
+  QFile f;
+  const bool open = facts && facts->RegularFile && Platform::OpenForReading(f, path);
+  return LengthOf(open ? f.handle() : -1, path);
+}
+
+double BrowserLB::LengthOf(int file, const QByteArray& path) {
   const QString type = OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   if (type.isEmpty()) return 0;
-  if (type == OSNFIleTypes::OSNFile()->Name) return sessionLength(path);
+  if (type == OSNFIleTypes::OSNFile()->Name) return file < 0 ? 0 : sessionLength(file);
   if (type == OSNFIleTypes::MP3File()->Name || type == OSNFIleTypes::WavFile()->Name) {
-    std::optional<double> secs;
-    const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
-    if (facts && facts->RegularFile) secs = Platform::trackLengths().Seconds(path);
+    const std::optional<double> secs =
+        file < 0 ? std::nullopt : Platform::trackLengths().Seconds(file, path);
     if (!secs) {
       Platform::DebugLog("Error Getting Song Length for " + Platform::DisplayName(path));
       return 0;
@@ -104,29 +124,46 @@ double BrowserLB::GetTrackLength(const QByteArray& path) {
 
 std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path, const QByteArray& volume,
                                                                     const StopFlag& stop) {
-  const std::optional<std::vector<Platform::FolderEntry>> items = Platform::ListFolder(path, volume);
-  if (!items) return std::nullopt;
+  // Visible folders, and visible files of the editor's types: nothing else is opened.
+  const auto wanted = [](const QByteArray& name, bool folder) {
+    return !name.startsWith('.') && (folder || !OSNFIleTypes::TypeOf(Platform::DisplayText(name)).isEmpty());
+  };
   std::vector<Entry> entries;
-  for (const Platform::FolderEntry& item : *items) {
-    if (stop && *stop) return std::nullopt;
-    if (item.Name.startsWith('.')) continue;  // hidden
+  const bool read = Platform::ListFolder(path, volume, wanted, [&](const Platform::FolderEntry& item) {
+    if (stop && *stop) return false;
     Entry e;
     e.Name = Platform::DisplayText(item.Name);
     e.Path = Platform::ChildPath(path, item.Name);
-    if (item.Facts.Folder) {
-      e.Folder = true;
-    } else {
-      if (OSNFIleTypes::TypeOf(e.Name).isEmpty()) continue;
-      e.Length = FormatTime(static_cast<qint64>(GetTrackLength(e.Path)));
+    e.Folder = item.Facts.Folder;
+    if (!e.Folder) {
+      // Read from the file that was opened and checked, whatever is at its path now.
+      e.Length = FormatTime(static_cast<qint64>(LengthOf(item.File, e.Path)));
       e.Date = QLocale().toString(item.Facts.Modified.date(), QLocale::ShortFormat);
     }
     entries.push_back(std::move(e));
-  }
-  // In the list's usual order already: the sort that follows on the main thread then
-  // finds little to do, which keeps a large folder from holding the window up.
+    return true;
+  });
+  if (!read || (stop && *stop)) return std::nullopt;
+  // In the list's usual order already, so that the rows can go in as they come.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return TextBefore(a.Name, b.Name); });
   return entries;
+}
+
+void BrowserLB::SortEntries(std::vector<Entry>& entries, int column, Qt::SortOrder order) {
+  const auto text = [column](const Entry& e) -> const QString& {
+    return column == LengthColumn ? e.Length : column == DateColumn ? e.Date : e.Name;
+  };
+  // As the list sorts its rows: stable, and a descending order compares the other way round.
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    return order == Qt::AscendingOrder ? TextBefore(text(a), text(b)) : TextBefore(text(b), text(a));
+  });
+}
+
+void BrowserLB::SortBy(int column, Qt::SortOrder order) {
+  header()->setSortIndicatorShown(true);
+  header()->setSectionsClickable(true);
+  sortItems(column, order);
 }
 
 QTreeWidgetItem* BrowserLB::AddFolder(const QString& text) {
@@ -169,14 +206,22 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
   QTreeWidgetItem* root = row;
   while (root->parent()) root = root->parent();
   const QByteArray volume = RowTag(root);
-  pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop};
+  // The rows go in at their places under the list's present order (it takes no
+  // input while busy, so the order stays).
+  const int column = sortColumn() < 0 ? NameColumn : sortColumn();
+  const Qt::SortOrder order = header()->sortIndicatorOrder();
+  pending_[listing] = {QPersistentModelIndex(indexFromItem(row)), stop, path, {}, 0, false};
   SetBusy(true);
   auto* watcher = new QFutureWatcher<std::optional<std::vector<Entry>>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing, path] {
-    Apply(listing, path, watcher->result());
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing] {
+    Apply(listing, watcher->future().takeResult());
     watcher->deleteLater();
   });
-  watcher->setFuture(QtConcurrent::run([path, volume, stop] { return ListFolder(path, volume, stop); }));
+  watcher->setFuture(QtConcurrent::run([path, volume, stop, column, order] {
+    std::optional<std::vector<Entry>> entries = ListFolder(path, volume, stop);
+    if (entries) SortEntries(*entries, column, order);
+    return entries;
+  }));
 }
 
 void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
@@ -186,15 +231,29 @@ void BrowserLB::Event_CollapseRow(QTreeWidgetItem* row) {
   SetBusy(Busy());
 }
 
-void BrowserLB::Apply(quint64 listing, const QByteArray& path, const std::optional<std::vector<Entry>>& entries) {
+void BrowserLB::Apply(quint64 listing, std::optional<std::vector<Entry>> entries) {
   const auto found = pending_.find(listing);
   if (found == pending_.end()) return;  // dropped: collapsed, rebuilt or superseded
-  const QPersistentModelIndex index = found->second.Row;
-  pending_.erase(found);
-  QTreeWidgetItem* row = index.isValid() ? itemFromIndex(index) : nullptr;
-  if (row && RowTag(row) == path && entries) {
+  if (entries) found->second.Entries = std::move(*entries);
+  found->second.Read = true;
+  slicer_.start();
+}
+
+void BrowserLB::AddSlice() {
+  const auto found = std::find_if(pending_.begin(), pending_.end(), [](const auto& p) { return p.second.Read; });
+  if (found == pending_.end()) {
+    slicer_.stop();
+    return;
+  }
+  Pending& p = found->second;
+  QTreeWidgetItem* row = p.Row.isValid() ? itemFromIndex(p.Row) : nullptr;
+  if (row && RowTag(row) == p.Path) {
+    QElapsedTimer clock;
+    clock.start();
     QList<QTreeWidgetItem*> children;
-    for (const Entry& e : *entries) {
+    while (p.Next < p.Entries.size() && children.size() < kSliceRows &&
+           (children.size() % 64 != 0 || !clock.hasExpired(kSliceMs))) {
+      const Entry& e = p.Entries[p.Next++];
       auto* child = new Row(QStringList{e.Name, e.Length, e.Date});
       child->setTextAlignment(LengthColumn, Qt::AlignRight | Qt::AlignVCenter);
       if (e.Folder) child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -202,8 +261,9 @@ void BrowserLB::Apply(quint64 listing, const QByteArray& path, const std::option
       children << child;
     }
     row->addChildren(children);
-    sortItems(sortColumn() < 0 ? NameColumn : sortColumn(), header()->sortIndicatorOrder());
+    if (p.Next < p.Entries.size()) return;
   }
+  pending_.erase(found);
   header()->setVisible(true);
   SetBusy(Busy());
 }

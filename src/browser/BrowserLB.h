@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -16,8 +17,9 @@
 // each time, and emptied when it collapses. Every row's tag is the absolute path of
 // its item as the file system stores it (bytes: a name need not be UTF-8); the
 // name column shows it as text. Folders are read on a worker thread; the rows are
-// added on the main thread, and a listing whose row has gone (collapsed, or the
-// list rebuilt or destroyed) is dropped.
+// added on the main thread a slice at a time, each at its place in the list's order,
+// and a listing whose row has gone (collapsed, or the list rebuilt or destroyed) is
+// dropped.
 class BrowserLB : public QTreeWidget {
   Q_OBJECT
  public:
@@ -37,18 +39,25 @@ class BrowserLB : public QTreeWidget {
   using StopFlag = std::shared_ptr<std::atomic<bool>>;
   // The visible folders and visible files of the editor's file types in path, with
   // their lengths and dates, as far as they lie on the device volume mounted at
-  // volume (links off it are not followed); nothing when path is no longer a
-  // folder on the volume or stop is set.
+  // volume, on its own file system (see Platform::ListFolder), in the order of their
+  // names; nothing when path is no longer a folder there or stop is set.
   static std::optional<std::vector<Entry>> ListFolder(const QByteArray& path, const QByteArray& volume,
                                                        const StopFlag& stop = nullptr);
+  // Puts entries in the order in which the list shows rows sorted by column.
+  static void SortEntries(std::vector<Entry>& entries, int column, Qt::SortOrder order);
 
   // Lists the folder of a folder row (raised when the row expands).
   void Event_ExpandRow(QTreeWidgetItem* row);
   // The length in seconds of a session, mp3 or wav file; 0 when it cannot be found.
   static double GetTrackLength(const QByteArray& path);
+  // The same of the file at path that is open for reading as file (-1: none).
+  static double LengthOf(int file, const QByteArray& path);
   // Whole seconds as hours:minutes:seconds, each part at least two digits.
   static QString FormatTime(qint64 secs);
 
+  // Sorts the rows by the text of column, and a click on a heading by that column
+  // from then on; rows that listings add later go in at their places.
+  void SortBy(int column, Qt::SortOrder order);
   // Appends a folder row at the top level.
   QTreeWidgetItem* AddFolder(const QString& text);
   // The row's tag: the path of its item.
@@ -73,16 +82,24 @@ class BrowserLB : public QTreeWidget {
 
  private:
   void Event_CollapseRow(QTreeWidgetItem* row);
-  void Apply(quint64 listing, const QByteArray& path, const std::optional<std::vector<Entry>>& entries);
+  void Apply(quint64 listing, std::optional<std::vector<Entry>> entries);
+  // Adds the next slice of rows of a listing that has been read.
+  void AddSlice();
   void SetBusy(bool busy);
 
   quint64 nextListing_ = 0;
   bool busy_ = false;
-  // Listings under way, by number, with the row each one fills.
+  // Listings under way, by number, with the row each one fills and, once read, the
+  // entries still to be added.
   struct Pending {
     QPersistentModelIndex Row;
     StopFlag Stop;
+    QByteArray Path;
+    std::vector<Entry> Entries;
+    size_t Next = 0;
+    bool Read = false;
   };
   std::map<quint64, Pending> pending_;
+  QTimer slicer_;
   void Drop(quint64 listing);
 };

@@ -118,8 +118,7 @@ void BrowserWindow::LoadLB() {
   list.DeleteAllRows();
   QTreeWidgetItem* root = list.AddFolder(vol.Name);
   BrowserLB::SetRowTag(root, QFile::encodeName(vol.MountPoint));
-  list.setSortingEnabled(true);
-  list.sortByColumn(BrowserLB::NameColumn, Qt::AscendingOrder);
+  list.SortBy(BrowserLB::NameColumn, Qt::AscendingOrder);
   list.header()->setVisible(true);
   root->setExpanded(true);
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QSaveFile>
@@ -187,28 +188,92 @@ QByteArray PathFromArgument(const QByteArray& argument) {
   return cwd ? ChildPath(QByteArray(cwd.get()), argument) : argument;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder, const QByteArray& volume) {
+namespace {
+// Where an opened item lies: its file system and the mount it was reached through.
+struct Place {
+  dev_t Device = 0;
+  std::optional<quint64> Mount;  // where the system tells it
+  bool operator==(const Place& o) const { return Device == o.Device && (!Mount || !o.Mount || *Mount == *o.Mount); }
+};
+// What the descriptor fd has open: its kind and modification time, and where it lies.
+struct Opened {
+  mode_t Mode = 0;
+  QDateTime Modified;
+  Place Where;
+};
+std::optional<Opened> Examine(int fd) {
+  struct statx sx {};
+  if (fd < 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MTIME | STATX_MNT_ID, &sx) != 0)
+    return std::nullopt;
+  Opened o;
+  o.Mode = sx.stx_mode;
+  o.Modified = QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000);
+  o.Where.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  if (sx.stx_mask & STATX_MNT_ID) o.Where.Mount = sx.stx_mnt_id;
+  return o;
+}
+// Closes a descriptor when it goes out of scope.
+struct Closer {
+  int fd;
+  ~Closer() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+}  // namespace
+
+bool ListFolder(const QByteArray& folder, const QByteArray& volume, const FolderFilter& wanted,
+                const std::function<bool(const FolderEntry&)>& each) {
   const std::optional<QByteArray> root = RealPath(volume);
   const std::optional<QByteArray> real = RealPath(folder);
-  if (!root || !real || !Within(*real, *root)) return std::nullopt;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
-  if (!dir) return std::nullopt;
-  std::vector<FolderEntry> entries;
+  if (!root || !real || !Within(*real, *root)) return false;
+  const Closer rootFd{::open(root->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  const std::optional<Opened> rootItem = Examine(rootFd.fd);
+  // The folder as it resolved: on the volume's own file system, or not listed at all.
+  const int dirFd = ::open(real->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const std::optional<Opened> dirItem = Examine(dirFd);
+  if (!rootItem || !dirItem || !(dirItem->Where == rootItem->Where)) {
+    if (dirFd >= 0) ::close(dirFd);
+    return false;
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dirFd), ::closedir);
+  if (!dir) {
+    ::close(dirFd);
+    return false;
+  }
   while (const dirent* d = ::readdir(dir.get())) {
     const QByteArray name(d->d_name);
     if (name == "." || name == "..") continue;
-    const QByteArray path = ChildPath(folder, name);
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) continue;  // gone since the folder was read
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since the folder was read
+    // A link is opened at its target, the target's own path with no link left in it.
+    std::optional<QByteArray> target;
     if (S_ISLNK(st.st_mode)) {
-      const std::optional<QByteArray> target = RealPath(path);
-      if (!target || !Within(*target, *root)) continue;
+      target = RealPath(ChildPath(*real, name));
+      if (!target || !Within(*target, *root) || ::stat(target->constData(), &st) != 0) continue;
     }
-    const std::optional<FileFacts> facts = FactsOf(path);
-    if (!facts) continue;
-    entries.push_back({name, *facts});
+    const bool isFolder = S_ISDIR(st.st_mode);
+    if ((!isFolder && !S_ISREG(st.st_mode)) || (wanted && !wanted(name, isFolder))) continue;
+    const auto open = [&](int flags) {
+      flags |= O_NOFOLLOW | O_CLOEXEC;
+      return target ? ::open(target->constData(), flags) : ::openat(dirFd, name.constData(), flags);
+    };
+    Closer item{open(isFolder ? O_PATH | O_DIRECTORY : O_RDONLY | O_NONBLOCK)};
+    // A file the user may not read is still listed (its length unknown): it is
+    // checked through a descriptor that only names it.
+    const bool unreadable = !isFolder && item.fd < 0 && (errno == EACCES || errno == EPERM);
+    if (unreadable) item.fd = open(O_PATH);
+    // What was opened is what counts: still of its kind, and on the volume's own file system.
+    const std::optional<Opened> opened = Examine(item.fd);
+    if (!opened || (opened->Mode & S_IFMT) != (st.st_mode & S_IFMT) || !(opened->Where == rootItem->Where)) continue;
+    FolderEntry entry;
+    entry.Name = name;
+    entry.Facts.Folder = isFolder;
+    entry.Facts.RegularFile = !isFolder;
+    entry.Facts.Modified = opened->Modified;
+    entry.File = isFolder || unreadable ? -1 : item.fd;
+    if (!each(entry)) break;
   }
-  return entries;
+  return true;
 }
 
 QByteArray ChildPath(const QByteArray& folder, const QByteArray& name) {

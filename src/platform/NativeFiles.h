@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,16 +56,27 @@ QString PathArgument(const QByteArray& path);
 // working folder.
 QByteArray PathFromArgument(const QByteArray& argument);
 
-// One item of a folder.
+// One item of a folder, open while ListFolder shows it.
 struct FolderEntry {
   QByteArray Name;
-  FileFacts Facts;
+  FileFacts Facts;  // of the opened item
+  int File = -1;    // a regular file, open for reading from this descriptor; -1 for a folder
 };
-// The items of folder that lie on the volume mounted at volume, hidden ones
-// included, by their stored names. A link is followed only when its target lies on
-// the volume; a link that leads off it, or nowhere, is left out. Nothing when folder
-// cannot be read as a folder or does not itself lie on the volume.
-std::optional<std::vector<FolderEntry>> ListFolder(const QByteArray& folder, const QByteArray& volume);
+// Which items of a folder ListFolder opens: by stored name, and whether it is a folder.
+using FolderFilter = std::function<bool(const QByteArray& name, bool folder)>;
+// Shows each (in the folder's own order) every folder and regular file in folder that
+// lies on the device volume mounted at volume and that wanted takes, hidden ones
+// included. Only the volume's own file system is listed: a folder on which another
+// file system is mounted (a second volume, a bind mount) is left out, as are named
+// pipes, sockets and devices, which are never opened. A link is followed only when
+// its target lies on the volume, on its file system; a link that leads off it, or
+// nowhere, is left out. Each item is opened without following a link and without
+// waiting, and checked on the opened descriptor, from which its facts come and its
+// content is to be read; the descriptor is closed when each returns. each returns
+// false to stop. False when folder cannot be read as a folder of the volume's own
+// file system.
+bool ListFolder(const QByteArray& folder, const QByteArray& volume, const FolderFilter& wanted,
+                const std::function<bool(const FolderEntry&)>& each);
 
 // folder + "/" + name.
 QByteArray ChildPath(const QByteArray& folder, const QByteArray& name);

@@ -6,22 +6,24 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 namespace Platform {
 namespace {
 
-// An mp3 decoder on one file; closed with the object.
+// An mp3 decoder on an open file, read from its start; closed with the object (the
+// file stays open).
 class Mp3File {
  public:
-  Mp3File(const QByteArray& path, long flags) {
+  Mp3File(int file, long flags) {
     static const bool ready = mpg123_init() == MPG123_OK;  // needed once by older versions of the library
     int error = MPG123_OK;
-    h_ = ready ? mpg123_new(nullptr, &error) : nullptr;
+    h_ = ready && ::lseek(file, 0, SEEK_SET) == 0 ? mpg123_new(nullptr, &error) : nullptr;
     if (!h_) return;
     mpg123_param(h_, MPG123_ADD_FLAGS, flags | MPG123_QUIET, 0);
-    if (mpg123_open(h_, path.constData()) != MPG123_OK) {
+    if (mpg123_open_fd(h_, file) != MPG123_OK) {
       mpg123_delete(h_);
       h_ = nullptr;
     }
@@ -50,11 +52,23 @@ struct Summary {
   qint64 Offset = -1;  // where the summary frame starts in the file
   std::optional<quint32> Frames;
   std::optional<quint32> Bytes;
+  qint64 SmallestFrame = 0;  // the bytes of the stream's smallest frame: its lowest bit rate, no padding
 };
 
+// The bytes of a Layer III frame at the lowest bit rate of its MPEG version, without
+// padding: 32 kbit/s for MPEG-1, 8 kbit/s for MPEG-2 and 2.5.
+qint64 SmallestFrameBytes(unsigned long header) {
+  constexpr int kRates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+  const unsigned version = (header >> 19) & 3;  // 0: MPEG-2.5, 2: MPEG-2, 3: MPEG-1
+  const unsigned rateIndex = (header >> 10) & 3;
+  if (version == 1 || rateIndex == 3) return 0;
+  const int rate = kRates[version == 0 ? 0 : version - 1][rateIndex];
+  return version == 3 ? 144 * 32000 / rate : 72 * 8000 / rate;
+}
+
 // The summary of the file's first frame; none when the first frame is audio.
-std::optional<Summary> ReadSummary(const QByteArray& path) {
-  const Mp3File probe(path, MPG123_IGNORE_INFOFRAME);  // the summary comes as a frame like any other
+std::optional<Summary> ReadSummary(int file) {
+  const Mp3File probe(file, MPG123_IGNORE_INFOFRAME);  // the summary comes as a frame like any other
   if (!probe.get()) return std::nullopt;
   const int next = mpg123_framebyframe_next(probe.get());
   unsigned long header = 0;
@@ -74,6 +88,7 @@ std::optional<Summary> ReadSummary(const QByteArray& path) {
   if (id != "Xing" && id != "Info") return std::nullopt;
   Summary s;
   s.Offset = mpg123_framepos(probe.get());
+  s.SmallestFrame = SmallestFrameBytes(header);
   const quint32 fields = BigEndian32(body + at + 4);
   at += 8;
   if ((fields & 1) && at + 4 <= size) s.Frames = BigEndian32(body + at);
@@ -83,27 +98,30 @@ std::optional<Summary> ReadSummary(const QByteArray& path) {
 }
 
 // The mp3's length: the frames its summary counts, when the bytes the summary
-// names are all in the file; otherwise every frame counted.
-std::optional<double> Mp3Seconds(const QByteArray& path) {
-  const Mp3File mp3(path, 0);
+// names are all in the file and can hold that many frames; otherwise every frame
+// counted.
+std::optional<double> Mp3Seconds(int file) {
+  const std::optional<Summary> summary = ReadSummary(file);
+  const Mp3File mp3(file, 0);
   long rate = 0;
   int channels = 0, encoding = 0;
   if (!mp3.get() || mpg123_getformat(mp3.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
     return std::nullopt;
-  const std::optional<Summary> summary = ReadSummary(path);
-  struct stat file {};
-  const qint64 size = ::stat(path.constData(), &file) == 0 ? qint64(file.st_size) : 0;
+  struct stat st {};
+  const qint64 size = ::fstat(file, &st) == 0 ? qint64(st.st_size) : 0;
   // The library takes the frame count from the summary as it stands; trust it only
-  // when the summary's stream is all there and the library has read that count.
+  // when the summary's stream is all there, its frames fit in its bytes, and the
+  // library has read that count.
   const bool whole = summary && summary->Frames && summary->Bytes && summary->Offset >= 0 &&
-                     qint64(*summary->Bytes) <= size - summary->Offset &&
+                     qint64(*summary->Bytes) <= size - summary->Offset && summary->SmallestFrame > 0 &&
+                     qint64(*summary->Frames) * summary->SmallestFrame <= qint64(*summary->Bytes) &&
                      mpg123_framelength(mp3.get()) == qint64(*summary->Frames);
   if (!whole && mpg123_scan(mp3.get()) != MPG123_OK) return std::nullopt;
   qint64 samples = mpg123_length(mp3.get());
   if (samples < 0) return std::nullopt;
-  // Fewer frames than the summary counts: the stream was cut short, and the library
-  // drops the summary's encoder delay with its count. The delay is still silence
-  // the encoder put in front, not audio.
+  // Fewer frames than the summary counts: the stream was cut short (or the count is
+  // false), and the library drops the summary's encoder delay with its count. The
+  // delay is still silence the encoder put in front, not audio.
   if (!whole && summary && summary->Frames && mpg123_framelength(mp3.get()) < qint64(*summary->Frames)) {
     long encoderDelay = -1, decoderDelay = -1;
     double unused = 0;
@@ -116,19 +134,20 @@ std::optional<double> Mp3Seconds(const QByteArray& path) {
 }
 
 // A wav's length from its header, its data chunk never taken beyond the file's end.
-std::optional<double> WavSeconds(const QByteArray& path) {
+std::optional<double> WavSeconds(int file) {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.constData(), SFM_READ, &info);
-  if (!file) return std::nullopt;
-  sf_close(file);
+  SNDFILE* wav = ::lseek(file, 0, SEEK_SET) == 0 ? sf_open_fd(file, SFM_READ, &info, SF_FALSE) : nullptr;
+  if (!wav) return std::nullopt;
+  sf_close(wav);
   if (info.samplerate <= 0 || info.frames < 0) return std::nullopt;
   return double(info.frames) / double(info.samplerate);
 }
 
 class AudioLibraryReader final : public TrackLengthReader {
  public:
-  std::optional<double> Seconds(const QByteArray& path) override {
-    return path.toLower().endsWith(".mp3") ? Mp3Seconds(path) : WavSeconds(path);
+  std::optional<double> Seconds(int file, const QByteArray& name) override {
+    if (file < 0) return std::nullopt;
+    return name.toLower().endsWith(".mp3") ? Mp3Seconds(file) : WavSeconds(file);
   }
 };
 TrackLengthReader*& installed() {

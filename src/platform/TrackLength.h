@@ -10,9 +10,10 @@ namespace Platform {
 class TrackLengthReader {
  public:
   virtual ~TrackLengthReader() = default;
-  // The length in seconds of the track at path (as the file system stores it);
-  // nothing when the file cannot be read as audio.
-  virtual std::optional<double> Seconds(const QByteArray& path) = 0;
+  // The length in seconds of the track open for reading as the descriptor file (read
+  // from its start, left open), whose stored name tells mp3 from wav by its
+  // extension; nothing when the file cannot be read as audio.
+  virtual std::optional<double> Seconds(int file, const QByteArray& name) = 0;
 };
 
 // The installed reader: an audio library read in process, unless a test installs its own.

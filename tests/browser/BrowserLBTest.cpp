@@ -2,8 +2,10 @@
 #include "browser/VolumeFixture.h"
 #include "platform/LogCapture.h"
 #include "platform/TrackFixtures.h"
+#include "platform/TrackLength.h"
 #include "shell/OSNFIleTypes.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -88,4 +90,31 @@ TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
 
   EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("gone")), NativePath(vol.Path())));
   EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("a.osn")), NativePath(vol.Path())));
+}
+
+// A listed row shows what was read from the file that was checked: an entry swapped
+// for a link off the volume while the list reads it keeps its own length and date.
+TEST_F(BrowserListTest, LengthAndDateComeFromTheCheckedFile) {
+  VolumeFolder outside;
+  outside.Write("long.mp3", Mp3Bytes(5000), QDate(2001, 1, 1));  // two minutes
+  vol.Write("track.mp3", Mp3Bytes(50));                          // 1.2 s
+  struct SwappingReader : Platform::TrackLengthReader {
+    Platform::TrackLengthReader& real = Platform::trackLengths();
+    QString path, target;
+    std::optional<double> Seconds(int file, const QByteArray& name) override {
+      QFile::remove(path);
+      QFile::link(target, path);
+      return real.Seconds(file, name);
+    }
+  } swapping;
+  swapping.path = vol.Path("track.mp3");
+  swapping.target = outside.Path("long.mp3");
+  Platform::SetTrackLengthReader(&swapping);
+  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
+  Platform::SetTrackLengthReader(nullptr);
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front().Length.toStdString(), "00:00:01");
+  EXPECT_EQ(entries->front().Date, QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+  EXPECT_TRUE(QFileInfo(vol.Path("track.mp3")).isSymLink());
 }

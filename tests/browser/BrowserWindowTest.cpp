@@ -1,4 +1,5 @@
 #include "browser/BrowserFixture.h"
+#include "browser/Mounts.h"
 
 #include "platform/TrackLength.h"
 
@@ -9,7 +10,12 @@
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 QRect geometryOf(QWidget* w) { return w->geometry(); }
@@ -23,7 +29,7 @@ class SlowTrackLengths : public Platform::TrackLengthReader {
     QThreadPool::globalInstance()->waitForDone();
     Platform::SetTrackLengthReader(nullptr);
   }
-  std::optional<double> Seconds(const QByteArray&) override {
+  std::optional<double> Seconds(int, const QByteArray&) override {
     std::unique_lock lock(mutex_);
     ++asked_;
     changed_.notify_all();
@@ -50,6 +56,12 @@ class SlowTrackLengths : public Platform::TrackLengthReader {
   int asked_ = 0;
   bool released_ = false;
 };
+
+QStringList NamesOf(const QTreeWidgetItem* row) {
+  QStringList names;
+  for (int i = 0; i < row->childCount(); ++i) names << row->child(i)->text(0);
+  return names;
+}
 }  // namespace
 
 TEST_F(BrowserTest, ControlsAndGeometryAlsoAfterAResize) {
@@ -492,4 +504,96 @@ TEST_F(BrowserTest, RebuildDuringASlowListingDropsIt) {
   EXPECT_EQ(Children(Root(w)).size(), 1);
   EXPECT_EQ(Root(w)->child(0)->text(0), "quick.osn");
   slow.reset();
+}
+
+// What is not a file or a folder is never listed, whatever its name: opening a
+// named pipe waits for a writer, and reading a device may never end.
+TEST_F(BrowserTest, PipesSocketsAndDevicesAreNotListed) {
+  vol.Write("real.osn", VolumeFolder::Session(754));
+  ASSERT_EQ(::mkfifo(NativePath(vol.Path("pipe.osn")).constData(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray sockPath = NativePath(vol.Path("socket.mp3"));
+  ASSERT_LT(size_t(sockPath.size()), sizeof address.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  // A device node takes root; where it cannot be made, the rest still holds.
+  const bool device = ::mknod(NativePath(vol.Path("zero.osn")).constData(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+  ASSERT_TRUE(QFile::link(vol.Path("pipe.osn"), vol.Path("link-to-pipe.osn")));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  EXPECT_EQ(Children(Root(w)).join(",").section('|', 0, 1).toStdString(), "real.osn|00:12:34");
+  EXPECT_EQ(Root(w)->childCount(), 1);
+  ::close(sock);
+  if (!device) GTEST_SKIP() << "no device node made (not root): pipes and sockets only";
+}
+
+// Only the device's own file system is listed: a folder on which another file
+// system is mounted (a second volume, or a folder of the computer bound there) is
+// not, nor a link to one; a folder that becomes a mount point after it was listed
+// lists nothing.
+TEST_F(BrowserTest, OtherFileSystemsMountedOnTheDeviceAreNotListed) {
+  Mounts mounts;
+  // The device on a file system of its own, as a real one is.
+  if (!mounts.Tmpfs(vol.Path())) GTEST_SKIP() << "cannot mount here (needs root)";
+  VolumeFolder outside;
+  outside.Write("outside.osn", VolumeFolder::Session(1));
+  vol.Write("real.osn", VolumeFolder::Session(754));
+  vol.MakeFolder("plain");
+  vol.MakeFolder("later");
+  vol.Write("later/inside.osn", VolumeFolder::Session(2));
+  ASSERT_TRUE(mounts.Bind(outside.Path(), vol.MakeFolder("bound")));
+  ASSERT_TRUE(mounts.Tmpfs(vol.MakeFolder("second")));
+  vol.Write("second/other.osn", VolumeFolder::Session(3));
+  ASSERT_TRUE(QFile::link(vol.Path("bound"), vol.Path("to-bound")));
+  ASSERT_TRUE(QFile::link(vol.Path("second/other.osn"), vol.Path("to-other.osn")));
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  EXPECT_EQ(NamesOf(Root(w)).join(",").toStdString(), "later,plain,real.osn");
+
+  QTreeWidgetItem* later = Child(Root(w), "later");
+  ASSERT_NE(later, nullptr);
+  ASSERT_TRUE(mounts.Tmpfs(vol.Path("later")));
+  vol.Write("later/over.osn", VolumeFolder::Session(4));
+  later->setExpanded(true);
+  WaitForListing(w);
+  EXPECT_EQ(later->childCount(), 0);
+  EXPECT_TRUE(w.BLB()->isEnabled());
+}
+
+// A large folder's rows reach the list in slices, the event loop running between
+// them, each row at its place in the order the user chose.
+TEST_F(BrowserTest, LargeFolderRowsArriveInSlicesInTheChosenOrder) {
+  constexpr int kRows = 10000;
+  const QString big = vol.MakeFolder("big");
+  for (int i = 0; i < kRows; ++i) {
+    QFile f(big + QStringLiteral("/%1.osn").arg(i, 5, 10, QLatin1Char('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  AddVolume(vol);
+  BrowserWindow& w = OpenBrowser();
+  BrowserLB& list = *w.BLB();
+  // A click on the Name heading turns the order round.
+  QHeaderView& heading = *list.header();
+  QTest::mouseClick(heading.viewport(), Qt::LeftButton, {},
+                    QPoint(heading.sectionViewportPosition(0) + 20, heading.height() / 2));
+  EXPECT_EQ(heading.sortIndicatorOrder(), Qt::DescendingOrder);
+
+  QTreeWidgetItem* folder = Child(Root(w), "big");
+  ASSERT_NE(folder, nullptr);
+  std::set<int> partial;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (folder->childCount() > 0 && folder->childCount() < kRows) partial.insert(folder->childCount());
+  });
+  watch.start();
+  folder->setExpanded(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !list.Busy(); }, 20000));
+  watch.stop();
+  EXPECT_GE(partial.size(), 2u);
+  ASSERT_EQ(folder->childCount(), kRows);
+  for (int i = 0; i < kRows; ++i)
+    ASSERT_EQ(folder->child(i)->text(0), QStringLiteral("%1.osn").arg(kRows - 1 - i, 5, 10, QLatin1Char('0')));
 }

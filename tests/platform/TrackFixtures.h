@@ -18,6 +18,8 @@ inline constexpr TrackFixture kTrackFixtures[] = {
     {"vbr-without-header.mp3", 13248 / 8000.0, kOneFrame, "00:00:01"},
     {"vbr-with-header.mp3", 1.5, kOneFrame, "00:00:01"},
     {"cbr-cut-in-half.mp3", 12143 / 8000.0, kOneFrame, "00:00:01"},
+    // vbr-with-header.mp3 with a summary claiming 4,294,967,295 frames.
+    {"forged-frame-count.mp3", 1.5, kOneFrame, "00:00:01"},
     {"float-extensible.wav", 1.75, 1e-9, "00:00:01"},
     {"data-chunk-oversize.wav", 1.5, 1e-9, "00:00:01"},
     {"streamed.wav", 1.5, 1e-9, "00:00:01"},

@@ -7,6 +7,15 @@
 
 using Platform::ParseAudioInfoOutput;
 
+namespace {
+// The length of the track at path, read as the browser reads it: from the open file.
+std::optional<double> SecondsOf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  return Platform::trackLengths().Seconds(f.handle(), QFile::encodeName(path));
+}
+}  // namespace
+
 TEST(AudioInfoOutput, NumberBetweenMarkerAndSec) {
   struct Case {
     const char* output;
@@ -37,7 +46,7 @@ TEST(AudioInfoOutput, NumberBetweenMarkerAndSec) {
 class TrackLengthTest : public ::testing::Test {
  protected:
   std::optional<double> Length(const QString& name, const QByteArray& bytes) {
-    return Platform::trackLengths().Seconds(QFile::encodeName(WriteBytes(dir.filePath(name), bytes)));
+    return SecondsOf(WriteBytes(dir.filePath(name), bytes));
   }
   QTemporaryDir dir;
 };
@@ -53,11 +62,12 @@ TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
 }
 
 // Frames counted where no header counts them, a header never believed beyond the
-// bytes present, a data chunk never beyond the file's end, and the exact length.
+// bytes present nor for more frames than its bytes can hold, a data chunk never
+// beyond the file's end, and the exact length.
 TEST(TrackLength, RealTracksHaveTheirTrueLength) {
   for (const TrackFixture& t : kTrackFixtures) {
     SCOPED_TRACE(t.File);
-    const std::optional<double> got = Platform::trackLengths().Seconds(QFile::encodeName(TrackFixturePath(t.File)));
+    const std::optional<double> got = SecondsOf(TrackFixturePath(t.File));
     EXPECT_NEAR(got.value_or(0), t.Seconds, t.Within);
   }
 }
@@ -67,5 +77,5 @@ TEST_F(TrackLengthTest, GarbageIsNoAudio) {
   EXPECT_FALSE(Length("text.wav", "RIFF but not really"));
   EXPECT_FALSE(Length("empty.mp3", QByteArray()));
   EXPECT_FALSE(Length("empty.wav", QByteArray()));
-  EXPECT_FALSE(Platform::trackLengths().Seconds(QFile::encodeName(dir.filePath("missing.wav"))));
+  EXPECT_FALSE(SecondsOf(dir.filePath("missing.wav")));
 }

@@ -35,3 +35,9 @@ ffmpeg -v error -i "$tmp/short.wav" -f wav - | cat >streamed.wav
 
 # 119,999 samples at 2 kHz: 59.9995 s, silence, undithered so that it packs small.
 sox -D -r 2000 -n -c 1 -b 8 just-under-a-minute.wav synth 119999s sine 200 vol 0
+
+# A forged summary: the VBR track above with its header frame claiming 4,294,967,295
+# frames (the most the field holds) in its 3,024 bytes. Its audio is still 1.5 s.
+at=$(grep -obUa Xing vbr-with-header.mp3 | head -n 1 | cut -d: -f1)
+cp vbr-with-header.mp3 forged-frame-count.mp3
+printf '\377\377\377\377' | dd of=forged-frame-count.mp3 bs=1 seek=$((at + 8)) conv=notrunc status=none

@@ -108,6 +108,7 @@ Win32Window::Win32Window(WizardServices parts)
 Win32Window::~Win32Window() {
   wizard_.reset();  // no late result reaches a window that is going
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
+  if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);  // not destroyed: it no longer reaches this object
   for (auto& [size, font] : fonts_) DeleteObject(font);
   owned_.reset();  // waits for a copy that is still running
 }
@@ -162,10 +163,10 @@ void Win32Window::CreateControls() {
         break;
     }
     if (!control) continue;
+    controls_[c.Name] = control;
+    designs_[control] = &c;
     SetWindowTextW(control, ShownText(c, c.Text).c_str());
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.TextSize)), FALSE);
-    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
-    controls_[c.Name] = control;
     ShowWindow(control, c.Visible && (c.Page < 0 || c.Page == page_) ? SW_SHOWNA : SW_HIDE);
   }
 }
@@ -175,8 +176,9 @@ void Win32Window::ApplyGeometry() {
   auto adjust = User32<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
   if (!adjust || !adjust(&frame, kStyle, FALSE, 0, dpi_)) AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
-  for (auto& [size, font] : fonts_) DeleteObject(font);
-  fonts_.clear();
+  // The fonts for the new DPI; the old ones are deleted once no control uses them.
+  std::map<int, HFONT> old;
+  old.swap(fonts_);
   for (const ControlDesign& c : design_.Controls) {
     HWND control = Control(c.Name);
     if (!control) continue;
@@ -185,6 +187,7 @@ void Win32Window::ApplyGeometry() {
     SetWindowPos(control, after, Px(c.Left), Px(c.Top), Px(c.Width), Px(c.Height), SWP_NOACTIVATE);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.TextSize)), TRUE);
   }
+  for (auto& [size, font] : old) DeleteObject(font);
 }
 
 int Win32Window::Run() {
@@ -206,7 +209,15 @@ LRESULT CALLBACK Win32Window::Proc(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return self ? self->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  if (!self || self->window_ != window) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    // The last message: the object no longer hears of this window.
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    self->designs_.clear();
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -220,9 +231,13 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID:
       return MAKELRESULT(kButtonId, DC_HASDEFID);
     case WM_CTLCOLORSTATIC: {
+      // The colour of one of this window's own controls; the data of any other window is not ours to read.
       HDC dc = reinterpret_cast<HDC>(wParam);
-      auto* design = reinterpret_cast<const ControlDesign*>(GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA));
-      if (design) SetTextColor(dc, RGB(design->TextColor.Red, design->TextColor.Green, design->TextColor.Blue));
+      auto it = designs_.find(reinterpret_cast<HWND>(lParam));
+      if (it != designs_.end()) {
+        const Rgb& color = it->second->TextColor;
+        SetTextColor(dc, RGB(color.Red, color.Green, color.Blue));
+      }
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(background_);
     }
@@ -246,11 +261,6 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       KillTimer(window_, kTimerId);
       PostQuitMessage(exitCode_);
       return 0;
-    case WM_NCDESTROY: {
-      LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
-      window_ = nullptr;
-      return result;
-    }
     default:
       break;
   }

@@ -61,6 +61,7 @@ class Win32Window : public WizardView {
   std::unique_ptr<Wizard> wizard_;
   HWND window_ = nullptr;
   std::map<std::string, HWND> controls_;
+  std::map<HWND, const ControlDesign*> designs_;  // the controls' designs, by handle
   std::map<int, HFONT> fonts_;  // by designed text size
   std::map<std::string, bool> barsOn_;  // progress bars switched on (shown on their page)
   HBRUSH background_ = nullptr;

@@ -118,6 +118,35 @@ TEST_F(Win32WindowTest, FirstPageAsDesigned) {
   EXPECT_TRUE(GetWindowLongW(window->Control("ProgressBar1"), GWL_STYLE) & PBS_MARQUEE);
 }
 
+// A static control asks its parent for its colours. The window gives its own labels their
+// designed colour and reads nothing of a control it did not make (such a control's window data
+// belongs to whoever made it: here a small number, which read as a design crashed the window).
+TEST_F(Win32WindowTest, ColoursOnlyItsOwnLabels) {
+  HWND main = window->Handle();
+  const WindowDesign design = Window1Layout("\r\n");
+  const Rgb& green = FindControl(design, "Header0")->TextColor;
+  HDC dc = GetDC(main);
+  const COLORREF unset = RGB(1, 2, 3);
+  SetTextColor(dc, unset);
+  auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window->Control("Header0"))));
+  EXPECT_EQ(GetTextColor(dc), RGB(green.Red, green.Green, green.Blue));
+  EXPECT_EQ(brush, GetSysColorBrush(COLOR_BTNFACE));
+
+  HWND foreign = CreateWindowExW(0, L"STATIC", L"not the window's", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, main, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_TRUE(foreign);
+  SetWindowLongPtrW(foreign, GWLP_USERDATA, 0xb2);
+  SetTextColor(dc, unset);
+  brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(foreign)));
+  EXPECT_EQ(GetTextColor(dc), unset);
+  EXPECT_EQ(brush, GetSysColorBrush(COLOR_BTNFACE));
+  RedrawWindow(foreign, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);  // it paints itself
+  DestroyWindow(foreign);
+  ReleaseDC(main, dc);
+}
+
 TEST_F(Win32WindowTest, ReturnPressesNextAndClosingEndsTheLoop) {
   SetFocus(window->Control("PushButton1"));
   PostMessageW(window->Control("PushButton1"), WM_KEYDOWN, VK_RETURN, 0);

@@ -33,6 +33,49 @@ std::string Utf8(const fs::path& path) {
   return std::string(s.begin(), s.end());
 }
 
+// A device number as the mount table writes it ("8:17").
+std::string DeviceNumber(dev_t device) { return std::to_string(major(device)) + ":" + std::to_string(minor(device)); }
+
+// One line of the mount table: the device number of the file system, where it is
+// mounted, its type and what it is mounted from.
+struct TableRow {
+  std::string Number, MountPoint, Type, Source;
+};
+
+// A field of the mount table, whose spaces, tabs, line ends and backslashes are written
+// as octal escapes ("\040").
+std::string Unescape(const QByteArray& field) {
+  std::string text;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    const auto octal = [&](qsizetype at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+    if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+// The rows of a table in the form of /proc/self/mountinfo: "id parent major:minor root
+// mount-point options [optional fields] - type source super-options".
+std::vector<TableRow> ParseTable(const QByteArray& table) {
+  std::vector<TableRow> rows;
+  for (const QByteArray& line : table.split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    const qsizetype dash = fields.indexOf("-", 6);
+    if (fields.size() < 10 || dash < 0 || dash + 2 >= fields.size()) continue;
+    rows.push_back({fields[2].toStdString(), Unescape(fields[4]), Unescape(fields[dash + 1]), Unescape(fields[dash + 2])});
+  }
+  return rows;
+}
+
+// True when path lies at or below the folder above (both without a trailing slash).
+bool AtOrBelow(const std::string& path, const std::string& above) {
+  return above == "/" || path == above || path.rfind(above + "/", 0) == 0;
+}
+
 MountedVolume FromStorage(const QStorageInfo& s) {
   MountedVolume v;
   v.Path = QDir::cleanPath(s.rootPath());
@@ -54,6 +97,11 @@ QList<MountedVolume> SystemMounts() {
     list << FromStorage(s);
   }
   return list;
+}
+
+QByteArray SystemMountTable() {
+  QFile table("/proc/self/mountinfo");
+  return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
 }
 
 Superblock ReadSuperblock(const QString& device) {
@@ -94,8 +142,8 @@ QString MountedFileSystem(const MountedVolume& volume) {
   return QString();
 }
 
-LinuxVolumes::LinuxVolumes(MountList mounts, FileSystemOf fileSystem)
-    : mounts_(std::move(mounts)), fileSystem_(std::move(fileSystem)) {}
+LinuxVolumes::LinuxVolumes(MountList mounts, FileSystemOf fileSystem, MountTable table)
+    : mounts_(std::move(mounts)), fileSystem_(std::move(fileSystem)), table_(std::move(table)) {}
 
 int LinuxVolumes::VolumeCount() {
   last_ = mounts_();
@@ -127,27 +175,40 @@ std::string LinuxVolumes::VolumeIdentity(const std::string& volume) {
   const MountedVolume* v = Find(volume);
   struct stat status {};
   if (!v || ::stat(volume.c_str(), &status) != 0) return std::string();
-  std::string identity = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-  if (!v->Device.isEmpty()) identity += " " + v->Device.toStdString();
+  return IdentityOf(*v, DeviceNumber(status.st_dev));
+}
+
+// The identity of the mount v, whose file system has the device number given.
+std::string LinuxVolumes::IdentityOf(const MountedVolume& v, const std::string& deviceNumber) {
+  std::string identity = deviceNumber;
+  if (!v.Device.isEmpty()) identity += " " + v.Device.toStdString();
   // The device number and the device stay the same when another file system is mounted
   // from the same device node (another stick in the same port): its superblock tells.
-  if (v->Device.startsWith("/dev/")) {
-    const QString fileSystem = fileSystem_(*v);
+  if (v.Device.startsWith("/dev/")) {
+    const QString fileSystem = fileSystem_(v);
     if (fileSystem.isEmpty()) return std::string();
     identity += " " + fileSystem.toStdString();
   }
   return identity;
 }
 
-bool LinuxVolumes::RemoveTopLevelItem(const std::string& volume, const std::string& name) {
+bool LinuxVolumes::IsFolder(const std::string& volume, const std::string& name) {
+  std::error_code error;
+  return fs::is_directory(Utf8Path(volume) / Utf8Path(name), error);
+}
+
+bool LinuxVolumes::RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
   std::error_code error;
   if (!fs::is_directory(Utf8Path(volume), error)) throw IOError(volume + ": the volume cannot be reached");
   const fs::path item = Utf8Path(volume) / Utf8Path(name);
   // remove() unlinks a file or a symbolic link itself and removes a folder only when it
   // is empty: nothing below the top level is ever touched.
-  fs::remove(item, error);
-  return !fs::exists(fs::symlink_status(item, error));
+  std::error_code refusal;
+  fs::remove(item, refusal);
+  const bool gone = !fs::exists(fs::symlink_status(item, error));
+  if (!gone && why && refusal) *why = name + ": " + refusal.message();
+  return gone;
 }
 
 bool LinuxVolumes::IgnoresCase(const std::string& volume) {
@@ -158,6 +219,44 @@ bool LinuxVolumes::IgnoresCase(const std::string& volume) {
 
 bool LinuxVolumes::FileExists(const std::string& path) {
   return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+std::string LinuxVolumes::IdentityOfFile(const std::string& path) {
+  struct stat file {};
+  std::error_code error;
+  const fs::path real = fs::canonical(Utf8Path(path), error);
+  if (error) throw IOError(path + ": " + error.message(), error.value());
+  if (::stat(Utf8(real).c_str(), &file) != 0) throw IOError(path + ": " + std::strerror(errno), errno);
+  // The mount that holds the real path: the last one at the longest mount point above it.
+  last_ = mounts_();
+  const std::string at = Utf8(real);
+  const MountedVolume* holder = nullptr;
+  for (const MountedVolume& m : last_)
+    if (AtOrBelow(at, m.Path.toStdString()) && (!holder || m.Path.size() >= holder->Path.size())) holder = &m;
+  struct stat root {};
+  if (holder && ::stat(holder->Path.toStdString().c_str(), &root) == 0 && root.st_dev == file.st_dev)
+    return IdentityOf(*holder, DeviceNumber(root.st_dev));
+  return DeviceNumber(file.st_dev);
+}
+
+VolumeFiles::CoveredMount LinuxVolumes::CoveredMountOf(const std::string& identity) {
+  if (identity.empty()) return {};
+  const std::vector<TableRow> rows = ParseTable(table_());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& r = rows[i];
+    // The identity starts with the file system's device number: only its rows are probed.
+    if (identity != r.Number && identity.rfind(r.Number + " ", 0) != 0) continue;
+    const MountedVolume v{QString::fromStdString(r.MountPoint), QString(), QString::fromStdString(r.Source),
+                          QString::fromStdString(r.Type)};
+    if (IdentityOf(v, r.Number) != identity) continue;
+    struct stat seen {};
+    if (::stat(r.MountPoint.c_str(), &seen) == 0 && DeviceNumber(seen.st_dev) == r.Number) continue;  // reachable
+    std::string cover;
+    for (std::size_t j = i + 1; j < rows.size(); ++j)
+      if (AtOrBelow(r.MountPoint, rows[j].MountPoint)) cover = rows[j].MountPoint;
+    if (!cover.empty()) return {r.MountPoint, cover};
+  }
+  return {};
 }
 
 VolumeFiles::Space LinuxVolumes::FreeSpace(const std::string& volume) {

@@ -2,6 +2,7 @@
 
 #include "updater/core/Volumes.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -25,6 +26,11 @@ using FileSystemOf = std::function<QString(const MountedVolume&)>;
 // The mounted volumes from QStorageInfo: the root file system first (volume 0), then the
 // others in the system's order, without pseudo and network file systems.
 QList<MountedVolume> SystemMounts();
+
+// The kernel's table of every mount, covered ones included, in the form of
+// /proc/self/mountinfo.
+using MountTable = std::function<QByteArray()>;
+QByteArray SystemMountTable();
 
 // What the superblock on a block device ("/dev/sdb1") or in an image file says, read
 // by probing it (without udev). Read is false when it cannot be read or holds no file
@@ -50,27 +56,40 @@ QString MountedFileSystem(const MountedVolume& volume);
 // (without udev, as in containers, the desktop knows none).
 class LinuxVolumes : public VolumeFiles {
  public:
-  explicit LinuxVolumes(MountList mounts = SystemMounts, FileSystemOf fileSystem = MountedFileSystem);
+  explicit LinuxVolumes(MountList mounts = SystemMounts, FileSystemOf fileSystem = MountedFileSystem,
+                        MountTable table = SystemMountTable);
 
   int VolumeCount() override;
   std::string VolumePath(int i) override;
   std::vector<std::string> TopLevelNames(const std::string& volume) override;
   std::string VolumeLabel(const std::string& volume) override;
+  bool IsFolder(const std::string& volume, const std::string& name) override;
   // The file system's device number ("8:17"), the device it is mounted from and, for a
   // block device, the file system's type and UUID ("8:17 /dev/sdb1 exfat 1A2B-3C4D"):
   // another file system on the same device node gives another text.
   std::string VolumeIdentity(const std::string& volume) override;
-  bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
+  // When the item stays, *why is the item's name and the system's reason ("firmware.bin:
+  // Read-only file system").
+  bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
+  // The identity of the mount that holds the file's real path, when the file lies on that
+  // mount's file system; else the file system's device number alone (a file system left
+  // out of the mount list, such as a tmpfs), which is no listed volume's identity.
+  std::string IdentityOfFile(const std::string& path) override;
+  // From the mount table: a mount of the file system whose mount point shows another file
+  // system, and the last mount made later at that place or at a folder above it.
+  CoveredMount CoveredMountOf(const std::string& identity) override;
   // From statvfs: the blocks available to an unprivileged user, in fragment-size units.
   Space FreeSpace(const std::string& volume) override;
   std::uint64_t ItemSize(const std::string& volume, const std::string& name) override;
 
  private:
   const MountedVolume* Find(const std::string& volume);
+  std::string IdentityOf(const MountedVolume& v, const std::string& deviceNumber);
   MountList mounts_;
   FileSystemOf fileSystem_;
+  MountTable table_;
   QList<MountedVolume> last_;  // the list as last read, for the calls of one step
 };
 

@@ -40,12 +40,21 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "dirlink", "empty", "file", "full"}));
 
+  for (const char* folder : {"empty", "full", "dirlink"}) EXPECT_TRUE(volumes.IsFolder(v, folder)) << folder;
+  for (const char* other : {"file", ".hidden", "missing"}) EXPECT_FALSE(volumes.IsFolder(v, other)) << other;
+
   const struct {
     const char* name;
     bool removed;
-  } cases[] = {{"file", true}, {".hidden", true}, {"empty", true}, {"dirlink", true},
-               {"full", false}, {"../vol/full/keep", false}, {"..", false}, {"missing", true}};
-  for (const auto& c : cases) EXPECT_EQ(volumes.RemoveTopLevelItem(v, c.name), c.removed) << c.name;
+    const char* why;  // when it stays
+  } cases[] = {{"file", true, ""},     {".hidden", true, ""},          {"empty", true, ""},
+               {"dirlink", true, ""},  {"full", false, "full: Directory not empty"},
+               {"../vol/full/keep", false, ""}, {"..", false, ""},     {"missing", true, ""}};
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(volumes.RemoveTopLevelItem(v, c.name, &why), c.removed) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
   EXPECT_TRUE(QFile::exists(vol + "/full/keep"));
   EXPECT_TRUE(QFile::exists(tmp.filePath("elsewhere/target")));  // the link went, not what it points to
 
@@ -144,4 +153,68 @@ TEST(LinuxVolumes, FreeSpaceAndItemSizes) {
   EXPECT_GT(space.Available, 0u);
   EXPECT_EQ(space.Available % space.Unit, 0u);
   EXPECT_THROW(volumes.FreeSpace(tmp.filePath("missing").toStdString()), IOError);
+}
+
+// The file system that holds a file, found through its real path and the mount list: a
+// file reached through a link, or through a second mount of the same file system, lies on
+// the volume; one elsewhere does not.
+TEST(LinuxVolumes, IdentityOfAFileIsThatOfTheVolumeThatHoldsIt) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol"), again = tmp.filePath("again");
+  QDir().mkpath(vol + "/sub");
+  QDir().mkpath(again);
+  Touch(vol + "/sub/firmware.bin");
+  Touch(tmp.filePath("elsewhere.bin"));
+  ASSERT_TRUE(QFile::link(vol + "/sub/firmware.bin", tmp.filePath("link.bin")));
+  ASSERT_TRUE(QFile::link(vol + "/sub", again + "/sub"));  // stands in for a second mount
+  LinuxVolumes volumes(
+      [&] { return QList<MountedVolume>{{"/", "", "/dev/sda1", "ext4"}, {vol, "ZVR Update", "/dev/sdz1", "vfat"}}; },
+      [](const MountedVolume& m) { return m.FileSystemType + " 1A2B-3C4D"; });
+  const std::string identity = volumes.VolumeIdentity(vol.toStdString());
+  ASSERT_FALSE(identity.empty());
+  for (const QString& path : {vol + "/sub/firmware.bin", tmp.filePath("link.bin"), again + "/sub/firmware.bin",
+                              vol + "/../vol/sub/firmware.bin"})
+    EXPECT_EQ(volumes.IdentityOfFile(path.toStdString()), identity) << path.toStdString();
+  EXPECT_NE(volumes.IdentityOfFile(tmp.filePath("elsewhere.bin").toStdString()), identity);
+  EXPECT_THROW(volumes.IdentityOfFile(tmp.filePath("missing.bin").toStdString()), IOError);
+}
+
+// A mount of the device's file system that shows another file system at its place is
+// covered: by a later mount at the same place or at a folder above it. The table is read
+// in the kernel's form, escapes included.
+TEST(LinuxVolumes, CoveredMountsFromTheMountTable) {
+  QTemporaryDir tmp;
+  const QString place = tmp.filePath("ZUVA Update"), deep = tmp.filePath("up/dev");
+  QDir().mkpath(place);
+  QDir().mkpath(deep);
+  struct stat status {};
+  ASSERT_EQ(::stat(tmp.path().toLocal8Bit().constData(), &status), 0);
+  const QByteArray here = QByteArray::number(major(status.st_dev)) + ":" + QByteArray::number(minor(status.st_dev));
+  const QByteArray escaped = QString(place).replace(" ", "\\040").toUtf8();
+  QByteArray table;
+  LinuxVolumes volumes([] { return QList<MountedVolume>{}; },
+                       [](const MountedVolume& m) { return m.Device == "/dev/sdz1" ? "exfat 1A2B-3C4D" : "ext4 X"; },
+                       [&] { return table; });
+  const std::string device = "7:99 /dev/sdz1 exfat 1A2B-3C4D";
+  const QByteArray root = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+
+  table = root + "40 22 7:99 / " + escaped + " rw shared:7 - exfat /dev/sdz1 rw\n" +  //
+          "41 40 0:77 / " + escaped + " rw - tmpfs tmpfs rw\n";
+  EXPECT_EQ(volumes.CoveredMountOf(device).Path, place.toStdString());
+  EXPECT_EQ(volumes.CoveredMountOf(device).Cover, place.toStdString());
+  EXPECT_EQ(volumes.CoveredMountOf("7:98 /dev/sdz1 exfat 1A2B-3C4D").Path, "");  // another file system
+
+  table = root + "40 22 7:99 / " + deep.toUtf8() + " rw - exfat /dev/sdz1 rw\n" +  //
+          "41 22 8:33 / " + tmp.filePath("up").toUtf8() + " rw - ext4 /dev/sdc1 rw\n";
+  EXPECT_EQ(volumes.CoveredMountOf(device).Path, deep.toStdString());
+  EXPECT_EQ(volumes.CoveredMountOf(device).Cover, tmp.filePath("up").toStdString());
+
+  // Reachable at its place (the place shows its device number), or nothing mounted later:
+  // not covered.
+  table = root + "40 22 " + here + " / " + escaped + " rw - tmpfs tmpfs rw\n" +  //
+          "41 22 0:77 / " + tmp.filePath("other").toUtf8() + " rw - tmpfs tmpfs rw\n";
+  EXPECT_EQ(volumes.CoveredMountOf(here.toStdString() + " tmpfs").Path, "");
+  table = root + "40 22 7:99 / " + escaped + " rw - exfat /dev/sdz1 rw\n";
+  EXPECT_EQ(volumes.CoveredMountOf(device).Path, "");
+  EXPECT_EQ(volumes.CoveredMountOf("").Path, "");
 }

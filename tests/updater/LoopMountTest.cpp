@@ -11,11 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace Flashwell;
 
@@ -277,3 +280,150 @@ TEST_F(LoopWizard, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
   EXPECT_EQ(Items(mount), "photo.jpg");
   EXPECT_EQ(wizard.Page(), 5);
 }
+
+namespace {
+// A firmware image of the size given, its version in the header.
+QByteArray Image(const QByteArray& version, int size) {
+  QByteArray bytes = "ORVN-FW-IMG:" + version.leftJustified(16, ' ');
+  return bytes.append(QByteArray(size - bytes.size(), '\x5a'));
+}
+}  // namespace
+
+// The device's own firmware.bin picked with Shift, directly, through a link or through a
+// second mount of the device's file system, is refused before anything is deleted; a copy
+// on the computer is taken.
+class LoopImageOnDevice : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopImageOnDevice, IsRefusedBeforeAnythingIsDeleted) {
+  const QByteArray old = Image("2.11", 50000);
+  const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", GetParam(), mount, "firmware.bin", old);
+  if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount " << GetParam() << " on a loop device here (needs root)";
+  ASSERT_TRUE(QFile::link(mount + "/firmware.bin", tmp.filePath("link.bin")));
+  QStringList picks{mount + "/firmware.bin", tmp.filePath("link.bin")};
+  if (Mount(loop, second, GetParam()))
+    picks << second + "/firmware.bin";
+  else
+    std::cout << "[ SKIPPED  ] a second mount of " << GetParam() << " (the driver takes a device once)\n";
+  wizard.Next();
+  ASSERT_EQ(wizard.Page(), 1);
+  keys.shift = true;
+  for (const QString& picked : picks) {
+    SCOPED_TRACE(picked.toStdString());
+    ask.messages.clear();
+    ask.answers = {picked.toStdString()};
+    wizard.Next();
+    EXPECT_EQ(wizard.Page(), 1);
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(
+                                OnDeviceProblem(QFileInfo(picked).fileName().toStdString()), "\n")});
+    EXPECT_EQ(Items(mount), "firmware.bin");
+    EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
+  }
+  WriteFile(tmp.filePath("copy.bin"), old);
+  ask.answers = {tmp.filePath("copy.bin").toStdString()};
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 2);
+  EXPECT_EQ(Items(mount), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopImageOnDevice, ::testing::Values("ext4", "exfat"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Another volume mounted over the device's mount point, or over a folder above it, before
+// the eject: the device is still mounted beneath. Nothing is ejected or unmounted, and the
+// message says so and where; once the other volume is unmounted, Next ejects the device.
+class LoopCovered : public LoopWizard, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(LoopCovered, TheDeviceIsSaidToBeCoveredAndWhere) {
+  const auto [coverType, above] = GetParam();
+  const QString parent = tmp.filePath("media"), place = parent + "/ZUVA Update";
+  QDir().mkpath(place);
+  unmount.paths << place;
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", place, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  for (int page : {1, 2, 4}) {  // found, emptied, copied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  const QString cover = above ? parent : place;
+  unmount.paths << cover;
+  const bool covered = std::string(coverType) == "tmpfs"
+                           ? RunTool("mount", {"-t", "tmpfs", "-o", "size=1m", "cover", cover})
+                           : !Volume(tmp.filePath("cover.img"), "Oriven AVS", "ext4", cover, "photo.jpg", "a photo")
+                                  .isEmpty();
+  ASSERT_TRUE(covered);
+  const QByteArray tableBefore = SystemMountTable();
+
+  wizard.Next();
+  EXPECT_TRUE(steps.ejected.empty());
+  EXPECT_EQ(SystemMountTable(), tableBefore);  // nothing unmounted
+  EXPECT_EQ(wizard.Page(), 4);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{CoveredMessage("Oriven", place.toStdString(),
+                                                                  cover.toStdString(), "\n")});
+
+  ASSERT_TRUE(RunTool("umount", {cover}));
+  wizard.Next();
+  EXPECT_EQ(steps.ejected, std::vector<std::string>{place.toStdString()});
+  EXPECT_FALSE(IsMountPoint(place));
+  EXPECT_EQ(wizard.Page(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, LoopCovered,
+                         ::testing::Values(std::pair{"tmpfs", false}, std::pair{"ext4", false},
+                                           std::pair{"tmpfs", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.first) + (info.param.second ? "_above" : "_at_its_place");
+                         });
+
+// A delete that the volume refuses says why: a read-only volume, a file in use (another
+// file mounted over it), a file the system does not let anyone change. Nothing is deleted.
+// A folder named firmware.bin is no firmware file: the volume is no device, and nothing in
+// the folder is touched.
+class LoopRefusal : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopRefusal, SaysWhyAndDeletesNothing) {
+  const std::string how = GetParam();
+  const QByteArray old = Image("2.11", 5000);
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", old).isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  std::string reason;
+  if (how == "read-only") {
+    ASSERT_TRUE(RunTool("mount", {"-o", "remount,ro", mount}));
+    reason = "firmware.bin: Read-only file system";
+  } else if (how == "in use") {
+    WriteFile(tmp.filePath("over"), "another file");
+    unmount.paths << mount + "/firmware.bin";
+    ASSERT_TRUE(RunTool("mount", {"--bind", tmp.filePath("over"), mount + "/firmware.bin"}));
+    reason = "firmware.bin: Device or resource busy";
+  } else if (how == "immutable") {
+    ASSERT_TRUE(RunTool("chattr", {"+i", mount + "/firmware.bin"}));
+    reason = "firmware.bin: Operation not permitted";
+  } else {  // a folder
+    QFile::remove(mount + "/firmware.bin");
+    QDir().mkpath(mount + "/firmware.bin");
+    WriteFile(mount + "/firmware.bin/inside", "inside");
+  }
+  const QByteArray before = ReadFile(mount + "/firmware.bin");
+  wizard.Next();
+  if (how == "a folder") {
+    EXPECT_EQ(wizard.Page(), 0);
+    EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+    EXPECT_EQ(ReadFile(mount + "/firmware.bin/inside"), "inside");
+    EXPECT_EQ(Items(mount), "firmware.bin");
+    return;
+  }
+  ASSERT_EQ(wizard.Page(), 1);
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 1);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotDeletedMessage(reason, "\n")});
+  EXPECT_EQ(Items(mount), "firmware.bin");
+  EXPECT_EQ(ReadFile(mount + "/firmware.bin"), before);
+  if (how == "immutable") RunTool("chattr", {"-i", mount + "/firmware.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LoopRefusal, ::testing::Values("read-only", "in use", "immutable", "a folder"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -288,28 +289,63 @@ TEST_F(WizardWindow, DialogRoad) {
   }
 }
 
-// The old firmware is removed as a single item: a folder of that name only when empty, a
-// link of that name without what it points to.
-TEST_F(WizardWindow, OldFirmwareThatIsAFolderOrALink) {
+// A folder named firmware.bin, full or empty, is no firmware file: the volume is no device,
+// and nothing in it is touched. A link of that name to a file is removed without what it
+// points to.
+TEST_F(WizardWindow, AFolderNamedFirmwareBinIsNoDeviceAndALinkGoesAlone) {
   WriteFile(tmp.filePath("outside"), "outside");
   QFile::remove(device + "/firmware.bin");
-  QDir().mkpath(device + "/firmware.bin");
-  WriteFile(device + "/firmware.bin/inside", "inside");
-  ToPage(1);
-  Click();
-  EXPECT_EQ(Page(), 1);
-  EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotDeletedMessage("\n"))});
-  EXPECT_EQ(ReadFile(device + "/firmware.bin/inside"), "inside");  // never recursively
-  QFile::remove(device + "/firmware.bin/inside");
-  Click();
-  EXPECT_EQ(Page(), 2);
-  EXPECT_TRUE(Items().isEmpty());
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "a folder with a file in it" : "an empty folder");
+    window.reset();
+    dialogs.messages.clear();
+    QDir().mkpath(device + "/firmware.bin");
+    if (full) WriteFile(device + "/firmware.bin/inside", "inside");
+    Click();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(NotFoundMessage("\n"))});
+    EXPECT_EQ(Items(), QStringList{"firmware.bin"});
+    EXPECT_TRUE(QFileInfo(device + "/firmware.bin").isDir());
+    if (full) {
+      EXPECT_EQ(ReadFile(device + "/firmware.bin/inside"), "inside");
+    }
+    QDir(device + "/firmware.bin").removeRecursively();
+  }
 
   window.reset();
   ASSERT_TRUE(QFile::link(tmp.filePath("outside"), device + "/firmware.bin"));
   ToPage(2);
   EXPECT_TRUE(Items().isEmpty());
   EXPECT_EQ(ReadFile(tmp.filePath("outside")), "outside");  // the link went, not its target
+}
+
+// The device's own firmware.bin, picked with Shift (directly or through a link), is refused
+// before anything is deleted: it stays, and the message says to copy it to the computer.
+TEST_F(WizardWindow, AnImageOnTheDeviceIsRefused) {
+  const QByteArray old = FirmwareImage("2.11", 5000);
+  WriteFile(device + "/firmware.bin", old);
+  ASSERT_TRUE(QFile::link(device + "/firmware.bin", tmp.filePath("link.bin")));
+  keys.shift = true;
+  for (const QString& picked : {device + "/firmware.bin", tmp.filePath("link.bin")}) {
+    SCOPED_TRACE(picked.toStdString());
+    window.reset();
+    dialogs.messages.clear();
+    dialogs.openPaths = {picked};
+    ToPage(1);
+    Click();
+    EXPECT_EQ(Page(), 1);
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(BadImageMessage(
+                                    OnDeviceProblem(QFileInfo(picked).fileName().toStdString()), "\n"))});
+    EXPECT_EQ(Items(), QStringList{"firmware.bin"});
+    EXPECT_EQ(ReadFile(device + "/firmware.bin"), old);
+    EXPECT_EQ(W().Label2b()->text(), "");
+  }
+  // A copy on the computer is taken.
+  WriteFile(tmp.filePath("copy.bin"), old);
+  dialogs.openPaths = {tmp.filePath("copy.bin")};
+  Click();
+  EXPECT_EQ(Page(), 2);
+  EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 2.11");
 }
 
 TEST_F(WizardWindow, CopyFailureAndMismatch) {

@@ -8,11 +8,12 @@
 
 namespace Flashwell {
 
-bool HoldsOnlyOldFirmware(const std::vector<std::string>& names) {
+bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, const std::vector<std::string>& names) {
   constexpr std::string_view kOldFirmware = "firmware.bin";
   return names.size() == 1 &&
          std::equal(names.front().begin(), names.front().end(), kOldFirmware.begin(), kOldFirmware.end(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }) &&
+         !volumes.IsFolder(volume, names.front());
 }
 
 DeviceSearch FindDevice(VolumeSource& volumes) {
@@ -26,7 +27,7 @@ DeviceSearch FindDevice(VolumeSource& volumes) {
       if (volume.empty()) continue;  // gone meanwhile
       try {
         const std::vector<std::string> names = volumes.TopLevelNames(volume);
-        if (HoldsOnlyOldFirmware(names) || (names.empty() && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
+        if (HoldsOnlyOldFirmware(volumes, volume, names) || (names.empty() && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
           candidate = volume;
           break;
         }

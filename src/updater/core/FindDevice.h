@@ -13,10 +13,10 @@ struct DeviceSearch {
   std::string DeviceName;  // the model from the candidate's label; empty for an unlisted one
 };
 
-// True when a volume's top folder, as listed, is that of a device in firmware-update
-// mode: exactly one item, named "firmware.bin" in any mix of letter case (a FAT volume
-// may show "FIRMWARE.BIN").
-bool HoldsOnlyOldFirmware(const std::vector<std::string>& names);
+// True when a volume's top folder, as listed (names), is that of a device in
+// firmware-update mode: exactly one item, a file named "firmware.bin" in any mix of letter
+// case (a FAT volume may show "FIRMWARE.BIN"). A folder of that name is no firmware.
+bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, const std::vector<std::string>& names);
 
 // Looks for the device volume in firmware-update mode: the first volume after volume 0
 // whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware), or holds nothing and

@@ -35,12 +35,18 @@ std::string NotFoundMessage(const std::string& eol) {
          "Your Device should show a Blue Screen with the words 'USB FW updater' at the top.";
 }
 
-std::string NotDeletedMessage(const std::string& eol) {
-  return "Old Firmware file could not be Deleted." + eol + eol + "Please try again.";
+std::string NotDeletedMessage(const std::string& reason, const std::string& eol) {
+  return "Old Firmware file could not be Deleted." + eol + eol + (reason.empty() ? "Please try again." : "Error: " + reason);
 }
 
 std::string BadImageMessage(const std::string& problem, const std::string& eol) {
   return "Firmware file cannot be used!" + eol + eol + problem;
+}
+
+std::string OnDeviceProblem(const std::string& imageName) {
+  return imageName +
+         " lies on the device itself, and the device is emptied before the update. Please copy it to the computer "
+         "first and choose the copy.";
 }
 
 std::string CopyErrorMessage(const std::string& reason, const std::string& eol) {
@@ -80,6 +86,15 @@ std::string EjectFailureMessage(const std::string& deviceName, const std::string
   const std::string two = eol + eol;
   return "Unable to Eject " + deviceName + "!" + two + "Error: " + reason + two + "Please disconnect your " +
          deviceName + ", ignoring any error messages on your computer.";
+}
+
+std::string CoveredMessage(const std::string& deviceName, const std::string& path, const std::string& cover,
+                           const std::string& eol) {
+  const std::string two = eol + eol;
+  return "Unable to Eject " + deviceName + "!" + two + "The " + deviceName + " is still mounted at " + path +
+         ", but another volume is mounted over it at " + cover + "." + two +
+         "Please unmount that volume, then press Next> again. Do not disconnect your " + deviceName +
+         " while it is mounted.";
 }
 
 std::string StepErrorMessage(const std::string& reason) { return "Error: " + reason; }

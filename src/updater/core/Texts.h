@@ -12,9 +12,14 @@ namespace Flashwell {
 std::string PageText(const std::string& control, const std::string& eol);
 
 std::string NotFoundMessage(const std::string& eol);
-std::string NotDeletedMessage(const std::string& eol);
+// The old firmware is still on the device; reason: why, in the system's words (empty when
+// the system gave none).
+std::string NotDeletedMessage(const std::string& reason, const std::string& eol);
 // The chosen image cannot be a firmware image; problem names the file and says why.
 std::string BadImageMessage(const std::string& problem, const std::string& eol);
+// Why an image that lies on the device itself cannot be used (for BadImageMessage): the
+// device is emptied before the copy, which would delete it.
+std::string OnDeviceProblem(const std::string& imageName);
 std::string CopyErrorMessage(const std::string& reason, const std::string& eol);
 std::string NotCopiedMessage(const std::string& eol);
 // The copy is on the device, but other items appeared beside it while it ran (they are
@@ -27,6 +32,10 @@ std::string ForeignItemsMessage(const std::vector<std::string>& names, const std
 // bytes, the volume's free space together with what the old firmware takes.
 std::string TooLargeProblem(const std::string& imageName, unsigned long long needed, unsigned long long room);
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol);
+// The device is still mounted at path, but another volume is mounted over it at cover, so it
+// cannot be ejected; it must not be disconnected yet.
+std::string CoveredMessage(const std::string& deviceName, const std::string& path, const std::string& cover,
+                           const std::string& eol);
 // A failure inside a step that has no message of its own.
 std::string StepErrorMessage(const std::string& reason);
 

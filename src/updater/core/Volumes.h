@@ -34,6 +34,9 @@ class VolumeSource {
   virtual std::vector<std::string> TopLevelNames(const std::string& volume) = 0;
   // The volume's label; empty when the system gives none or the query fails. Never throws.
   virtual std::string VolumeLabel(const std::string& volume) = 0;
+  // True when the top-level item name of the volume is a folder (a link to a folder counts
+  // as one). False when it is no folder or cannot be told. Never throws.
+  virtual bool IsFolder(const std::string& volume, const std::string& name) = 0;
 
   // Called before and after a scan over the volumes (the label query comes after
   // EndScan). A platform that must keep the system from showing its own error boxes
@@ -52,14 +55,29 @@ class VolumeFiles : public VolumeSource {
   virtual std::string VolumeIdentity(const std::string& volume) = 0;
   // Removes one top-level item of the volume: a file, a symbolic link itself (never
   // what it points to) or an empty folder. Never removes anything recursively. Gives
-  // false when the item is still there afterwards (a non-empty folder, a refusal);
-  // throws IOError only when the volume itself cannot be reached.
-  virtual bool RemoveTopLevelItem(const std::string& volume, const std::string& name) = 0;
+  // false when the item is still there afterwards (a non-empty folder, a refusal); then
+  // *why, when given, says why in the system's words (a read-only volume, an item in use,
+  // no permission), or stays empty when the system gave no error. Throws IOError only when
+  // the volume itself cannot be reached.
+  virtual bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) = 0;
   // True when the volume's file system treats names without regard to letter case
   // (FAT, exFAT, NTFS), so that "FW.BIN" and "fw.bin" name the same item.
   virtual bool IgnoresCase(const std::string& volume) = 0;
   // True when path names an existing file (not a folder). Never throws.
   virtual bool FileExists(const std::string& path) = 0;
+  // The identity (as VolumeIdentity gives it) of the file system that holds the file at
+  // path, after following links: the volume's own identity for a file that lies on it,
+  // however the path reaches it (a link, another mount of the same file system, another
+  // name of the drive). Throws IOError when the file cannot be reached.
+  virtual std::string IdentityOfFile(const std::string& path) = 0;
+  // A place where the file system with identity is still mounted but cannot be reached,
+  // because another volume is mounted over it (at that place or at a folder above it):
+  // Path, the hidden mount, and Cover, where the volume over it is mounted. Both empty
+  // when there is no such place. Never throws.
+  struct CoveredMount {
+    std::string Path, Cover;
+  };
+  virtual CoveredMount CoveredMountOf(const std::string& identity) = 0;
 
   // Room for new files on the volume: the bytes available to the user and the unit in
   // which the file system hands them out (a file takes whole units). Throws IOError when

@@ -139,6 +139,12 @@ void Wizard::ChooseAndCleanStep() {
     Refuse(image.Problem);
     return;
   }
+  // An image on the device itself (however its path reaches it) would be deleted with the
+  // old firmware, and then nothing could be copied.
+  if (!identity_.empty() && s_.Volumes->IdentityOfFile(newFWFile_) == identity_) {
+    Refuse(OnDeviceProblem(FileNameOf(newFWFile_)));
+    return;
+  }
 
   // Only the old firmware seen at recognition is deleted, and only while the volume holds
   // nothing else; a volume that holds nothing (an update interrupted after the delete)
@@ -150,7 +156,7 @@ void Wizard::ChooseAndCleanStep() {
   }
   std::vector<std::string> others;
   for (const std::string& name : *items)
-    if (!HoldsOnlyOldFirmware({name})) others.push_back(name);
+    if (!HoldsOnlyOldFirmware(*s_.Volumes, vol_, {name})) others.push_back(name);
   if (!others.empty() || items->size() > 1) {
     s_.Ask->Message(ForeignItemsMessage(others.empty() ? *items : others, s_.LineEnd));
     return;
@@ -158,11 +164,15 @@ void Wizard::ChooseAndCleanStep() {
   if (!Fits(image.Size, items->empty() ? 0 : s_.Volumes->ItemSize(vol_, items->front()))) return;
   refused_.erase(newFWFile_);
   s_.View->SetText("Label2b", VersionText(image.Version));
-  if (!items->empty()) s_.Volumes->RemoveTopLevelItem(vol_, items->front());
+  std::string why;
+  if (!items->empty() && !s_.Volumes->RemoveTopLevelItem(vol_, items->front(), &why)) {
+    s_.Ask->Message(NotDeletedMessage(why, s_.LineEnd));
+    return;
+  }
   if (s_.Volumes->TopLevelNames(vol_).empty())
     SetPage(page_ + 1);
   else
-    s_.Ask->Message(NotDeletedMessage(s_.LineEnd));
+    s_.Ask->Message(NotDeletedMessage(std::string(), s_.LineEnd));
 }
 
 void Wizard::CopyStep() {
@@ -270,12 +280,21 @@ std::string Wizard::MountOfDevice() {
   return found;
 }
 
+// The device's file system mounted where it cannot be reached, under another volume: the
+// message that says where. Empty when there is no such mount.
+std::string Wizard::CoveredDeviceMessage() {
+  const VolumeFiles::CoveredMount covered = s_.Volumes->CoveredMountOf(identity_);
+  return covered.Path.empty() ? std::string() : CoveredMessage(deviceName_, covered.Path, covered.Cover, s_.LineEnd);
+}
+
 void Wizard::EjectStep() {
   // Only a mount of the device's own file system is ejected: whatever is mounted at its
   // old place now is another volume.
   const std::string target = MountOfDevice();
   if (target.empty()) {
-    s_.Ask->Message(EjectFailureMessage(deviceName_, "The device is no longer mounted.", s_.LineEnd));
+    std::string message = CoveredDeviceMessage();
+    if (message.empty()) message = EjectFailureMessage(deviceName_, "The device is no longer mounted.", s_.LineEnd);
+    s_.Ask->Message(message);
     return;
   }
   s_.View->SetProgressVisible("ProgressBar2", true);
@@ -289,14 +308,17 @@ void Wizard::EjectStep() {
 }
 
 void Wizard::EjectDone(const StepResult& result) {
-  // Ejected only when no mount of the device is left, wherever it was mounted.
-  std::string reason = result.Reason;
-  bool ejected = result.ok();
-  if (const std::string left = ejected ? MountOfDevice() : std::string(); !left.empty()) {
-    ejected = false;
-    reason = "The device is still mounted at " + left + ".";
+  // Ejected only when no mount of the device is left, wherever it was mounted, a mount
+  // hidden under another volume included.
+  std::string message = result.ok() ? std::string() : EjectFailureMessage(deviceName_, result.Reason, s_.LineEnd);
+  if (message.empty()) {
+    if (const std::string left = MountOfDevice(); !left.empty())
+      message = EjectFailureMessage(deviceName_, "The device is still mounted at " + left + ".", s_.LineEnd);
+    else
+      message = CoveredDeviceMessage();
   }
-  if (!ejected) s_.Ask->Message(EjectFailureMessage(deviceName_, reason, s_.LineEnd));
+  const bool ejected = message.empty();
+  if (!ejected) s_.Ask->Message(message);
   Finish("ProgressBar2");
   if (ejected) {
     s_.View->SetButtonCaption(kDoneCaption);

@@ -37,8 +37,8 @@ struct WizardServices {
 // page 2: nothing) are named to the user and left alone, and the page stays, so that Next
 // tries again once they are gone.
 //
-// No state after the old firmware is gone is a dead end: an image that does not fit is
-// refused before anything is deleted; a failed copy goes back to page 2, where Next copies
+// No state after the old firmware is gone is a dead end: an image that does not fit, or that
+// lies on the device itself, is refused before anything is deleted; a failed copy goes back to page 2, where Next copies
 // again; after items appeared beside the copy, Next on page 3 checks the volume again; an
 // image refused on page 2 goes back to page 1 for another choice; and a restarted wizard
 // recognises the emptied volume by its label. Shift on page 1 always asks for the image,
@@ -70,6 +70,7 @@ class Wizard {
   void Refuse(const std::string& problem);
   bool Fits(unsigned long long imageSize, unsigned long long oldSize);
   std::string MountOfDevice();
+  std::string CoveredDeviceMessage();
   void FindStep();
   void ChooseAndCleanStep();
   void CopyStep();

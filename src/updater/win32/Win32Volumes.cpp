@@ -23,6 +23,14 @@ bool IsWineVolumeFile(const wchar_t* name) {
   return underWine && (_wcsicmp(name, L".windows-label") == 0 || _wcsicmp(name, L".windows-serial") == 0);
 }
 
+// A volume serial number as the system's "dir" shows it ("1234-ABCD").
+std::string SerialText(DWORD serial) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04lX-%04lX", static_cast<unsigned long>(serial >> 16),
+                static_cast<unsigned long>(serial & 0xFFFF));
+  return text;
+}
+
 bool SameText(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
@@ -99,13 +107,15 @@ std::string Win32Volumes::VolumeIdentity(const std::string& volume) {
   if (!SameText(VolumeRootOf(root), root) ||
       !GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
     return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04lX-%04lX", static_cast<unsigned long>(serial >> 16),
-                static_cast<unsigned long>(serial & 0xFFFF));
-  return text;
+  return SerialText(serial);
 }
 
-bool Win32Volumes::RemoveTopLevelItem(const std::string& volume, const std::string& name) {
+bool Win32Volumes::IsFolder(const std::string& volume, const std::string& name) {
+  DWORD attributes = GetFileAttributesW((WithTrailingSlash(Wide(volume)) + Wide(name)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Volumes::RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why) {
   std::wstring root = WithTrailingSlash(Wide(volume));
   std::wstring wideName = Wide(name);
   if (wideName.empty() || wideName.find_first_of(L"\\/") != std::wstring::npos || wideName == L"." ||
@@ -122,15 +132,17 @@ bool Win32Volumes::RemoveTopLevelItem(const std::string& volume, const std::stri
       }
       return true;  // already gone
     }
+    if (why) *why = name + ": " + ErrorText(error);
     return false;
   }
   // A folder (or a link to one: RemoveDirectoryW removes the link, not its target) goes only
   // when empty; nothing is ever removed recursively.
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    RemoveDirectoryW(path.c_str());
-  else
-    DeleteFileW(path.c_str());
-  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  const BOOL removed =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+  const DWORD refusal = removed ? ERROR_SUCCESS : GetLastError();
+  const bool gone = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  if (!gone && why && refusal != ERROR_SUCCESS) *why = name + ": " + ErrorText(refusal);
+  return gone;
 }
 
 bool Win32Volumes::IgnoresCase(const std::string&) {
@@ -142,6 +154,24 @@ bool Win32Volumes::FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+std::string Win32Volumes::IdentityOfFile(const std::string& path) {
+  ErrorModeGuard quiet;
+  // Opened without FILE_FLAG_OPEN_REPARSE_POINT: a link leads to what it points to.
+  HANDLE file = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &information)) {
+    DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    throw IOError(path + ": " + ErrorText(error), static_cast<int>(error));
+  }
+  CloseHandle(file);
+  return SerialText(information.dwVolumeSerialNumber);
+}
+
+VolumeFiles::CoveredMount Win32Volumes::CoveredMountOf(const std::string&) { return {}; }
 
 }  // namespace Flashwell::Win32
 

@@ -23,14 +23,22 @@ class Win32Volumes : public VolumeFiles {
   // The label of the volume that holds the path, found with GetVolumePathNameW, so that a
   // volume mounted in a folder is named correctly. Empty when a query fails.
   std::string VolumeLabel(const std::string& volume) override;
+  bool IsFolder(const std::string& volume, const std::string& name) override;
   void BeginScan() override;
   void EndScan() override;
 
   // The volume serial number ("1234-ABCD") of the volume whose root volume is.
   std::string VolumeIdentity(const std::string& volume) override;
-  bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override;
+  // When the item stays, *why is the item's name and the system's message for the error.
+  bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
+  // The serial number of the volume that holds the file, read from the opened file
+  // (GetFileInformationByHandle): links, other drive names (subst) and folders in which
+  // the volume is mounted all lead to the volume itself.
+  std::string IdentityOfFile(const std::string& path) override;
+  // A drive letter names one volume, and nothing is mounted over a volume: never covered.
+  CoveredMount CoveredMountOf(const std::string& identity) override;
   // GetDiskFreeSpaceExW for the bytes available to the caller, GetDiskFreeSpaceW for the
   // cluster size.
   Space FreeSpace(const std::string& volume) override;

@@ -3,6 +3,7 @@
 #include "updater/core/Volumes.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -10,8 +11,10 @@
 
 // Volumes held in memory: each has a label, a list of top-level items and the identity of
 // its file system (its path unless a test gives another), its free space and the sizes of
-// its items (0 unless given). Items named in stuck cannot be removed; a volume in
-// unreadable throws when listed.
+// its items (0 unless given). Items named in folders are folders; items named in stuck
+// cannot be removed, for the reason given there; a volume in unreadable throws when listed.
+// A file lies on the volume fileSystems gives for its path, else on volume 0; covered
+// gives, by identity, where a file system lies hidden under another volume.
 class FakeVolumes : public Flashwell::VolumeFiles {
  public:
   struct Vol {
@@ -22,7 +25,9 @@ class FakeVolumes : public Flashwell::VolumeFiles {
     std::map<std::string, std::uint64_t> Sizes = {};
   };
   std::vector<Vol> volumes{{"/", "root", {"bin", "etc"}}};
-  std::set<std::string> unreadable, stuck, files;
+  std::set<std::string> unreadable, files, folders;
+  std::map<std::string, std::string> stuck, fileSystems;
+  std::map<std::string, CoveredMount> covered;
   bool ignoreCase = false;
   int scans = 0, openScans = 0;
 
@@ -30,15 +35,17 @@ class FakeVolumes : public Flashwell::VolumeFiles {
     volumes.push_back({path, label, std::move(items)});
     return volumes.back();
   }
+  // The volume seen at path: the last one mounted there (it covers those before it).
   Vol* Find(const std::string& path) {
-    for (Vol& v : volumes)
-      if (v.Path == path) return &v;
+    for (auto v = volumes.rbegin(); v != volumes.rend(); ++v)
+      if (v->Path == path) return &*v;
     return nullptr;
   }
+  // Unmounts the volume seen at path.
   void Unplug(const std::string& path) {
-    for (auto it = volumes.begin(); it != volumes.end(); ++it)
+    for (auto it = volumes.rbegin(); it != volumes.rend(); ++it)
       if (it->Path == path) {
-        volumes.erase(it);
+        volumes.erase(std::next(it).base());
         return;
       }
   }
@@ -62,14 +69,24 @@ class FakeVolumes : public Flashwell::VolumeFiles {
     Vol* v = Find(volume);
     return !v ? std::string() : v->Identity.empty() ? v->Path : v->Identity;
   }
-  bool RemoveTopLevelItem(const std::string& volume, const std::string& name) override {
+  bool IsFolder(const std::string&, const std::string& name) override { return folders.count(name) > 0; }
+  bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override {
     Vol* v = Find(volume);
     if (!v) throw Flashwell::IOError("volume gone", 2);
-    if (stuck.count(name)) return false;
+    if (stuck.count(name)) {
+      if (why) *why = stuck.at(name);
+      return false;
+    }
     std::erase(v->Items, name);
     return true;
   }
   bool IgnoresCase(const std::string&) override { return ignoreCase; }
+  std::string IdentityOfFile(const std::string& path) override {
+    return VolumeIdentity(fileSystems.count(path) ? fileSystems.at(path) : volumes.front().Path);
+  }
+  CoveredMount CoveredMountOf(const std::string& identity) override {
+    return covered.count(identity) ? covered.at(identity) : CoveredMount{};
+  }
   bool FileExists(const std::string& path) override { return files.count(path) > 0; }
   Space FreeSpace(const std::string& volume) override {
     Vol* v = Find(volume);

@@ -36,7 +36,16 @@ TEST(Texts, MessagesByteForByte) {
             "QV Device Not Found!\r\n\r\nIs your Ondravel Device connected to the computer with a USB cable and in "
             "Firmware Update Mode?\r\n\r\nYour Device should show a Blue Screen with the words 'USB FW updater' at "
             "the top.");
-  EXPECT_EQ(NotDeletedMessage("\n"), "Old Firmware file could not be Deleted.\n\nPlease try again.");
+  EXPECT_EQ(NotDeletedMessage("", "\n"), "Old Firmware file could not be Deleted.\n\nPlease try again.");
+  EXPECT_EQ(NotDeletedMessage("firmware.bin: Read-only file system", "\r\n"),
+            "Old Firmware file could not be Deleted.\r\n\r\nError: firmware.bin: Read-only file system");
+  EXPECT_EQ(BadImageMessage(OnDeviceProblem("firmware.bin"), "\n"),
+            "Firmware file cannot be used!\n\nfirmware.bin lies on the device itself, and the device is emptied before "
+            "the update. Please copy it to the computer first and choose the copy.");
+  EXPECT_EQ(CoveredMessage("Oriven", "/media/u/ZUVA Update", "/media/u", "\n"),
+            "Unable to Eject Oriven!\n\nThe Oriven is still mounted at /media/u/ZUVA Update, but another volume is "
+            "mounted over it at /media/u.\n\nPlease unmount that volume, then press Next> again. Do not disconnect "
+            "your Oriven while it is mounted.");
   EXPECT_EQ(CopyErrorMessage("No space left on device", "\n"),
             "Error Copying File!\n\nError: No space left on device");
   EXPECT_EQ(NotCopiedMessage("\n"), "Firmware did not copy.\n\nPlease try again.");

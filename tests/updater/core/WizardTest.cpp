@@ -1,3 +1,4 @@
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/Texts.h"
 #include "updater/core/Wizard.h"
 
@@ -362,15 +363,79 @@ TEST_F(WizardTest, FreshImageKeptOnACaseBlindVolume) {
   EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"ORIVENFW2.12.BIN"});
 }
 
-TEST_F(WizardTest, UndeletableItemThenRetry) {
-  volumes.stuck = {"firmware.bin"};
+// A delete that fails says why, in the system's words; one that leaves the item without an
+// error (it came back) asks to try again. Nothing else is deleted, and once the cause is
+// gone Next goes on.
+TEST_F(WizardTest, AFailedDeleteSaysWhy) {
+  for (const char* reason : {"firmware.bin: Read-only file system", "firmware.bin: Device or resource busy",
+                             "firmware.bin: Operation not permitted", ""}) {
+    SCOPED_TRACE(reason);
+    OwnWizard o(volumes.files, resources);
+    o.vols.stuck = {{"firmware.bin", reason}};
+    o.wizard.Next();
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 1);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{NotDeletedMessage(reason, "\n")});
+    EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+    o.vols.stuck.clear();
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 2);
+    EXPECT_TRUE(o.device.Items.empty());
+  }
+}
+
+// A folder named firmware.bin is no firmware file: a volume holding one is no device, and
+// one that appears in the old firmware's place after the recognition is not deleted.
+TEST_F(WizardTest, AFolderNamedFirmwareBinIsNoFirmware) {
+  volumes.folders = {"firmware.bin"};
   wizard.Next();
-  wizard.Next();
-  EXPECT_EQ(view.page, 1);
-  EXPECT_EQ(ask.messages, std::vector<std::string>{NotDeletedMessage("\n")});
-  volumes.stuck.clear();
-  wizard.Next();
-  EXPECT_EQ(view.page, 2);
+  EXPECT_EQ(view.page, 0);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+
+  OwnWizard o(volumes.files, resources);
+  o.wizard.Next();
+  ASSERT_EQ(o.view.page, 1);
+  o.vols.folders = {"firmware.bin"};
+  o.wizard.Next();
+  EXPECT_EQ(o.view.page, 1);
+  EXPECT_EQ(o.ask.messages, std::vector<std::string>{ForeignItemsMessage({"firmware.bin"}, "\n")});
+  EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+}
+
+// An image that lies on the device's own file system, however its path reaches it, is
+// refused before anything is deleted; the built-in image is taken after it.
+TEST_F(WizardTest, AnImageOnTheDeviceIsRefusedBeforeAnythingIsDeleted) {
+  const struct {
+    const char* what;
+    std::string picked;
+    std::string volume;  // where the picked file lies
+  } cases[] = {
+      {"the device's firmware.bin", Path("picked.BiN"), "/media/dev"},
+      {"a link to it", Path("link.bin"), "/media/dev"},
+      {"the device mounted a second time", Path("picked.BiN"), "/media/again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnWizard o(volumes.files, resources);
+    o.vols.files.insert(c.picked);
+    o.vols.Add("/media/again", "ZUVA Update", {"firmware.bin"}).Identity = "/media/dev";
+    o.vols.fileSystems[c.picked] = c.volume;
+    std::ofstream(c.picked, std::ios::binary) << "HEADERBYTES! 2.11 the old firmware";
+    o.wizard.Next();
+    ASSERT_EQ(o.wizard.Vol(), "/media/dev");
+    o.keys.shift = true;
+    o.ask.answers = {c.picked};
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 1);
+    EXPECT_EQ(o.ask.messages,
+              std::vector<std::string>{BadImageMessage(OnDeviceProblem(FileNameOf(c.picked)), "\n")});
+    EXPECT_EQ(o.vols.Find("/media/dev")->Items, std::vector<std::string>{"firmware.bin"});
+    EXPECT_EQ(o.view.texts.count("Label2b"), 0u);
+    o.keys.shift = false;
+    o.wizard.Next();  // the built-in image
+    EXPECT_EQ(o.view.page, 2);
+    EXPECT_EQ(o.wizard.NewFWFile(), Path("OrivenFW2.12.bin"));
+  }
 }
 
 TEST_F(WizardTest, UnpluggedBeforePageTwoCopiesNothing) {
@@ -406,7 +471,7 @@ TEST_F(WizardTest, ShiftAlwaysAsksAndARefusedImageIsNotTakenAgainWithoutAsking) 
   EXPECT_EQ(ask.messages.size(), 1u);
 
   wizard.Next();  // page 0 after the cancel
-  volumes.stuck = {"firmware.bin"};  // keeps the wizard on page 1
+  volumes.stuck = {{"firmware.bin", ""}};  // keeps the wizard on page 1
   device.Free = 1 << 20;
   keys.shift = true;
   ask.answers = {Path("picked.BiN"), Path("picked.BiN")};
@@ -418,7 +483,7 @@ TEST_F(WizardTest, ShiftAlwaysAsksAndARefusedImageIsNotTakenAgainWithoutAsking) 
   wizard.Next();  // Shift still held: asked again
   EXPECT_EQ(ask.opened.size(), 4u);
   EXPECT_EQ(wizard.NewFWFile(), Path("picked.BiN"));
-  EXPECT_EQ(ask.messages.back(), NotDeletedMessage("\n"));
+  EXPECT_EQ(ask.messages.back(), NotDeletedMessage("", "\n"));
   EXPECT_EQ(view.texts["Label2b"], "Update to FW Version: 9.99");
 }
 
@@ -516,4 +581,34 @@ TEST_F(WizardTest, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
   EXPECT_TRUE(o.view.enabled);
   EXPECT_EQ(o.ask.messages,
             std::vector<std::string>{EjectFailureMessage("Oriven", "The device is no longer mounted.", "\n")});
+}
+
+// Another volume mounted over the device's mount point: the device is still mounted beneath
+// it. Nothing is ejected, and the user is told where the device is and what covers it, not
+// to disconnect it. Once the other volume is unmounted, Next ejects the device.
+TEST_F(WizardTest, ADeviceCoveredByAnotherVolumeIsSaidToBeCovered) {
+  const std::string covered = CoveredMessage("Oriven", "/media/dev", "/media", "\n");
+  OwnWizard o(volumes.files, resources);
+  o.ToPageFour();
+  ASSERT_EQ(o.view.page, 4);
+  o.vols.Add("/media/dev", "Oriven AVS", {"photo.jpg"}).Identity = "another";
+  o.vols.covered["/media/dev"] = {"/media/dev", "/media"};
+  o.wizard.Next();
+  EXPECT_FALSE(o.step.Running());
+  EXPECT_EQ(o.view.page, 4);
+  EXPECT_EQ(o.ask.messages, std::vector<std::string>{covered});
+  EXPECT_EQ(o.vols.Find("/media/dev")->Items, std::vector<std::string>{"photo.jpg"});
+
+  o.vols.Unplug("/media/dev");  // the user unmounts the other volume
+  o.vols.covered.clear();
+  o.wizard.Next();
+  ASSERT_TRUE(o.step.Running());
+  // The eject leaves a mount of the device covered somewhere else: not done.
+  o.vols.Unplug("/media/dev");
+  o.vols.covered["/media/dev"] = {"/mnt/dev", "/mnt"};
+  o.step.Finish();
+  EXPECT_EQ(o.view.page, 4);
+  EXPECT_EQ(o.ask.messages.back(), CoveredMessage("Oriven", "/mnt/dev", "/mnt", "\n"));
+  EXPECT_EQ(o.view.caption, "Next>");
+  EXPECT_EQ(o.step.starts.back(), "eject /media/dev");
 }

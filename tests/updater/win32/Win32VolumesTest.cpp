@@ -126,9 +126,26 @@ TEST_F(Win32VolumesTest, RemovesFilesAndEmptyFoldersButNothingRecursively) {
   CreateDirectoryW(L"M:\\Full", nullptr);
   TestDrive::WriteBytes(L"M:\\Full\\keep.txt", "keep");
 
+  EXPECT_TRUE(volumes.IsFolder("M:\\", "Full"));
+  EXPECT_FALSE(volumes.IsFolder("M:\\", "old.bin"));
+  EXPECT_FALSE(volumes.IsFolder("M:\\", "none"));
   EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "old.bin"));
   EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "Empty"));
-  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "Full"));
+  std::string why;
+  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "Full", &why));
+  EXPECT_EQ(why, "Full: " + ErrorText(ERROR_DIR_NOT_EMPTY));  // the system's own words
+  // A read-only file, and a file another program holds open: each says why it stays.
+  TestDrive::WriteBytes(L"M:\\locked.bin", "locked");
+  ASSERT_TRUE(SetFileAttributesW(L"M:\\locked.bin", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "locked.bin", &why));
+  EXPECT_EQ(why, "locked.bin: " + ErrorText(ERROR_ACCESS_DENIED));
+  SetFileAttributesW(L"M:\\locked.bin", FILE_ATTRIBUTE_NORMAL);
+  HANDLE held = CreateFileW(L"M:\\locked.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "locked.bin", &why));
+  EXPECT_EQ(why, "locked.bin: " + ErrorText(ERROR_SHARING_VIOLATION));
+  CloseHandle(held);
+  EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "locked.bin"));
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\Full\\keep.txt"), "keep");
   EXPECT_TRUE(volumes.RemoveTopLevelItem("M:\\", "gone.bin"));      // nothing there: nothing left
   EXPECT_FALSE(volumes.RemoveTopLevelItem("M:\\", "Full\\keep.txt"));  // only top-level items
@@ -162,6 +179,17 @@ TEST_F(Win32VolumesTest, MountedAndFileTests) {
   EXPECT_GT(space.Available, 0u);
   EXPECT_GE(space.Unit, 1u);
   EXPECT_THROW(volumes.FreeSpace("X:\\"), IOError);
+
+  // A file lies on the volume whose serial number its opened handle gives, however the
+  // path reaches it: O:\firmware.bin directly or through the link on C: (see wine-prefix.sh).
+  TestDrive::WriteBytes(L"O:\\firmware.bin", "image");
+  const std::string o = volumes.VolumeIdentity("O:\\");
+  EXPECT_EQ(volumes.IdentityOfFile("O:\\firmware.bin"), o);
+  EXPECT_EQ(volumes.IdentityOfFile("C:\\o-firmware-link.bin"), o);
+  EXPECT_EQ(volumes.IdentityOfFile("M:\\firmware.bin"), expected);
+  EXPECT_THROW(volumes.IdentityOfFile("O:\\none.bin"), IOError);
+  EXPECT_EQ(volumes.CoveredMountOf(o).Path, "");
+  TestDrive::Empty(L"O:\\");
 }
 
 // The device search over the real drives: N: has no label, O: "ZVR-Update", P: "ZUVA Update",
@@ -199,6 +227,12 @@ TEST_F(Win32VolumesTest, DeviceSearchOverTheDrives) {
   TestDrive::WriteBytes(L"P:\\.photo.jpg", "a user's photo");
   ASSERT_TRUE(SetFileAttributesW(L"P:\\.photo.jpg", FILE_ATTRIBUTE_HIDDEN));
   EXPECT_FALSE(FindDevice(volumes).Candidate);
+  // A folder named firmware.bin is no firmware file: not the device.
+  TestDrive::Empty(L"P:\\");
+  CreateDirectoryW(L"P:\\firmware.bin", nullptr);
+  TestDrive::WriteBytes(L"P:\\firmware.bin\\inside.txt", "inside");
+  EXPECT_FALSE(FindDevice(volumes).Candidate);
+  EXPECT_EQ(TestDrive::ReadBytes(L"P:\\firmware.bin\\inside.txt"), "inside");
   // Emptied by an interrupted update: the device.
   TestDrive::Empty(L"P:\\");
   EXPECT_EQ(FindDevice(volumes).Volume, "P:\\");

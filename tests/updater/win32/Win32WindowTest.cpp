@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "updater/core/FakeServices.h"
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/Texts.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
@@ -218,4 +219,36 @@ TEST_F(Win32WindowTest, FilesPutOnTheDriveWhileTheDialogIsUpSurvive) {
   EXPECT_TRUE(Shows("Header1"));
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), "old");
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\photo.jpg"), "a user's photo");
+}
+
+// Shift and the device's own firmware on drive O: (directly, or through a link on C:, which
+// wine-prefix.sh makes since a Windows program cannot make one under wine): refused before
+// anything is deleted, with the message to copy it to the computer first. A copy on the
+// computer is then taken.
+TEST_F(Win32WindowTest, AnImageOnTheDeviceDriveIsRefused) {
+  const std::wstring device = L"O:\\";
+  const std::string old = "QVFW-HEADER:  1.04-SD       " + std::string(5000, '\x44');
+  TestDrive::Empty(device);
+  TestDrive::WriteBytes(device + L"firmware.bin", old);
+  ASSERT_EQ(TestDrive::ReadBytes(L"C:\\o-firmware-link.bin"), old) << "the link made by wine-prefix.sh";
+  Pump(5000, [&] { return Shows("Header1"); });
+  ASSERT_EQ(TextOf(window->Control("Header1")), L"Selvra-SD Found!");
+  keys.shift = true;
+  for (const char* picked : {"O:\\firmware.bin", "C:\\o-firmware-link.bin"}) {
+    SCOPED_TRACE(picked);
+    ask.messages.clear();
+    ask.answers = {picked};
+    Click();
+    EXPECT_TRUE(Shows("Header1"));
+    EXPECT_EQ(ask.messages,
+              std::vector<std::string>{BadImageMessage(OnDeviceProblem(FileNameOf(picked)), "\r\n")});
+    EXPECT_EQ(TestDrive::ReadBytes(device + L"firmware.bin"), old);
+    EXPECT_EQ(TextOf(window->Control("Label2b")), L"");
+  }
+  TestDrive::WriteBytes(folder + L"copy.bin", old);
+  ask.answers = {Utf8(folder + L"copy.bin")};
+  Click();
+  EXPECT_TRUE(Shows("Header2"));
+  EXPECT_EQ(TextOf(window->Control("Label2b")), L"Update to FW Version: 1.04-SD");
+  EXPECT_FALSE(TestDrive::Exists(device + L"firmware.bin"));
 }

@@ -44,3 +44,6 @@ for letter in "${!labels[@]}"; do
   [ -n "${labels[$letter]}" ] && printf "${labels[$letter]}" >"$drives/$letter/.windows-label"
   ln -sfn "$drives/$letter" "$prefix/dosdevices/$letter:"
 done
+# A Windows program cannot make a symbolic link under wine: the link to the old firmware on
+# drive O: that the tests pick (dangling until a test writes O:\firmware.bin) is made here.
+ln -sfn "$drives/o/firmware.bin" "$prefix/drive_c/o-firmware-link.bin"

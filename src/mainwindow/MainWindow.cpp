@@ -13,6 +13,7 @@
 #include "widgets/DesignedArea.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -49,11 +50,14 @@ MainWindow::MainWindow() {
     }
     SegWindow::OpenOnRow(row, *this);
   });
-  connect(SessionTable(), &CustomListBox::EditStarting, this, &MainWindow::CloseDetailWindow);
+  connect(SessionTable(), &CustomListBox::EditStarting, this, [this] { Run("SessionTable"); });
+  // The keys of the menu's commands, wherever the focus stands in the window.
+  qApp->installEventFilter(this);
   Event_Open();
 }
 
 MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
   if (instance_ == this) instance_ = nullptr;
   Platform::SetDialogParent(nullptr);
 }
@@ -80,24 +84,11 @@ QAction* MainWindow::MenuItem(const QString& name) { return MainMenuBar::Instanc
 QTimer* MainWindow::CheckForOrivenTimer() const { return c_.CheckForOrivenThread->Timer(); }
 
 void MainWindow::AddMenuHandlers() {
-  // Items are shared by every main window; bind them to whichever one is open.
-  struct Binding {
-    const char* item;
-    bool (MainWindow::*handler)();
-  };
-  static const Binding bindings[] = {
-      {"EditPaste", &MainWindow::EditPaste_Action}, {"EditClear", &MainWindow::EditClear_Action},
-      {"FileOpen", &MainWindow::FileOpen_Action},   {"EditUndo", &MainWindow::EditUndo_Action},
-      {"FileSave", &MainWindow::FileSave_Action},   {"EditAdd", &MainWindow::EditAdd_Action},
-      {"FileNew", &MainWindow::FileNew_Action},     {"ToolsUpdate", &MainWindow::ToolsUpdate_Action},
-      {"ToolsBrowser", &MainWindow::ToolsBrowser_Action},
-  };
-  for (const Binding& b : bindings) {
-    QAction* item = MenuItem(b.item);
-    const auto handler = b.handler;
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-  }
-  connect(MenuItem("FileQuit"), &QAction::triggered, this, &QWidget::close);
+  // Items are shared by every main window; bind them to whichever one is open,
+  // each to its command through the way in.
+  for (const Command& c : Commands())
+    if (QAction* item = MenuItem(c.name))
+      connect(item, &QAction::triggered, this, [this, name = QString::fromLatin1(c.name)] { Run(name); });
   connect(&MainMenuBar::Instance(), &MainMenuBar::MenuAboutToShow, this, &MainWindow::EnableItems);
 }
 
@@ -123,8 +114,6 @@ void MainWindow::Event_ContentsChanged() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  // The detail window commits its segment first, so the question sees its edits.
-  SegWindow::CloseIfOpen();
   if (Event_CancelClose()) {
     e->ignore();
     return;

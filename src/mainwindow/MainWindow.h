@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <vector>
 
 class CustomListBox;
 namespace charts {
@@ -70,10 +71,35 @@ class MainWindow : public QMainWindow, public SessionView {
   // out is shown for viewing only.
   bool SessionEditable() const;
 
+  // The one way in for every command of the window: each menu item (and so its
+  // shortcut), button and pop-up, the session-length step, the table's own edits
+  // (a cell opened or committed, rows dropped), the close request and a file opened
+  // from the desktop or the device browser. Before the command runs, the way in
+  // closes the detail window, which commits its row, and meets a value typed in the
+  // cell editor as the command's entry says.
+  enum class TypedValue {
+    Commit,  // written as a click on another cell writes it, before the command
+    Cancel,  // dropped: the command moves or replaces the rows under the editor
+    Leave,   // left in the open editor; the command itself decides
+  };
+  struct Command {
+    const char* name;  // the menu item or control that runs it
+    TypedValue typed;
+    // The command itself; null where the control carries it out after the way in.
+    bool (*run)(MainWindow&);
+  };
+  static const std::vector<Command>& Commands();
+  // Runs the command of that name through the way in; its result (false for a
+  // name that is no command).
+  bool Run(const QString& name);
+
   // File commands.
-  // Closes the detail window first (committing it), then asks to save unsaved
-  // changes; true when the user cancelled.
+  // The unsaved-changes question, reached through the way in: the detail window
+  // and a value typed in the cell editor are committed first, so the question sees
+  // them. Asked by the close request, New, Open and a file opened from the desktop
+  // or the device browser; true when the user cancelled.
   bool CheckNeedSave();
+  // Saves the session that is current once the save dialog is answered.
   bool Save();
   bool FileNew_Action();
   bool FileOpen_Action();
@@ -84,15 +110,16 @@ class MainWindow : public QMainWindow, public SessionView {
   bool EditClear_Action();
   bool EditUndo_Action();
   bool EditAdd_Action();
+  bool FileQuit_Action();
 
   // Segment edits: removes the selected rows; appends a copy of the last row.
   void ClearRows();
   void AddRows();
   // Closes the segment detail window, when one is open, committing what the user
-  // changed in it under the header it was loaded with. Every command that edits,
-  // undoes or replaces the session runs it first, so the window's edits land in
-  // the segment they were made for before the command changes anything, whenever
-  // the window hears that it lost the focus.
+  // changed in it under the header it was loaded with. The way in runs it before
+  // every command, so the window's edits land in the segment they were made for
+  // before the command changes anything, whenever the window hears that it lost
+  // the focus.
   void CloseDetailWindow();
 
   // Control handlers.
@@ -129,6 +156,9 @@ class MainWindow : public QMainWindow, public SessionView {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // A key that is the shortcut of a menu item with a command goes to that command
+  // wherever the focus stands in the window, not to a text field's own editing.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   MainWindow();
@@ -136,6 +166,10 @@ class MainWindow : public QMainWindow, public SessionView {
   void CreateControls();
   void _CreateControls0();
   void AddMenuHandlers();
+  // The way in's part before the command: the detail window closed, the typed
+  // value met as asked.
+  void Settle(TypedValue typed);
+  bool AskToSaveChanges();
   void Event_Open();
   void Event_ContentsChanged();
   bool Event_CancelClose();

@@ -12,11 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-bool MainWindow::CheckNeedSave() {
-  // What the user changed in an open detail window is part of the question: on
-  // quitting, and before a file opened from the desktop or the device browser
-  // replaces the session.
-  CloseDetailWindow();
+bool MainWindow::CheckNeedSave() { return Run("CheckNeedSave"); }
+
+bool MainWindow::AskToSaveChanges() {
   if (!ContentsChanged()) return false;
   switch (Platform::dialogs().AskYesNoCancel("File Not Saved!\n\nSave Now?", "File Not Saved")) {
     case Platform::Dialogs::Answer::Cancel:
@@ -29,12 +27,11 @@ bool MainWindow::CheckNeedSave() {
 }
 
 bool MainWindow::Save() {
-  const SessionPtr s = Globals::CurSession;
-  if (!s) return false;
+  if (!Globals::CurSession) return false;
   // The dialog speaks text; the session's file is named by bytes, which text need
   // not carry (a name that is not UTF-8). The suggestion accepted as it was offered
   // is the session's own file, byte for byte.
-  const QByteArray& current = s->FilePath;
+  const QByteArray current = Globals::CurSession->FilePath;
   const QString currentText = Platform::DisplayText(current);
   // A session made from the template starts the dialog in the home folder, so the
   // shipped template is never overwritten by accepting the suggestion.
@@ -44,6 +41,10 @@ bool MainWindow::Save() {
   const QString chosen =
       Platform::dialogs().SaveFile(folder, Platform::DisplayName(current), OSNFIleTypes::OSNFile()->Filter());
   if (chosen.isEmpty()) return false;
+  // What is written, the name recorded and the flag cleared belong to the session
+  // current now: a detail window that closed while the dialog was up has rebuilt it.
+  const SessionPtr s = Globals::CurSession;
+  if (!s) return false;
   const QByteArray target =
       !fromTemplate && !current.isEmpty() && chosen == currentText ? current : QFile::encodeName(chosen);
   QString error;
@@ -60,7 +61,6 @@ bool MainWindow::Save() {
 }
 
 bool MainWindow::FileNew_Action() {
-  // The question about unsaved changes sees the detail window's edits.
   if (CheckNeedSave()) return true;
   const QString templ = Platform::ResourcePath("new.osn");
   if (!templ.isEmpty()) App::Instance()->Event_OpenDocument(templ);
@@ -76,6 +76,11 @@ bool MainWindow::FileOpen_Action() {
 
 bool MainWindow::FileSave_Action() {
   Save();
+  return true;
+}
+
+bool MainWindow::FileQuit_Action() {
+  close();
   return true;
 }
 

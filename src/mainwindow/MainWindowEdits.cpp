@@ -1,6 +1,5 @@
 // Segment edits started from the main window: paste, add, delete, split and undo.
 // Each changes table texts or rows only and ends in one rebuild of the session.
-#include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "session/Globals.h"
@@ -25,11 +24,7 @@ QStringList ClipboardLines(const QString& text) {
 }  // namespace
 
 bool MainWindow::EditPaste_Action() {
-  CloseDetailWindow();
   CustomListBox* table = SessionTable();
-  // An open edit commits what the user typed before the rows are written over,
-  // so that it cannot write its old text back over the pasted one later.
-  table->CC->Deactivate();
   const int first = table->ListIndex();
   if (first < 0 || !SessionEditable()) return false;
   const QStringList lines = ClipboardLines(QGuiApplication::clipboard()->text());
@@ -59,11 +54,8 @@ bool MainWindow::EditClear_Action() {
 void MainWindow::ClearButton_Action() { ClearRows(); }
 
 void MainWindow::ClearRows() {
-  CloseDetailWindow();
   if (!SessionEditable()) return;
   CustomListBox* table = SessionTable();
-  // An open edit would otherwise land in a row that moved or went away.
-  table->CC->Cancel();
   std::vector<int> rows;
   for (int row = 0; row < table->ListCount(); ++row)
     if (table->Selected(row)) rows.push_back(row);
@@ -88,13 +80,9 @@ bool MainWindow::EditAdd_Action() {
 void MainWindow::AddButton_Action() { AddRows(); }
 
 void MainWindow::AddRows() {
-  CloseDetailWindow();
   if (!SessionEditable()) return;
   CustomListBox* table = SessionTable();
   if (!table->RoomForRows(1)) return;
-  table->CC->Cancel();
-  table->CurrentRow = -1;
-  table->CurrentColumn = -1;
   table->setFocus();
   const int count = table->ListCount();
   if (count > 0) {
@@ -115,7 +103,6 @@ void MainWindow::AddRows() {
 }
 
 void MainWindow::SplitButton_Action() {
-  CloseDetailWindow();
   CustomListBox* table = SessionTable();
   const SessionPtr session = Globals::CurSession;
   if (table->SelCount() < 1 || !SessionEditable()) return;
@@ -123,8 +110,6 @@ void MainWindow::SplitButton_Action() {
   int splits = 0;
   for (int row = 1; row < table->ListCount(); ++row) splits += table->Selected(row) ? 1 : 0;
   if (splits > 0 && !table->RoomForRows(splits)) return;
-  // Inserting rows would move an open edit onto another row.
-  table->CC->Cancel();
   // Row 0 is never split. Each split inserts its first half at the row's index
   // and leaves the deselected second half below it, which the scan then passes.
   std::vector<int> halves;
@@ -149,7 +134,6 @@ void MainWindow::SplitButton_Action() {
 }
 
 bool MainWindow::EditUndo_Action() {
-  CloseDetailWindow();
   osnSession::Undo(*this);
   EnableItems();
   return true;

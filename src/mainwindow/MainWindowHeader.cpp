@@ -15,17 +15,14 @@ bool differsFromHeader(const QComboBox* popup, osnHeader::Word i) {
 }  // namespace
 
 void MainWindow::GCSPopup_Change() {
-  CloseDetailWindow();
   if (differsFromHeader(GCSPopup(), osnHeader::GCS)) osnSession::CommitEdit(*this, osnSession::Diffs::Keep);
 }
 
 void MainWindow::CCMPopup_Change() {
-  CloseDetailWindow();
   if (differsFromHeader(CCMPopup(), osnHeader::CCM)) osnSession::CommitEdit(*this, osnSession::Diffs::Keep);
 }
 
 void MainWindow::OSNVerPopup_Change() {
-  CloseDetailWindow();
   const SessionPtr& s = Globals::CurSession;
   if (!s || !s->Header) return;
   const quint16 version = s->Header->Value(osnHeader::FormatVersion);

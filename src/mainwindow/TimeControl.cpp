@@ -1,6 +1,5 @@
 #include "mainwindow/TimeControl.h"
 
-#include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "session/Currency.h"
 #include "session/Globals.h"
@@ -142,9 +141,9 @@ bool TimeControl::HandleKeys(int key) {
   if (!EditField) return false;
   if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
   // The detail window and an open cell editor commit what the user changed
-  // first; the step then scales the session as they left it.
+  // first (the window's way in, on EditStarting); the step then scales the
+  // session as they left it.
   emit EditStarting();
-  table_.CC->Deactivate();
   // A session longer than the 16-bit length word holds shows a wrapped length;
   // scaling from it would be scaling from a wrong length, so the step is ignored.
   const SessionPtr& session = Globals::CurSession;

@@ -23,6 +23,21 @@ inline QByteArray LetteredSession(int n) {
   return img;
 }
 
+// Drags from the segment number of row `from` and drops before row `before` (the
+// row count: below the last row).
+inline void DragRows(CustomListBox& table, int from, int before, Qt::KeyboardModifiers atDrop = Qt::NoModifier) {
+  const auto centre = [&table](int row) { return table.visualRect(table.model()->index(row, 0)).center(); };
+  const int last = table.ListCount() - 1;
+  const QRect lastRect = table.visualRect(table.model()->index(last, 0));
+  const QPoint target = before <= last ? table.visualRect(table.model()->index(before, 0)).topLeft() + QPoint(5, 3)
+                                       : lastRect.bottomLeft() + QPoint(5, 6);
+  const QPoint start = centre(from);
+  QTest::mousePress(table.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(table.viewport(), (start + target) / 2);
+  QTest::mouseMove(table.viewport(), target);
+  QTest::mouseRelease(table.viewport(), Qt::LeftButton, atDrop, target);
+}
+
 class GridTest : public WindowTest {
  protected:
   void OpenLettered(int n) { Open(WriteFile("lettered.osn", LetteredSession(n))); }
@@ -32,18 +47,8 @@ class GridTest : public WindowTest {
   QPoint Heading(int x) { return {x, header().height() / 2}; }
   int Centre(int column) { return header().sectionViewportPosition(column) + header().sectionSize(column) / 2; }
   QPoint CellCentre(int row, int column) { return table().visualRect(table().model()->index(row, column)).center(); }
-  // Drags from the segment number of row `from` and drops before row `before`
-  // (the row count: below the last row).
   void DragRows(int from, int before, Qt::KeyboardModifiers atDrop = Qt::NoModifier) {
-    const int last = table().ListCount() - 1;
-    const QRect lastRect = table().visualRect(table().model()->index(last, 0));
-    const QPoint target = before <= last ? table().visualRect(table().model()->index(before, 0)).topLeft() + QPoint(5, 3)
-                                         : lastRect.bottomLeft() + QPoint(5, 6);
-    const QPoint start = CellCentre(from, 0);
-    QTest::mousePress(table().viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(table().viewport(), (start + target) / 2);
-    QTest::mouseMove(table().viewport(), target);
-    QTest::mouseRelease(table().viewport(), Qt::LeftButton, atDrop, target);
+    ::DragRows(table(), from, before, atDrop);
   }
   // The beats of the rows from the top, the rows' identities: "1.00 3.00 2.00".
   std::string Beats() {

@@ -4,7 +4,10 @@
 // across the commands. The detail window hears that it lost the focus only after
 // each command, as on X. After every step no byte of the session may differ from
 // before the step but those of the fields the user changed in it and those a
-// rebuild owns (the count, the session length, the first segment's time of 0).
+// rebuild owns (the count, the session length, the first segment's time of 0);
+// and what the user typed in a cell or changed in the window, once committed, is
+// what the session stores, in the segment it was made for, wherever the command
+// that committed it moved that segment.
 //
 // A run is bounded: a fixed list of seeds and steps. LUMA_RANDOM_SEED=n runs seed n
 // alone, LUMA_RANDOM_STEPS=n takes n steps a seed.
@@ -25,18 +28,21 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <map>
 #include <random>
 
 namespace {
 constexpr int kFirstSegByte = 12, kSegBytes = 24, kFields = 20;
 constexpr quint32 kAllFields = (1u << kFields) - 1;
 
-// The session as the test expects it: each segment's bytes and the fields that
-// the step now running may change; the colour words of the header.
+// The session as the test expects it: each segment's bytes, the fields that the
+// step now running may change and the texts the user's edits committed in it must
+// show; the colour words of the header.
 struct Model {
   struct Segment {
     QByteArray bytes;
     quint32 mayChange = 0;
+    std::map<int, QString> mustShow;  // field -> text of its stored value
   };
   std::vector<Segment> segments;
   quint16 words[6] = {};
@@ -45,7 +51,7 @@ struct Model {
     Model m;
     for (int w = 0; w < 6; ++w) m.words[w] = quint16(quint8(raw[2 * w]) | quint8(raw[2 * w + 1]) << 8);
     for (qsizetype at = kFirstSegByte; at + kSegBytes <= raw.size(); at += kSegBytes)
-      m.segments.push_back({raw.mid(at, kSegBytes)});
+      m.segments.push_back({raw.mid(at, kSegBytes), 0, {}});
     return m;
   }
 };
@@ -68,6 +74,13 @@ std::string Unexpected(const Model& m, const QByteArray& raw) {
       if ((m.segments[i].mayChange >> f) & 1u || (i == 0 && f == SegTime)) continue;
       const int was = FieldValue(m.segments[i].bytes, f), is = FieldValue(now.segments[i].bytes, f);
       if (was != is) out << QString("segment %1 field %2: %3, not %4").arg(i).arg(f).arg(is).arg(was);
+    }
+  // The first segment's time is the rebuild's.
+  for (size_t i = 0; i < std::min(m.segments.size(), now.segments.size()); ++i)
+    for (const auto& [f, text] : m.segments[i].mustShow) {
+      const QString is = osnSegment::TextOf(quint8(f), quint16(FieldValue(now.segments[i].bytes, f)));
+      if (!(i == 0 && f == SegTime) && is != text)
+        out << QString("segment %1 field %2 shows %3, not the %4 the user gave it").arg(i).arg(f).arg(is, text);
     }
   return out.join("; ").toStdString();
 }
@@ -127,12 +140,18 @@ class RandomUse : public GridTest {
   }
 
   // Before a commit: the window's edits not yet committed, the fields changed on
-  // its row, may change; so may the time of the row that is first now, which a
-  // rebuild sets to 0 before a command may move the row elsewhere.
+  // its row, may change, and must then show what the user gave them; so may the
+  // time of the row that is first now, which a rebuild sets to 0 before a command
+  // may move the row elsewhere.
   void CommitPending() {
     if (!model.segments.empty()) model.segments[0].mayChange |= 1u << SegTime;
-    if (pendingRow >= 0 && pendingRow < int(model.segments.size())) model.segments[size_t(pendingRow)].mayChange |= pending;
+    if (pendingRow >= 0 && pendingRow < int(model.segments.size())) {
+      Model::Segment& seg = model.segments[size_t(pendingRow)];
+      seg.mayChange |= pending;
+      for (const auto& [f, text] : pendingTexts) seg.mustShow[f] = text;
+    }
     pending = 0;
+    pendingTexts.clear();
   }
   // A command of the main window: the window commits first, then the loss of the
   // focus reaches it once the command has run.
@@ -187,6 +206,7 @@ class RandomUse : public GridTest {
           while (!isNew(text));
           spin->SpinText()->setText(text);
           pending |= 1u << spin->Field;
+          pendingTexts[spin->Field] = text;
           return QString("window field %1 = %2").arg(spin->Field).arg(text);
         }
         auto* list = qobject_cast<PopUpControl*>(c);
@@ -197,6 +217,7 @@ class RandomUse : public GridTest {
         list->setCurrentIndex(index);
         emit list->activated(index);
         pending |= 1u << list->Field;
+        pendingTexts[list->Field] = osnSegment::TextOf(quint8(list->Field), quint16(index));
         return QString("window list %1 = %2").arg(list->Field).arg(index);
       }
       case 4: {  // the window's navigator, or its close box
@@ -230,6 +251,7 @@ class RandomUse : public GridTest {
           if (!table().CC->isVisible()) return;
           QTest::keyClicks(table().CC->SpinTextField(), text);
           model.segments[size_t(row)].mayChange |= 1u << field;
+          model.segments[size_t(row)].mustShow[field] = text;
           // Return commits and opens the editor on the next row, left open.
           QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
         });
@@ -260,7 +282,8 @@ class RandomUse : public GridTest {
         Command([&] {
           SelectRow(row);
           model.segments[size_t(row)].mayChange |= 1u << SegTime;
-          model.segments.insert(model.segments.begin() + row, {QByteArray(kSegBytes, '\0'), kAllFields});
+          model.segments[size_t(row)].mustShow.erase(SegTime);
+          model.segments.insert(model.segments.begin() + row, {QByteArray(kSegBytes, '\0'), kAllFields, {}});
           window->SplitButton()->click();
         });
         return QString("split row %1").arg(row);
@@ -284,6 +307,9 @@ class RandomUse : public GridTest {
         const int row = Pick(rows);
         Command([&] {
           SelectRow(row);
+          // The row's texts as the table shows them before the window commits: what
+          // the window gave the row is written over.
+          model.segments[size_t(row)].mustShow.clear();
           QStringList line;
           for (const QString& text : table().TableModel().Row(row)) line << text;
           line = line.mid(0, table().ColumnCount());
@@ -293,6 +319,7 @@ class RandomUse : public GridTest {
             if (table().ColumnSettings[size_t(column)].Type != NumericColumn) continue;
             line[column] = RandomText(field);
             model.segments[size_t(row)].mayChange |= 1u << field;
+            model.segments[size_t(row)].mustShow[field] = line[column];
           }
           QApplication::clipboard()->setText(line.join('\t'));
           window->EnableItems();
@@ -303,7 +330,10 @@ class RandomUse : public GridTest {
       case 11: {  // the session length a step up or down: every time may change
         const bool up = Chance(50);
         Command([&] {
-          for (Model::Segment& s : model.segments) s.mayChange |= 1u << SegTime;
+          for (Model::Segment& s : model.segments) {
+            s.mayChange |= 1u << SegTime;
+            s.mustShow.erase(SegTime);
+          }
           up ? window->SessTime()->TimeUpDown_Up() : window->SessTime()->TimeUpDown_Down();
         });
         return up ? "length up" : "length down";
@@ -349,6 +379,7 @@ class RandomUse : public GridTest {
     ASSERT_TRUE(Globals::CurSession);
     model = Model::Of(Globals::CurSession->Raw);
     pending = 0;
+    pendingTexts.clear();
     pendingRow = -1;
     history.clear();
     for (int i = 0; i < steps; ++i) {
@@ -367,6 +398,7 @@ class RandomUse : public GridTest {
   QHash<QWidget*, QString> loaded;  // what the window's controls showed after its last load
   Model model;
   quint32 pending = 0;  // fields changed in the window since its load
+  std::map<int, QString> pendingTexts;  // and the texts of the values they were given
   int pendingRow = -1;  // the row the window has loaded; -1 when it is closed
 };
 }  // namespace

@@ -30,6 +30,7 @@ class FakeDialogs : public Platform::Dialogs {
   }
   QString SaveFile(const QString& folder, const QString& name, const QString& filter) override {
     saveRequests << folder + "|" + name + "|" + filter;
+    if (onSaveFile) onSaveFile();
     return pop(savePaths);
   }
 
@@ -54,6 +55,8 @@ class FakeDialogs : public Platform::Dialogs {
   std::function<void()> onQuestion;
   // Runs while the open dialog is up, before it is answered.
   std::function<void()> onOpenFile;
+  // Runs while the save dialog is up, before it is answered.
+  std::function<void()> onSaveFile;
 
  private:
   static QString pop(std::deque<QString>& q) {

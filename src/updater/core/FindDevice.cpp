@@ -1,5 +1,6 @@
 #include "updater/core/FindDevice.h"
 
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/LabelTable.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ bool HoldsOnlyOldFirmware(const std::vector<std::string>& names) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+bool HoldsOnlyInterruptedUpdate(const std::vector<std::string>& names) {
+  return names.empty() || (names.size() == 1 && names.front() == kUnverifiedCopyName);
+}
+
 DeviceSearch FindDevice(VolumeSource& volumes) {
   DeviceSearch search;
   std::string candidate;
@@ -26,7 +31,8 @@ DeviceSearch FindDevice(VolumeSource& volumes) {
       if (volume.empty()) continue;  // gone meanwhile
       try {
         const std::vector<std::string> names = volumes.TopLevelNames(volume);
-        if (HoldsOnlyOldFirmware(names) || (names.empty() && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
+        if (HoldsOnlyOldFirmware(names) ||
+            (HoldsOnlyInterruptedUpdate(names) && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
           candidate = volume;
           break;
         }

@@ -10,8 +10,8 @@
 
 // Volumes held in memory: each has a label, a list of top-level items and the identity of
 // its file system (its path unless a test gives another), its free space and the sizes of
-// its items (0 unless given). Items named in stuck cannot be removed; a volume in
-// unreadable throws when listed.
+// its items (0 unless given; an item removed gives its size back to the free space). Items
+// named in stuck cannot be removed; a volume in unreadable throws when listed.
 class FakeVolumes : public Flashwell::VolumeFiles {
  public:
   struct Vol {
@@ -67,6 +67,10 @@ class FakeVolumes : public Flashwell::VolumeFiles {
     if (!v) throw Flashwell::IOError("volume gone", 2);
     if (stuck.count(name)) return false;
     std::erase(v->Items, name);
+    if (auto size = v->Sizes.find(name); size != v->Sizes.end()) {
+      v->Free += size->second;  // its room is free again
+      v->Sizes.erase(size);
+    }
     return true;
   }
   bool IgnoresCase(const std::string&) override { return ignoreCase; }

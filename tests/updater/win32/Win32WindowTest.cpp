@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "updater/core/FakeServices.h"
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/Texts.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
@@ -204,7 +205,8 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
 }
 
 // Windows stamps every FAT or exFAT volume it mounts with its "System Volume Information"
-// folder. A device so stamped is found and updated; the folder stays as it was and is never
+// folder. A device so stamped is found, whether it holds the old firmware or what an update
+// interrupted during the copy left, and updated; the folder stays as it was and is never
 // named to the user.
 void Win32WindowTest::UpdateADeviceWindowsHasStamped(const std::wstring& left) {
   TestDrive::Empty(TestDrive::kRoot);
@@ -230,6 +232,11 @@ void Win32WindowTest::UpdateADeviceWindowsHasStamped(const std::wstring& left) {
 
 TEST_F(Win32WindowTest, ADeviceWindowsHasStampedIsUpdatedAndItsFolderKept) {
   UpdateADeviceWindowsHasStamped(L"firmware.bin");
+}
+
+// The device was pulled out during the copy: it holds the unverified copy beside the folder.
+TEST_F(Win32WindowTest, AStampedDeviceWhoseCopyWasInterruptedIsUpdated) {
+  UpdateADeviceWindowsHasStamped(Wide(kUnverifiedCopyName));
 }
 
 // Files put on the drive while the open dialog is up are still there, byte for byte, after

@@ -99,6 +99,20 @@ StepResult Compare(int source, int dir, const std::string& name, const std::stri
     if (n == 0) return {};
   }
 }
+// Gives the checked copy the image's name in the same folder, never replacing an item of
+// that name.
+StepResult Rename(int dir, const std::string& from, const std::string& to, const std::string& target) {
+  if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return Failure(target + ": " + SystemError(errno), errno);
+  // A file system that cannot be asked not to replace (FUSE file systems, for one): the name
+  // is looked at first.
+  struct stat there {};
+  if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+    return Failure(target + ": " + SystemError(EEXIST), EEXIST);
+  if (errno != ENOENT || ::renameat(dir, from.c_str(), dir, to.c_str()) != 0)
+    return Failure(target + ": " + SystemError(errno), errno);
+  return {};
+}
 }  // namespace
 
 StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::string& volume, const Hooks& hooks) {
@@ -108,7 +122,8 @@ StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::stri
   // removed there, whatever is mounted at its path meanwhile.
   Fd dir(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) return Failure(volume + ": " + SystemError(errno), errno);
-  const std::string name = FileNameOf(source);
+  // Written under a name of Flashwell's own until it is checked, then given the image's name.
+  const std::string name = kUnverifiedCopyName, image = FileNameOf(source);
   const std::string target = volume + "/" + name;
   Fd out(::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (out.fd < 0) return Failure(target + ": " + SystemError(errno), errno);  // nothing of ours there
@@ -122,6 +137,10 @@ StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::stri
     ::fsync(dir.fd);
     if (hooks.AfterFlush) hooks.AfterFlush(target);
     result = Compare(in.fd, dir.fd, name, target, written);
+  }
+  if (result.ok()) {
+    result = Rename(dir.fd, name, image, volume + "/" + image);
+    ::fsync(dir.fd);
   }
   // Never leave a partial or bad image on the device, and never remove anything else.
   struct stat now {};

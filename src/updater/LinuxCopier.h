@@ -16,11 +16,12 @@ struct CopyHooks {
   std::function<void(const std::string& copy)> AfterFlush = {};
 };
 
-// Copies the firmware image onto the device volume on a worker thread: written, flushed
-// to the device, dropped from the page cache, read back and compared with the source.
-// The copy is made as a new file; a file of that name already on the volume is never
-// overwritten. A failed or different copy is removed, but only while that name on the
-// volume written still is the file this copier made. Destroying the copier waits for a
+// Copies the firmware image onto the device volume on a worker thread: written as a new
+// file named kUnverifiedCopyName, flushed to the device, dropped from the page cache, read
+// back, compared with the source and then renamed to the image's own name. An item of
+// either name already on the volume is never overwritten. A failed or different copy is
+// removed, but only while that name on the volume written still is the file this copier
+// made. Destroying the copier waits for a
 // running copy.
 class LinuxCopier : public Copier {
  public:

@@ -1,6 +1,7 @@
 #include "updater/LinuxVolumes.h"
 
 #include "platform/VolumeSource.h"
+#include "updater/core/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,12 @@ std::vector<std::string> LinuxVolumes::TopLevelNames(const std::string& volume) 
   std::vector<std::string> names;
   std::error_code error;
   fs::directory_iterator it(Utf8Path(volume), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) names.push_back(Utf8(it->path().filename()));
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::string name = Utf8(it->path().filename());
+    std::error_code kind;
+    if (IsSystemFolderName(name) && fs::is_directory(it->symlink_status(kind))) continue;  // the system's own
+    names.push_back(std::move(name));
+  }
   if (error) throw IOError(volume + ": " + error.message(), error.value());
   return names;
 }

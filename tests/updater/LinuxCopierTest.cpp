@@ -3,9 +3,11 @@
 #include "updater/LinuxCopier.h"
 
 #include "updater/TestFiles.h"
+#include "updater/core/FirmwareImages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -13,31 +15,42 @@
 using namespace Flashwell;
 
 namespace {
-QStringList Items(const QString& folder) { return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+// The volume's items and their bytes (a folder's: empty).
+QMap<QString, QByteArray> Contents(const QString& folder) {
+  QMap<QString, QByteArray> contents;
+  for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    contents[name] = ReadFile(folder + "/" + name);
+  return contents;
+}
 }  // namespace
 
-TEST(LinuxCopier, WritesFlushesComparesAndRemovesOnlyItsOwnCopy) {
+// The copy is written under Flashwell's own name, checked, and only then given the image's
+// name; whatever fails, it removes only what it wrote, and it never overwrites an item of
+// either name.
+TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
   QTemporaryDir tmp;
   const QString vol = tmp.filePath("vol"), old = tmp.filePath("vol-before");
   const QString source = tmp.filePath("OrivenFW2.12.bin");
   QByteArray image(300000, '\0');
   for (int i = 0; i < image.size(); ++i) image[i] = char(i * 7 + i / 251);
   WriteFile(source, image);
-  const QByteArray mine = "a user's own file that happens to have the image's name";
-  const QString copy = vol + "/OrivenFW2.12.bin";
+  const QByteArray mine = "a user's own file that happens to have the name";
+  const QString named = "OrivenFW2.12.bin", unverified = kUnverifiedCopyName;
+  using Volume = QMap<QString, QByteArray>;
 
   int syncs = 0;
+  QStringList seen;  // the copy as the hooks see it
   const struct {
     const char* what;
     CopyHooks hooks;
-    bool before;  // a file of the image's name is on the volume before the copy
+    QString before;  // a file of this name is on the volume before the copy
     StepResult::Kind outcome;
-    QStringList items;  // on the volume afterwards
-    QByteArray bytes;   // of its file of the image's name
+    Volume after;  // the volume afterwards
   } cases[] = {
-      {"copied, flushed and read back equal", {[&](int fd) { return ++syncs, ::fsync(fd); }}, false,
-       StepResult::Kind::Ok, {"OrivenFW2.12.bin"}, image},
-      {"the flush fails", {[](int) { return errno = EIO, -1; }}, false, StepResult::Kind::Failed, {}, QByteArray()},
+      {"copied, flushed, read back equal and renamed",
+       {[&](int fd) { return ++syncs, ::fsync(fd); }, [&](const std::string&) { seen << Contents(vol).keys(); }},
+       {}, StepResult::Kind::Ok, {{named, image}}},
+      {"the flush fails", {[](int) { return errno = EIO, -1; }}, {}, StepResult::Kind::Failed, {}},
       {"the device stores other bytes",
        {{}, [](const std::string& c) {
           QFile f(QString::fromStdString(c));
@@ -45,14 +58,19 @@ TEST(LinuxCopier, WritesFlushesComparesAndRemovesOnlyItsOwnCopy) {
           f.seek(150000);
           f.write("X");
         }},
-       false, StepResult::Kind::Mismatch, {}, QByteArray()},
+       {}, StepResult::Kind::Mismatch, {}},
       {"a user's file takes the copy's place before the read-back",
        {{}, [&](const std::string& c) {
           QFile::remove(QString::fromStdString(c));
           WriteFile(QString::fromStdString(c), mine);
         }},
-       false, StepResult::Kind::Mismatch, {"OrivenFW2.12.bin"}, mine},
-      {"a file of that name is already there", {}, true, StepResult::Kind::Failed, {"OrivenFW2.12.bin"}, mine},
+       {}, StepResult::Kind::Mismatch, {{unverified, mine}}},
+      {"a file of the image's name is already there", {}, named, StepResult::Kind::Failed, {{named, mine}}},
+      {"a file of the image's name appears during the copy",
+       {{}, [&](const std::string&) { WriteFile(vol + "/" + named, mine); }}, {}, StepResult::Kind::Failed,
+       {{named, mine}}},
+      {"an item of the copy's own name is already there", {}, unverified, StepResult::Kind::Failed,
+       {{unverified, mine}}},
       {"another volume at the place before the read-back",
        {{}, [&](const std::string& c) {
           QFile f(QString::fromStdString(c));
@@ -61,21 +79,21 @@ TEST(LinuxCopier, WritesFlushesComparesAndRemovesOnlyItsOwnCopy) {
           f.close();
           QDir().rename(vol, old);
           QDir().mkpath(vol);
-          WriteFile(copy, mine);
+          WriteFile(QString::fromStdString(c), mine);
         }},
-       false, StepResult::Kind::Mismatch, {"OrivenFW2.12.bin"}, mine},
+       {}, StepResult::Kind::Mismatch, {{unverified, mine}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QDir(vol).removeRecursively();
     QDir(old).removeRecursively();
     QDir().mkpath(vol);
-    if (c.before) WriteFile(copy, mine);
+    if (!c.before.isEmpty()) WriteFile(vol + "/" + c.before, mine);
     const StepResult r = LinuxCopier::CopyAndVerify(source.toStdString(), vol.toStdString(), c.hooks);
     EXPECT_EQ(r.Outcome, c.outcome) << r.Reason;
-    EXPECT_EQ(Items(vol), c.items);
-    EXPECT_EQ(ReadFile(copy), c.bytes);
-    EXPECT_TRUE(Items(old).isEmpty());  // the bad copy went from the volume it was written on
+    EXPECT_EQ(Contents(vol), c.after);
+    EXPECT_TRUE(Contents(old).isEmpty());  // the bad copy went from the volume it was written on
   }
   EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(seen, QStringList{unverified});  // checked under its own name, before the rename
 }

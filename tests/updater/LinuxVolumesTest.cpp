@@ -1,4 +1,5 @@
 #include "updater/LinuxVolumes.h"
+#include "updater/TestFiles.h"
 #include "updater/core/FindDevice.h"
 
 #include <QDir>
@@ -80,6 +81,50 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
   EXPECT_THROW(volumes.RemoveTopLevelItem(tmp.filePath("missing").toStdString(), "x"), IOError);
   EXPECT_TRUE(volumes.FileExists(tmp.filePath("elsewhere/target").toStdString()));
   EXPECT_FALSE(volumes.FileExists(tmp.filePath("elsewhere").toStdString()));
+}
+
+// The folders a system keeps at a volume's root for itself (Windows' "System Volume
+// Information", a Linux desktop's trash, "lost+found") are no items of the volume: a volume
+// that holds them beside the old firmware, or beside nothing, is the device, and they stay.
+// Only real folders of exactly those names are left out; every other item counts.
+TEST(LinuxVolumes, TheSystemsOwnFoldersAreNoItemsOfTheVolume) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol");
+  for (const char* folder : {"System Volume Information", ".Trash-1000/files", ".Trash-1000/info", "lost+found"})
+    QDir().mkpath(vol + "/" + folder);
+  WriteFile(vol + "/System Volume Information/IndexerVolumeGuid", "{5c2a1f7e-0d4b-4c3a-9f1e-2b6d8a7c3e10}");
+  WriteFile(vol + "/.Trash-1000/files/photo.jpg", "a photo the user threw away");
+  Touch(vol + "/firmware.bin");
+  QList<MountedVolume> mounts{{"/", "", "", "ext4"}, {vol, "ZUVA Update", "", "vfat"}};
+  LinuxVolumes volumes([&] { return mounts; });
+  const std::string v = vol.toStdString();
+  EXPECT_EQ(volumes.TopLevelNames(v), std::vector<std::string>{"firmware.bin"});
+  EXPECT_EQ(FindDevice(volumes).Volume, v);
+  ASSERT_TRUE(volumes.RemoveTopLevelItem(v, "firmware.bin"));
+  EXPECT_EQ(FindDevice(volumes).Volume, v);  // emptied by an interrupted update
+  EXPECT_EQ(ReadFile(vol + "/.Trash-1000/files/photo.jpg"), "a photo the user threw away");
+
+  QDir().mkpath(tmp.filePath("elsewhere"));
+  const struct {
+    const char* name;
+    char kind;  // 'f' file, 'd' folder, 'l' link to a folder
+  } counted[] = {
+      {"System Volume Information", 'f'}, {"System Volume Information", 'l'}, {"system volume information", 'd'},
+      {".Trash-1000", 'l'}, {".Trash-", 'd'}, {".Trash-1000x", 'd'}, {".Trash", 'd'}, {"lost+found", 'f'},
+  };
+  const QString other = tmp.filePath("other");
+  mounts << MountedVolume{other, "ZVR Update", "", "vfat"};
+  for (const auto& c : counted) {
+    QDir(other).removeRecursively();
+    QDir().mkpath(other);
+    const QString path = other + "/" + c.name;
+    if (c.kind == 'f') Touch(path);
+    if (c.kind == 'd') QDir().mkpath(path);
+    if (c.kind == 'l') {
+      ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), path));
+    }
+    EXPECT_EQ(volumes.TopLevelNames(other.toStdString()), std::vector<std::string>{c.name}) << c.name << " " << c.kind;
+  }
 }
 
 TEST(LinuxVolumes, FindsTheDeviceAmongFolders) {

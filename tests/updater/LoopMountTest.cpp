@@ -6,6 +6,7 @@
 #include "updater/TestFiles.h"
 #include "updater/core/FakeServices.h"
 #include "updater/core/FindDevice.h"
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/Texts.h"
 #include "updater/core/Wizard.h"
 
@@ -17,8 +18,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sys/stat.h>
 
 using namespace Flashwell;
 
@@ -33,6 +37,31 @@ bool RunTool(const QString& program, const QStringList& args, QString* output = 
 }
 
 bool IsMountPoint(const QString& path) { return QDir::cleanPath(QStorageInfo(path).rootPath()) == path; }
+
+// The process that serves the FUSE file system mounted from device at path; 0 when there is none.
+pid_t FuseDaemonOf(const QString& device, const QString& path) {
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const pid_t pid = entry.toInt(&number);
+    if (!number) continue;
+    const QList<QByteArray> args = ReadFile("/proc/" + entry + "/cmdline").split('\0');
+    if (args.size() > 2 && args[0].contains("exfat") && args.contains(QFile::encodeName(device)) &&
+        args.contains(QFile::encodeName(path)))
+      return pid;
+  }
+  return 0;
+}
+
+// Ends the FUSE file system at path as pulling the device out does: its daemon dies, and the
+// mount answers "Transport endpoint is not connected" from then on. False when it cannot.
+bool PullOut(const QString& device, const QString& path) {
+  const pid_t daemon = FuseDaemonOf(device, path);
+  if (daemon <= 0 || ::kill(daemon, SIGKILL) != 0) return false;
+  struct stat status {};
+  for (int tries = 0; tries < 200; ++tries, QThread::msleep(25))
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOTCONN) return true;
+  return false;
+}
 
 // An image of 16 MiB at path holding an empty file system of type ("ext4" or "exfat")
 // labelled label.
@@ -79,13 +108,14 @@ struct Unmount {
 class RealSteps : public Copier, public Ejector {
  public:
   void Start(const std::string& source, const std::string& volume, StepDone done) override {
-    done(LinuxCopier::CopyAndVerify(source, volume));
+    done(LinuxCopier::CopyAndVerify(source, volume, hooks));
   }
   void Start(const std::string& volume, StepDone done) override {
     ejected.push_back(volume);
     done(LinuxEjector().Eject(QString::fromStdString(volume)));
   }
   std::vector<std::string> ejected;
+  CopyHooks hooks;
 };
 
 class SilentView : public WizardView {
@@ -279,6 +309,51 @@ TEST_F(LoopWizard, AnotherVolumeAtTheDevicesPlaceIsNotEjected) {
   EXPECT_FALSE(IsMountPoint(second));
   EXPECT_EQ(Items(mount), "photo.jpg");
   EXPECT_EQ(wizard.Page(), 5);
+}
+
+// The device is pulled out during the copy, after the image was written and before it was
+// flushed: the FUSE exFAT file system goes away ("Transport endpoint is not connected"), and
+// the copier cannot remove what it wrote. Plugged in again, the volume holds an empty
+// unverified copy and nothing else. A restarted wizard recognises the device by it, deletes
+// it unasked and finishes the update.
+TEST_F(LoopWizard, AnUpdateInterruptedByTheDevicesRemovalIsFinishedAfterARestart) {
+  const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", "exfat", mount, "firmware.bin", "old");
+  if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount exFAT on a loop device here";
+  if (!FuseDaemonOf(loop, mount)) GTEST_SKIP() << "exFAT is not mounted through FUSE here";
+  for (int page : {1, 2}) {  // found, emptied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  bool pulled = false;
+  steps.hooks.Sync = [&](int fd) {
+    pulled = PullOut(loop, mount);
+    return ::fsync(fd);
+  };
+  wizard.Next();
+  ASSERT_TRUE(pulled) << "the FUSE daemon could not be ended";
+  EXPECT_EQ(wizard.Page(), 2);
+  ASSERT_EQ(ask.messages.size(), 1u);
+  EXPECT_NE(ask.messages[0].find("Transport endpoint is not connected"), std::string::npos) << ask.messages[0];
+
+  // Plugged in again.
+  ASSERT_TRUE(RunTool("umount", {mount}) || RunTool("umount", {"-l", mount}));
+  ASSERT_TRUE(Mount(loop, mount, "exfat"));
+  EXPECT_EQ(Items(mount), kUnverifiedCopyName);
+  EXPECT_EQ(QFileInfo(mount + "/" + kUnverifiedCopyName).size(), 0);
+
+  FakeAsk restartedAsk;
+  Wizard restarted{WizardServices{&view, &volumes, &steps, &steps, &restartedAsk, &keys, &resources, "\n"}};
+  steps.hooks = {};
+  for (int page : {1, 2, 4, 5}) {  // found, emptied, copied, ejected
+    restarted.Next();
+    ASSERT_EQ(restarted.Page(), page) << (restartedAsk.messages.empty() ? "" : restartedAsk.messages.back());
+    if (page == 4) {
+      EXPECT_EQ(Items(mount), "OrivenFW2.12.bin");
+      EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), ReadFile(tmp.filePath("OrivenFW2.12.bin")));
+    }
+  }
+  EXPECT_TRUE(restartedAsk.messages.empty());
+  EXPECT_FALSE(IsMountPoint(mount));
 }
 
 namespace {

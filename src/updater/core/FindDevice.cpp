@@ -1,5 +1,6 @@
 #include "updater/core/FindDevice.h"
 
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/LabelTable.h"
 
 #include <algorithm>
@@ -16,6 +17,10 @@ bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, cons
          !volumes.IsFolder(volume, names.front());
 }
 
+bool HoldsOnlyInterruptedUpdate(const std::vector<std::string>& names) {
+  return names.empty() || (names.size() == 1 && names.front() == kUnverifiedCopyName);
+}
+
 DeviceSearch FindDevice(VolumeSource& volumes) {
   DeviceSearch search;
   std::string candidate;
@@ -27,7 +32,8 @@ DeviceSearch FindDevice(VolumeSource& volumes) {
       if (volume.empty()) continue;  // gone meanwhile
       try {
         const std::vector<std::string> names = volumes.TopLevelNames(volume);
-        if (HoldsOnlyOldFirmware(volumes, volume, names) || (names.empty() && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
+        if (HoldsOnlyOldFirmware(volumes, volume, names) ||
+            (HoldsOnlyInterruptedUpdate(names) && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
           candidate = volume;
           break;
         }

@@ -9,7 +9,8 @@ namespace Flashwell {
 
 struct DeviceSearch {
   std::string Volume;      // the device volume's path; empty when none was found
-  bool Candidate = false;  // a volume held only "firmware.bin", or nothing (its label decided)
+  bool Candidate = false;  // a volume held only "firmware.bin", or what an interrupted update
+                           // leaves (its label decided)
   std::string DeviceName;  // the model from the candidate's label; empty for an unlisted one
 };
 
@@ -18,12 +19,18 @@ struct DeviceSearch {
 // case (a FAT volume may show "FIRMWARE.BIN"). A folder of that name is no firmware.
 bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, const std::vector<std::string>& names);
 
+// True when a volume's top folder, as listed, holds nothing but what an update interrupted
+// after the old firmware was deleted leaves: nothing at all, or Flashwell's own unverified
+// copy (kUnverifiedCopyName) alone.
+bool HoldsOnlyInterruptedUpdate(const std::vector<std::string>& names);
+
 // Looks for the device volume in firmware-update mode: the first volume after volume 0
-// whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware), or holds nothing and
-// carries a label of the label table (an update that was interrupted after the old firmware
-// was deleted, which the user must be able to finish). An empty volume with another label is
-// no candidate. A volume that cannot be listed, or vanished, is skipped. Only the first such volume is taken: its label
-// decides the model, and an unlisted label means no device (no further volume is tried).
+// whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware), or holds only what an
+// interrupted update leaves (HoldsOnlyInterruptedUpdate) and carries a label of the label
+// table, so that the user can finish the update. Such a volume with another label is no
+// candidate. A volume that cannot be listed, or vanished, is skipped. Only the first such
+// volume is taken: its label decides the model, and an unlisted label means no device (no
+// further volume is tried).
 DeviceSearch FindDevice(VolumeSource& volumes);
 
 }  // namespace Flashwell

@@ -13,6 +13,13 @@ std::string FirmwareImageName(std::string_view deviceName);
 inline constexpr const char* kFirmwareTypeName = "binary/QV_FW";
 inline constexpr const char* kFirmwareExtension = ".bin";
 
+// The name under which a copy of the image lies on the device until it has been read back
+// and found equal to the image; only then is it renamed to the image's own name. Whatever
+// lies there under this name is what an interrupted copy of Flashwell left (the device was
+// pulled out, or the program ended): never a firmware image and never the user's. It does
+// not end in ".bin", so that the device never takes it for firmware.
+inline constexpr const char* kUnverifiedCopyName = "Flashwell-copy.unverified";
+
 // True when the file name's last four characters, in upper case, are ".BIN".
 bool HasFirmwareExtension(std::string_view fileName);
 

@@ -24,11 +24,14 @@ struct StepResult {
 using StepDone = std::function<void(const StepResult&)>;
 
 // Copies the firmware image onto the device volume, in the background.
-// Start returns at once; the copy runs on another thread. The image lands in the
-// volume's top folder under the source's own file name. The copy is written, flushed to
-// the device, read back and compared byte for byte with the source; only then is done
-// called with Ok. A failed or mismatching copy removes its partial or bad file before
-// reporting. done is called exactly once, on the user-interface thread (the thread that
+// Start returns at once; the copy runs on another thread. The copy is written as a new file
+// named kUnverifiedCopyName in the volume's top folder, flushed to the device, read back
+// and compared byte for byte with the source, and only then renamed to the source's own
+// file name (never replacing an item of that name) and done called with Ok. So a copy that
+// the device's removal interrupts leaves nothing on the device under a name that the device
+// or the user could take for an image, and a restarted wizard knows it as its own. A failed
+// or mismatching copy removes its partial or bad file before reporting, as far as the
+// volume can still be reached. done is called exactly once, on the user-interface thread (the thread that
 // called Start). Destroying the copier while a copy runs waits for the copy to end (and
 // calls no done after that), so the program never ends with a partial image on the device.
 class Copier {

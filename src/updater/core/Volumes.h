@@ -30,7 +30,10 @@ class VolumeSource {
   // gone meanwhile or i is out of range. Never throws.
   virtual std::string VolumePath(int i) = 0;
   // Names of the items in the volume's top folder, as the system lists them ("." and
-  // ".." excluded, hidden items included). Throws IOError when the folder cannot be read.
+  // ".." excluded, hidden and system items included), without the folders the operating
+  // system keeps there for itself (IsSystemFolderName, real folders only): they are not
+  // the user's, and nothing the steps do reaches them. Throws IOError when the folder
+  // cannot be read.
   virtual std::vector<std::string> TopLevelNames(const std::string& volume) = 0;
   // The volume's label; empty when the system gives none or the query fails. Never throws.
   virtual std::string VolumeLabel(const std::string& volume) = 0;

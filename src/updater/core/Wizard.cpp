@@ -92,13 +92,15 @@ void Wizard::Refuse(const std::string& problem) {
   if (!problem.empty()) s_.Ask->Message(BadImageMessage(problem, s_.LineEnd));
 }
 
-// The image fits on the device once the old firmware (oldSize bytes) is gone; refuses it
-// otherwise.
-bool Wizard::Fits(unsigned long long imageSize, unsigned long long oldSize) {
+// The image fits on the device once the items named gone (the old firmware, an unverified
+// copy) are deleted; refuses it otherwise.
+bool Wizard::Fits(unsigned long long imageSize, const std::vector<std::string>& gone) {
   const VolumeFiles::Space space = s_.Volumes->FreeSpace(vol_);
   const unsigned long long unit = std::max<unsigned long long>(space.Unit, 1);
   const auto whole = [unit](unsigned long long n) { return (n + unit - 1) / unit * unit; };
-  const unsigned long long needed = whole(imageSize), room = space.Available + whole(oldSize);
+  const unsigned long long needed = whole(imageSize);
+  unsigned long long room = space.Available;
+  for (const std::string& name : gone) room += whole(s_.Volumes->ItemSize(vol_, name));
   if (needed <= room) return true;
   Refuse(TooLargeProblem(FileNameOf(newFWFile_), needed, room));
   return false;
@@ -146,33 +148,40 @@ void Wizard::ChooseAndCleanStep() {
     return;
   }
 
-  // Only the old firmware seen at recognition is deleted, and only while the volume holds
-  // nothing else; a volume that holds nothing (an update interrupted after the delete)
-  // needs no clean-up.
+  // Only the old firmware seen at recognition and Flashwell's own unverified copy (what an
+  // interrupted copy left) are deleted, and only while the volume holds nothing else; a
+  // volume that holds nothing (an update interrupted after the delete) needs no clean-up.
   const auto items = DeviceItems();
   if (!items) {
     DeviceGone();
     return;
   }
-  std::vector<std::string> others;
+  std::vector<std::string> others, oldFirmware;
   for (const std::string& name : *items)
-    if (!HoldsOnlyOldFirmware(*s_.Volumes, vol_, {name})) others.push_back(name);
-  if (!others.empty() || items->size() > 1) {
-    s_.Ask->Message(ForeignItemsMessage(others.empty() ? *items : others, s_.LineEnd));
+    if (name != kUnverifiedCopyName)
+      (HoldsOnlyOldFirmware(*s_.Volumes, vol_, {name}) ? oldFirmware : others).push_back(name);
+  if (!others.empty() || oldFirmware.size() > 1) {
+    s_.Ask->Message(ForeignItemsMessage(others.empty() ? oldFirmware : others, s_.LineEnd));
     return;
   }
-  if (!Fits(image.Size, items->empty() ? 0 : s_.Volumes->ItemSize(vol_, items->front()))) return;
+  if (!Fits(image.Size, *items)) return;
   refused_.erase(newFWFile_);
   s_.View->SetText("Label2b", VersionText(image.Version));
+  if (Emptied(*items)) SetPage(page_ + 1);
+}
+
+// Deletes the items (the old firmware, Flashwell's unverified copy) and tells whether the
+// volume is empty then; says so, and why where the system tells, when it is not.
+bool Wizard::Emptied(const std::vector<std::string>& items) {
   std::string why;
-  if (!items->empty() && !s_.Volumes->RemoveTopLevelItem(vol_, items->front(), &why)) {
-    s_.Ask->Message(NotDeletedMessage(why, s_.LineEnd));
-    return;
-  }
-  if (s_.Volumes->TopLevelNames(vol_).empty())
-    SetPage(page_ + 1);
-  else
-    s_.Ask->Message(NotDeletedMessage(std::string(), s_.LineEnd));
+  for (const std::string& name : items)
+    if (!s_.Volumes->RemoveTopLevelItem(vol_, name, &why)) {
+      s_.Ask->Message(NotDeletedMessage(why, s_.LineEnd));
+      return false;
+    }
+  if (s_.Volumes->TopLevelNames(vol_).empty()) return true;
+  s_.Ask->Message(NotDeletedMessage(std::string(), s_.LineEnd));
+  return false;
 }
 
 void Wizard::CopyStep() {
@@ -188,14 +197,19 @@ void Wizard::CopyStep() {
     DeviceGone();
     return;
   }
-  if (!items->empty()) {
-    s_.Ask->Message(ForeignItemsMessage(*items, s_.LineEnd));
+  // Nothing may lie there but Flashwell's own unverified copy, left by a copy that the device's
+  // removal interrupted: that one goes, unasked.
+  std::vector<std::string> others = *items;
+  std::erase(others, kUnverifiedCopyName);
+  if (!others.empty()) {
+    s_.Ask->Message(ForeignItemsMessage(others, s_.LineEnd));
     return;
   }
-  if (!Fits(image.Size, 0)) {
+  if (!Fits(image.Size, *items)) {
     SetPage(1);
     return;
   }
+  if (!items->empty() && !Emptied(*items)) return;
   SetPage(3);
   s_.View->SetProgressVisible("ProgressBar1", true);
   s_.View->SetWaitCursor(true);
@@ -207,7 +221,8 @@ void Wizard::CopyStep() {
   });
 }
 
-// A failed copy left nothing on the device (the copier removes what it wrote): page 2,
+// A failed copy left nothing on the device (the copier removes what it wrote), or, where the
+// device was gone meanwhile, its unverified copy, which Next on page 2 deletes: page 2,
 // where Next copies again.
 void Wizard::CopyDone(const StepResult& result) {
   int next = page_;

@@ -30,18 +30,21 @@ struct WizardServices {
 // does nothing.
 //
 // On the device the wizard deletes only what it saw there when it recognised the device
-// (the old "firmware.bin") and never anything the user put there. Each click that
+// (the old "firmware.bin") and what Flashwell itself wrote there (an unverified copy that an
+// interrupted copy left), and never anything the user put there. Each click that
 // deletes or writes first repeats the device test: the same file system as at
 // recognition, a listed label and a readable top folder; a volume that fails it counts as
 // not found. Items beside what the step expects (page 1: the old firmware or nothing;
-// page 2: nothing) are named to the user and left alone, and the page stays, so that Next
+// page 2: nothing but an unverified copy) are named to the user and left alone, and the page stays, so that Next
 // tries again once they are gone.
 //
 // No state after the old firmware is gone is a dead end: an image that does not fit, or that
 // lies on the device itself, is refused before anything is deleted; a failed copy goes back to page 2, where Next copies
 // again; after items appeared beside the copy, Next on page 3 checks the volume again; an
 // image refused on page 2 goes back to page 1 for another choice; and a restarted wizard
-// recognises the emptied volume by its label. Shift on page 1 always asks for the image,
+// recognises by its label a volume that holds nothing, or only the unverified copy of a copy
+// that the device's removal interrupted, and finishes the update. The user is never asked
+// to remove what Flashwell wrote. Shift on page 1 always asks for the image,
 // and an image once refused is asked for again before it is taken.
 class Wizard {
  public:
@@ -68,7 +71,8 @@ class Wizard {
   std::optional<std::vector<std::string>> DeviceItems();
   void DeviceGone();
   void Refuse(const std::string& problem);
-  bool Fits(unsigned long long imageSize, unsigned long long oldSize);
+  bool Fits(unsigned long long imageSize, const std::vector<std::string>& gone);
+  bool Emptied(const std::vector<std::string>& items);
   std::string MountOfDevice();
   std::string CoveredDeviceMessage();
   void FindStep();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "updater/core/FirmwareImages.h"
 #include "updater/win32/Utf.h"
 #include "updater/win32/Win32Volumes.h"
 
@@ -61,6 +62,27 @@ std::wstring FileNameOf(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// Renames the open file to path, never replacing an item there (ERROR_ALREADY_EXISTS then).
+// The new name is given whole in the system's own form ("\??\M:\..."): a bare name is not
+// taken relative to the file's folder everywhere, nor a Win32 path as one.
+bool RenameOpenFile(HANDLE file, const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  DWORD length = size ? GetFullPathNameW(path.c_str(), size, full.data(), nullptr) : 0;
+  if (!length || length >= size) return false;
+  full.resize(length);
+  std::wstring name = full.starts_with(L"\\\\?\\") ? L"\\??\\" + full.substr(4)
+                      : full.starts_with(L"\\\\")    ? L"\\??\\UNC\\" + full.substr(2)
+                                                   : L"\\??\\" + full;
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
 }  // namespace
 
 StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks) {
@@ -68,9 +90,12 @@ StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstr
   DWORD error = 0;
   if (!ReadAll(source, image, &error)) return Failure(error);
 
-  std::wstring target = WithTrailingSlash(volume) + FileNameOf(source);
+  // Written under a name of Flashwell's own until it is checked, then given the image's name.
+  const std::wstring target = WithTrailingSlash(volume) + Wide(kUnverifiedCopyName);
+  const std::wstring named = WithTrailingSlash(volume) + FileNameOf(source);
   // Open until the end and shared for reading and writing only: no one else can remove,
-  // rename or replace the copy while it is checked, and what is removed below is the copy.
+  // rename or replace the copy while it is checked and renamed, and what is removed below is
+  // the copy.
   Handle out(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
   if (!out.ok()) return Failure(GetLastError());  // nothing of ours there
@@ -92,6 +117,7 @@ StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstr
     else if (back != image)
       result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};
   }
+  if (result.ok() && !RenameOpenFile(out.get(), named)) result = Failure(GetLastError());
   // Never leave a partial or bad image on the device, and never remove anything else: the
   // copy itself goes, from the volume it was written on, when its handle closes.
   if (!result.ok()) {

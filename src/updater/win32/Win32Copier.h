@@ -17,11 +17,13 @@ struct CopyHooks {
   std::function<void(const std::wstring& copy)> AfterFlush = {};
 };
 
-// Writes the image onto the volume with write-through as a new file (one of that name
-// already there is never overwritten), flushes it to the device, reads it back and
-// compares it with the source. The copy stays open meanwhile, so no one else can remove,
-// rename or replace it. A failed or differing copy is removed through its own handle: the
-// file written, on the volume it was written on, and nothing that has its name now.
+// Writes the image onto the volume with write-through as a new file named
+// kUnverifiedCopyName (one of that name already there is never overwritten), flushes it to
+// the device, reads it back, compares it with the source and then renames it to the
+// image's own name (an item of that name is never replaced). The copy stays open
+// meanwhile, so no one else can remove, rename or replace it. A failed or differing copy
+// is removed through its own handle: the file written, on the volume it was written on,
+// and nothing that has its name now.
 class Win32Copier : public Copier {
  public:
   void Start(const std::string& source, const std::string& volume, StepDone done) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "updater/core/SystemFolders.h"
 #include "updater/win32/Utf.h"
 
 namespace Flashwell::Win32 {
@@ -83,7 +84,10 @@ std::vector<std::string> Win32Volumes::TopLevelNames(const std::string& volume) 
   }
   do {
     if (IsDotName(found.cFileName) || IsWineVolumeFile(found.cFileName)) continue;
-    names.push_back(Utf8(found.cFileName));
+    std::string name = Utf8(found.cFileName);
+    const DWORD kind = found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    if (IsSystemFolderName(name) && kind == FILE_ATTRIBUTE_DIRECTORY) continue;  // the system's own
+    names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   DWORD error = GetLastError();
   FindClose(search);

@@ -15,10 +15,11 @@ class Win32Volumes : public VolumeFiles {
  public:
   int VolumeCount() override;
   std::string VolumePath(int i) override;
-  // Every item, hidden and system items included, as on Linux. Under wine only, the files
-  // in which wine keeps a drive folder's label and serial number (".windows-label",
-  // ".windows-serial") are left out: to a Windows program they are the volume's label and
-  // serial, not items on it.
+  // Every item, hidden and system items included, as on Linux, but for the system's own
+  // folders (a real "System Volume Information" folder and the like: IsSystemFolderName).
+  // Under wine only, the files in which wine keeps a drive folder's label and serial number
+  // (".windows-label", ".windows-serial") are left out too: to a Windows program they are
+  // the volume's label and serial, not items on it.
   std::vector<std::string> TopLevelNames(const std::string& volume) override;
   // The label of the volume that holds the path, found with GetVolumePathNameW, so that a
   // volume mounted in a folder is named correctly. Empty when a query fails.

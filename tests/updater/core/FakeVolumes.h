@@ -11,10 +11,11 @@
 
 // Volumes held in memory: each has a label, a list of top-level items and the identity of
 // its file system (its path unless a test gives another), its free space and the sizes of
-// its items (0 unless given). Items named in folders are folders; items named in stuck
-// cannot be removed, for the reason given there; a volume in unreadable throws when listed.
-// A file lies on the volume fileSystems gives for its path, else on volume 0; covered
-// gives, by identity, where a file system lies hidden under another volume.
+// its items (0 unless given; an item removed gives its size back to the free space). Items
+// named in folders are folders; items named in stuck cannot be removed, for the reason given
+// there; a volume in unreadable throws when listed. A file lies on the volume fileSystems
+// gives for its path, else on volume 0; covered gives, by identity, where a file system lies
+// hidden under another volume.
 class FakeVolumes : public Flashwell::VolumeFiles {
  public:
   struct Vol {
@@ -78,6 +79,10 @@ class FakeVolumes : public Flashwell::VolumeFiles {
       return false;
     }
     std::erase(v->Items, name);
+    if (auto size = v->Sizes.find(name); size != v->Sizes.end()) {
+      v->Free += size->second;  // its room is free again
+      v->Sizes.erase(size);
+    }
     return true;
   }
   bool IgnoresCase(const std::string&) override { return ignoreCase; }

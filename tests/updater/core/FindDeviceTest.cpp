@@ -1,4 +1,5 @@
 #include "updater/core/FindDevice.h"
+#include "updater/core/FirmwareImages.h"
 #include "updater/core/LabelTable.h"
 
 #include "updater/core/FakeVolumes.h"
@@ -7,6 +8,7 @@
 
 using Flashwell::DeviceNameForLabel;
 using Flashwell::FindDevice;
+using Flashwell::kUnverifiedCopyName;
 
 TEST(LabelTable, ExactLabelsNameTheModel) {
   const struct {
@@ -36,6 +38,15 @@ TEST(FindDevice, TableOfVolumes) {
       {"the name in capitals, as FAT may show it", {{"/m/a", "ZVR Update", {"FIRMWARE.BIN"}}}, "/m/a", true, "Selvra"},
       {"the name in mixed case", {{"/m/a", "ZVR Update", {"Firmware.Bin"}}}, "/m/a", true, "Selvra"},
       {"emptied by an interrupted update", {{"/m/a", "ZVR Update", {}}}, "/m/a", true, "Selvra"},
+      {"only the unverified copy an interrupted copy left", {{"/m/a", "ZVR Update", {kUnverifiedCopyName}}}, "/m/a",
+       true, "Selvra"},
+      {"the unverified copy beside a user's file", {{"/m/a", "ZVR Update", {kUnverifiedCopyName, "x"}}}, "", false, ""},
+      {"the unverified copy beside firmware.bin", {{"/m/a", "ZVR Update", {kUnverifiedCopyName, "firmware.bin"}}}, "",
+       false, ""},
+      {"a name like the unverified copy's", {{"/m/a", "ZVR Update", {"flashwell-copy.unverified"}}}, "", false, ""},
+      {"the unverified copy with another label is skipped",
+       {{"/m/a", "USB STICK", {kUnverifiedCopyName}}, {"/m/b", "ZVR-Update", {"firmware.bin"}}}, "/m/b", true,
+       "Selvra-SD"},
       {"an empty volume with another label is skipped",
        {{"/m/a", "USB STICK", {}}, {"/m/b", "ZVR-Update", {"firmware.bin"}}}, "/m/b", true, "Selvra-SD"},
       {"Selvra", {{"/m/a", "ZVR Update", {"firmware.bin"}}}, "/m/a", true, "Selvra"},

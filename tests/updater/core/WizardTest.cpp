@@ -543,6 +543,73 @@ TEST_F(WizardTest, AnInterruptedUpdateCanBeFinished) {
   EXPECT_EQ(ask.opened.size(), 2u);
 }
 
+// The device went away during the copy and came back: the copier could not remove its
+// unverified copy. That copy is Flashwell's own: Next on page 2 deletes it unasked (its room
+// counts for the image) and copies again.
+TEST_F(WizardTest, ACopyInterruptedByTheDevicesRemovalIsCopiedAgain) {
+  FakeVolumes::Vol& device = *volumes.Find("/media/dev");
+  ToPageTwo();
+  wizard.Next();
+  device.Items = {kUnverifiedCopyName};
+  device.Sizes[kUnverifiedCopyName] = 34;
+  device.Free = 0;
+  step.Finish({StepResult::Kind::Failed, "Transport endpoint is not connected", 107});
+  EXPECT_EQ(view.page, 2);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{CopyErrorMessage("Transport endpoint is not connected", "\n")});
+  wizard.Next();
+  EXPECT_EQ(view.page, 3);
+  EXPECT_TRUE(device.Items.empty());
+  EXPECT_EQ(ask.messages.size(), 1u);
+  ASSERT_EQ(step.starts.size(), 2u);
+  device.Items = {"OrivenFW2.12.bin"};
+  step.Finish();
+  EXPECT_EQ(view.page, 4);
+}
+
+// A restarted wizard meets the volume as the interrupted copy left it: the update label and
+// the unverified copy alone. It recognises the device and finishes the update; the user is
+// never asked to remove the unverified copy, while items of the user's that appear beside
+// it are named, kept, and block the step until they are gone.
+TEST_F(WizardTest, ARestartedWizardFinishesAnUpdateInterruptedDuringTheCopy) {
+  const struct {
+    const char* what;
+    int page;                        // where the user's item appears; 0: none does
+    std::vector<std::string> beside;  // the user's items then
+  } cases[] = {
+      {"nothing else", 0, {}},
+      {"a user's file appears before page 1's click", 1, {"photo.jpg"}},
+      {"a user's file appears before page 2's click", 2, {".notes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnWizard o(volumes.files, resources);
+    o.device.Items = {kUnverifiedCopyName};
+    o.device.Sizes[kUnverifiedCopyName] = 34;
+    o.device.Free = 0;  // only the unverified copy's room is left for the image
+    o.wizard.Next();
+    ASSERT_EQ(o.view.page, 1);
+    EXPECT_EQ(o.view.texts["Header1"], "Oriven Found!");
+    for (int page = 1; page <= 2; ++page) {
+      if (c.page == page) {
+        const std::vector<std::string> before = o.device.Items;
+        o.device.Items.insert(o.device.Items.end(), c.beside.begin(), c.beside.end());
+        o.wizard.Next();
+        EXPECT_EQ(o.view.page, page);
+        EXPECT_EQ(o.ask.messages, std::vector<std::string>{ForeignItemsMessage(c.beside, "\n")});
+        o.device.Items = before;  // the user removes them
+      }
+      o.wizard.Next();
+      EXPECT_EQ(o.view.page, page + 1);
+      EXPECT_TRUE(o.device.Items.empty());
+    }
+    EXPECT_EQ(o.step.starts, std::vector<std::string>{Path("OrivenFW2.12.bin") + " -> /media/dev"});
+    EXPECT_EQ(o.ask.messages.size(), c.page ? 1u : 0u);
+    o.device.Items = {"OrivenFW2.12.bin"};
+    o.step.Finish();
+    EXPECT_EQ(o.view.page, 4);
+  }
+}
+
 // The eject reports success while the device's file system is still mounted at another
 // place: not ejected. The next click ejects it there.
 TEST_F(WizardTest, AnEjectThatLeavesTheDeviceMountedElsewhereIsNotDone) {

@@ -54,6 +54,16 @@ inline void Empty(const std::wstring& folder) {
   FindClose(search);
 }
 
+// The folder Windows keeps at the root of every FAT or exFAT volume it mounts, as it leaves
+// it: hidden and system, with its files in it.
+inline void SystemVolumeInformation(const std::wstring& root) {
+  const std::wstring folder = root + L"System Volume Information";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  WriteBytes(folder + L"\\IndexerVolumeGuid", "{5c2a1f7e-0d4b-4c3a-9f1e-2b6d8a7c3e10}");
+  WriteBytes(folder + L"\\WPSettings.dat", std::string("\x0c\x00\x00\x00\x9a\x3f\x21\x07", 8));
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
 // A user's file on every test drive (M: to R:), so that none is taken for a device: an
 // empty drive with an update label is a device whose update was interrupted.
 inline void NoDevice() {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <vector>
 
+#include "updater/core/FirmwareImages.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
 
@@ -50,14 +53,21 @@ TEST_F(Win32CopierTest, CopiesTheImageUnderItsOwnNameAndChecksIt) {
   StepResult result = Win32Copier::CopyVerified(source, L"M:\\");
   EXPECT_TRUE(result.ok()) << result.Reason;
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\OrivenFW2.12.bin"), image);
+  EXPECT_FALSE(TestDrive::Exists(L"M:\\" + Wide(kUnverifiedCopyName)));
 }
 
-// The copy goes into the folder M:\vol\ here, so that a case can put another folder in its place.
-TEST_F(Win32CopierTest, WritesFlushesComparesAndRemovesOnlyItsOwnCopy) {
-  const std::wstring vol = L"M:\\vol\\", before = L"M:\\vol-before\\", copy = vol + L"OrivenFW2.12.bin";
-  const std::string mine = "a user's own file that happens to have the image's name";
+// The copy is written under Flashwell's own name, checked, and only then given the image's
+// name; whatever fails, it removes only what it wrote, and it never overwrites an item of
+// either name. The copy goes into the folder M:\vol\ here, so that a case can put another
+// folder in its place.
+TEST_F(Win32CopierTest, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
+  const std::wstring vol = L"M:\\vol\\", before = L"M:\\vol-before\\";
+  const std::wstring named = L"OrivenFW2.12.bin", unverified = Wide(kUnverifiedCopyName);
+  const std::string mine = "a user's own file that happens to have the name";
+  using Volume = std::map<std::wstring, std::string>;
   int flushes = 0;
   bool removedByOthers = false;
+  std::vector<std::wstring> seen;  // the copy as the hooks see it
   const auto change = [](const std::wstring& path, const char* bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
@@ -69,24 +79,31 @@ TEST_F(Win32CopierTest, WritesFlushesComparesAndRemovesOnlyItsOwnCopy) {
   const struct {
     const char* what;
     CopyHooks hooks;
-    bool already;  // a file of the image's name is on the volume before the copy
+    std::wstring already;  // a file of this name is on the volume before the copy
     StepResult::Kind outcome;
     DWORD code;
-    std::string bytes;  // of the volume's file of the image's name afterwards
+    Volume after;  // the volume afterwards
   } cases[] = {
-      {"copied, flushed and read back equal", {[&](HANDLE f) { return ++flushes, FlushFileBuffers(f); }}, false,
-       StepResult::Kind::Ok, 0, image},
-      {"the flush fails", {[](HANDLE) { return SetLastError(ERROR_WRITE_FAULT), FALSE; }}, false,
-       StepResult::Kind::Failed, ERROR_WRITE_FAULT, "<missing>"},
-      {"the device stores other bytes", {{}, [&](const std::wstring& c) { change(c, "X"); }}, false,
-       StepResult::Kind::Mismatch, 0, "<missing>"},
+      {"copied, flushed, read back equal and renamed",
+       {[&](HANDLE f) { return ++flushes, FlushFileBuffers(f); }, [&](const std::wstring& c) { seen.push_back(c); }},
+       {}, StepResult::Kind::Ok, 0, {{named, image}}},
+      {"the flush fails", {[](HANDLE) { return SetLastError(ERROR_WRITE_FAULT), FALSE; }}, {},
+       StepResult::Kind::Failed, ERROR_WRITE_FAULT, {}},
+      {"the device stores other bytes", {{}, [&](const std::wstring& c) { change(c, "X"); }}, {},
+       StepResult::Kind::Mismatch, 0, {}},
       {"no one removes or replaces the copy while it is checked",
        {{}, [&](const std::wstring& c) {
           removedByOthers = DeleteFileW(c.c_str()) || MoveFileW(c.c_str(), (c + L".old").c_str());
           TestDrive::WriteBytes(c, mine);
         }},
-       false, StepResult::Kind::Ok, 0, image},
-      {"a file of that name is already there", {}, true, StepResult::Kind::Failed, ERROR_FILE_EXISTS, mine},
+       {}, StepResult::Kind::Ok, 0, {{named, image}}},
+      {"a file of the image's name is already there", {}, named, StepResult::Kind::Failed, ERROR_ALREADY_EXISTS,
+       {{named, mine}}},
+      {"a file of the image's name appears during the copy",
+       {{}, [&](const std::wstring&) { TestDrive::WriteBytes(vol + named, mine); }}, {}, StepResult::Kind::Failed,
+       ERROR_ALREADY_EXISTS, {{named, mine}}},
+      {"an item of the copy's own name is already there", {}, unverified, StepResult::Kind::Failed, ERROR_FILE_EXISTS,
+       {{unverified, mine}}},
       {"another folder in its place before the read-back",
        {{}, [&](const std::wstring& c) {
           change(c, "X");  // the written copy is bad
@@ -94,20 +111,33 @@ TEST_F(Win32CopierTest, WritesFlushesComparesAndRemovesOnlyItsOwnCopy) {
           CreateDirectoryW(vol.c_str(), nullptr);
           TestDrive::WriteBytes(c, mine);
         }},
-       false, StepResult::Kind::Mismatch, 0, mine},
+       {}, StepResult::Kind::Mismatch, 0, {{unverified, mine}}},
+  };
+  const auto contents = [](const std::wstring& folder) {
+    Volume found;
+    WIN32_FIND_DATAW item;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &item);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      const std::wstring name = item.cFileName;
+      if (name != L"." && name != L"..") found[name] = TestDrive::ReadBytes(folder + name);
+    } while (FindNextFileW(search, &item));
+    FindClose(search);
+    return found;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestDrive::Empty(TestDrive::kRoot);
     CreateDirectoryW(vol.c_str(), nullptr);
-    if (c.already) TestDrive::WriteBytes(copy, mine);
+    if (!c.already.empty()) TestDrive::WriteBytes(vol + c.already, mine);
     StepResult result = Win32Copier::CopyVerified(source, vol, c.hooks);
     EXPECT_EQ(result.Outcome, c.outcome) << result.Reason;
     EXPECT_EQ(static_cast<DWORD>(result.Code), c.code);
-    EXPECT_EQ(TestDrive::ReadBytes(copy), c.bytes);
+    EXPECT_EQ(contents(vol), c.after);
     EXPECT_FALSE(removedByOthers);
   }
   EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(seen, std::vector<std::wstring>{vol + unverified});  // checked under its own name
 }
 
 TEST_F(Win32CopierTest, AMissingSourceFailsWithTheSystemsReasonAndWritesNothing) {

@@ -237,3 +237,45 @@ TEST_F(Win32VolumesTest, DeviceSearchOverTheDrives) {
   TestDrive::Empty(L"P:\\");
   EXPECT_EQ(FindDevice(volumes).Volume, "P:\\");
 }
+
+// The folders a system keeps at a volume's root for itself (Windows' "System Volume
+// Information", a Linux desktop's trash, "lost+found") are no items of the volume: a drive
+// that holds them beside the old firmware, or beside nothing, is the device. Only real
+// folders of exactly those names are left out; every other item counts.
+TEST_F(Win32VolumesTest, TheSystemsOwnFoldersAreNoItemsOfTheVolume) {
+  TestDrive::NoDevice();
+  TestDrive::Empty(TestDrive::kRoot);
+  TestDrive::SystemVolumeInformation(TestDrive::kRoot);
+  CreateDirectoryW(L"M:\\.Trash-1000", nullptr);
+  CreateDirectoryW(L"M:\\.Trash-1000\\files", nullptr);
+  TestDrive::WriteBytes(L"M:\\.Trash-1000\\files\\photo.jpg", "a photo the user threw away");
+  CreateDirectoryW(L"M:\\lost+found", nullptr);
+  TestDrive::WriteBytes(L"M:\\firmware.bin", "old");
+  EXPECT_EQ(volumes.TopLevelNames("M:\\"), std::vector<std::string>{"firmware.bin"});
+  DeviceSearch search = FindDevice(volumes);
+  EXPECT_EQ(search.Volume, "M:\\");
+  EXPECT_EQ(search.DeviceName, "Selvra");
+  ASSERT_TRUE(volumes.RemoveTopLevelItem("M:\\", "firmware.bin"));
+  EXPECT_TRUE(volumes.TopLevelNames("M:\\").empty());
+  EXPECT_EQ(FindDevice(volumes).Volume, "M:\\");  // emptied by an interrupted update
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\System Volume Information\\IndexerVolumeGuid"),
+            "{5c2a1f7e-0d4b-4c3a-9f1e-2b6d8a7c3e10}");
+
+  const struct {
+    const wchar_t* name;
+    bool folder;
+  } counted[] = {
+      {L"System Volume Information", false}, {L"SYSTEM VOLUME INFORMATION", true}, {L"System Volume", true},
+      {L".Trash-", true},  {L".Trash-1000x", true}, {L".Trash", true}, {L"lost+found", false},
+  };
+  for (const auto& c : counted) {
+    TestDrive::Empty(TestDrive::kOtherRoot);
+    const std::wstring path = TestDrive::kOtherRoot + c.name;
+    if (c.folder)
+      CreateDirectoryW(path.c_str(), nullptr);
+    else
+      TestDrive::WriteBytes(path, "a user's file");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(volumes.TopLevelNames("N:\\"), std::vector<std::string>{Utf8(c.name)}) << Utf8(c.name);
+  }
+}

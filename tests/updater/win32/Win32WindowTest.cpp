@@ -83,6 +83,7 @@ class Win32WindowTest : public ::testing::Test {
       Sleep(10);
     }
   }
+  void UpdateADeviceWindowsHasStamped(const std::wstring& left);
   bool Shows(const char* control) { return IsWindowVisible(window->Control(control)) != FALSE; }
   void Click() { SendMessageW(window->Control("PushButton1"), BM_CLICK, 0, 0); }
 
@@ -201,6 +202,41 @@ TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {
   Pump(2000, [&] { return quitCode >= 0; });
   EXPECT_EQ(quitCode, 0);
   EXPECT_EQ(window->ExitCode(), 0);
+}
+
+// Windows stamps every FAT or exFAT volume it mounts with its "System Volume Information"
+// folder. A device so stamped is found, whether it holds the old firmware or what an update
+// interrupted during the copy left, and updated; the folder stays as it was and is never
+// named to the user.
+void Win32WindowTest::UpdateADeviceWindowsHasStamped(const std::wstring& left) {
+  TestDrive::Empty(TestDrive::kRoot);
+  TestDrive::SystemVolumeInformation(TestDrive::kRoot);
+  TestDrive::WriteBytes(TestDrive::kRoot + left, "old");
+  Pump(5000, [&] { return Shows("Header1"); });
+  ASSERT_TRUE(Shows("Header1"));
+  EXPECT_EQ(TextOf(window->Control("Header1")), L"Selvra Found!");
+  Click();
+  EXPECT_TRUE(Shows("Header2"));
+  EXPECT_FALSE(TestDrive::Exists(TestDrive::kRoot + left));
+  Click();
+  Pump(10000, [&] { return Shows("Header4"); });
+  ASSERT_TRUE(Shows("Header4"));
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\SelvraFW1.05-INT.bin"), image);
+  EXPECT_TRUE(ask.messages.empty());
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\System Volume Information\\IndexerVolumeGuid"),
+            "{5c2a1f7e-0d4b-4c3a-9f1e-2b6d8a7c3e10}");
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\System Volume Information\\WPSettings.dat").size(), 8u);
+  EXPECT_EQ(GetFileAttributesW(L"M:\\System Volume Information") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
+TEST_F(Win32WindowTest, ADeviceWindowsHasStampedIsUpdatedAndItsFolderKept) {
+  UpdateADeviceWindowsHasStamped(L"firmware.bin");
+}
+
+// The device was pulled out during the copy: it holds the unverified copy beside the folder.
+TEST_F(Win32WindowTest, AStampedDeviceWhoseCopyWasInterruptedIsUpdated) {
+  UpdateADeviceWindowsHasStamped(Wide(kUnverifiedCopyName));
 }
 
 // Files put on the drive while the open dialog is up are still there, byte for byte, after

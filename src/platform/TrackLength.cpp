@@ -1,8 +1,5 @@
 #include "platform/TrackLength.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 #include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -162,20 +159,5 @@ TrackLengthReader& trackLengths() {
 }
 
 void SetTrackLengthReader(TrackLengthReader* r) { installed() = r; }
-
-std::optional<double> ParseAudioInfoOutput(const QString& output) {
-  const qsizetype marker = output.indexOf(QLatin1String("----"));
-  if (marker < 0) return std::nullopt;
-  // The number starts after the four dashes and the one character that follows them.
-  const qsizetype start = marker + 5;
-  if (start > output.size()) return std::nullopt;
-  const qsizetype end = output.indexOf(QLatin1String("sec"), start);
-  if (end < 0) return std::nullopt;
-  // Like a text-to-number conversion: the leading number, 0 when there is none.
-  static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-  const QRegularExpressionMatch m = number.match(output.mid(start, end - start));
-  if (!m.hasMatch()) return 0.0;
-  return QLocale::c().toDouble(m.captured(1));
-}
 
 }  // namespace Platform

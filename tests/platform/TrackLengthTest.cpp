@@ -33,8 +33,9 @@ TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
 }
 
 // Frames counted where no header counts them, a header never believed beyond the
-// bytes present nor for more frames than its bytes can hold, a data chunk never
-// beyond the file's end, and the exact length.
+// bytes present, for more frames than its bytes can hold (up to the bound, not one
+// frame more), for fewer than they must hold, nor where more frames follow than it
+// names (tracks joined); a data chunk never beyond the file's end, and the exact length.
 TEST(TrackLength, RealTracksHaveTheirTrueLength) {
   for (const TrackFixture& t : kTrackFixtures) {
     SCOPED_TRACE(t.File);

@@ -7,7 +7,6 @@
 #include "shell/OSNFIleTypes.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -98,14 +97,6 @@ QString BrowserLB::FormatTime(qint64 secs) {
   return twoDigits(secs / 3600) + ':' + twoDigits((secs / 60) % 60) + ':' + twoDigits(secs % 60);
 }
 
-double BrowserLB::GetTrackLength(const QByteArray& path) {
-  if (path.isEmpty() || OSNFIleTypes::TypeOf(Platform::DisplayText(path)).isEmpty()) return 0;
-  const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
-  QFile f;
-  const bool open = facts && facts->RegularFile && Platform::OpenForReading(f, path);
-  return LengthOf(open ? f.handle() : -1, path);
-}
-
 double BrowserLB::LengthOf(int file, const QByteArray& path) {
   const QString type = OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   if (type.isEmpty()) return 0;
@@ -122,7 +113,8 @@ double BrowserLB::LengthOf(int file, const QByteArray& path) {
   return 0;
 }
 
-std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path, const QByteArray& volume,
+std::optional<std::vector<BrowserLB::Entry>> BrowserLB::ListFolder(const QByteArray& path,
+                                                                    const Platform::VolumeFileSystem& volume,
                                                                     const StopFlag& stop) {
   // Visible folders, and visible files of the editor's types: nothing else is opened.
   const auto wanted = [](const QByteArray& name, bool folder) {
@@ -189,6 +181,7 @@ void BrowserLB::Drop(quint64 listing) {
 void BrowserLB::DeleteAllRows() {
   for (auto& [listing, pending] : pending_) *pending.Stop = true;
   pending_.clear();
+  volume_.reset();
   clear();
   SetBusy(false);
 }
@@ -197,15 +190,13 @@ void BrowserLB::Event_ExpandRow(QTreeWidgetItem* row) {
   const QByteArray path = RowTag(row);
   // An item that is no longer there lists nothing and changes nothing.
   const std::optional<Platform::FileFacts> facts = Platform::FactsOf(path);
-  if (!facts || !facts->Folder) return;
+  if (!facts || !facts->Folder || !volume_) return;
   Drop(row->data(NameColumn, ListingRole).toULongLong());  // a listing of this row still under way
   const quint64 listing = ++nextListing_;
   row->setData(NameColumn, ListingRole, listing);
   const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
-  // The root row is the volume: nothing is listed from beyond it.
-  QTreeWidgetItem* root = row;
-  while (root->parent()) root = root->parent();
-  const QByteArray volume = RowTag(root);
+  // Nothing is listed from beyond the volume's file system.
+  const Platform::VolumeFileSystem volume = *volume_;
   // The rows go in at their places under the list's present order (it takes no
   // input while busy, so the order stays).
   const int column = sortColumn() < 0 ? NameColumn : sortColumn();

@@ -118,6 +118,9 @@ void BrowserWindow::LoadLB() {
   list.DeleteAllRows();
   QTreeWidgetItem* root = list.AddFolder(vol.Name);
   BrowserLB::SetRowTag(root, QFile::encodeName(vol.MountPoint));
+  // The file system that is the device now: every listing and every open of an
+  // item is measured against it, whatever is mounted at this place later.
+  list.SetVolume(Platform::FileSystemAt(QFile::encodeName(vol.MountPoint)));
   list.SortBy(BrowserLB::NameColumn, Qt::AscendingOrder);
   list.header()->setVisible(true);
   root->setExpanded(true);
@@ -149,30 +152,34 @@ void BrowserWindow::OpenFile(const QByteArray& path) {
   // Only files have a type; a folder or volume has none, whatever its name.
   const QString type = item->Folder ? QString() : OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   Platform::DebugLog("File Type: " + type);
-  // The item is checked again now, whatever it was when it was listed: it must
-  // still lie on the chosen volume's own file system, as a file or a folder, and not
-  // as a link put in its place since.
-  const QByteArray volume = Globals::OrivenVol ? QFile::encodeName(Globals::OrivenVol->MountPoint) : QByteArray();
-  if (type == OSNFIleTypes::OSNFile()->Name) {
+  // The item is checked again when it is opened, whatever it was when it was
+  // listed: it must still lie on the device volume's own file system as it was
+  // listed (not on whatever is at the volume's place once the device is gone), as a
+  // file or a folder, and not as a link put in its place since.
+  const std::optional<Platform::VolumeFileSystem> volume = c_.BLB->Volume();
+  if (volume && type == OSNFIleTypes::OSNFile()->Name) {
     // The application's open road for files from outside the window: it asks about
     // unsaved changes of the edited session first, as File > Open does. It runs
     // from the event loop once this handler is done, so that nothing of this window
     // is on the stack while the question is open (the window may close meanwhile).
-    // The session is read under the volume's checks, at the moment it is read.
+    // The session is checked, and read from what was checked, once it is answered.
     if (App* app = App::Instance())
       QTimer::singleShot(0, app, [app, path, volume] { app->OpenFromDesktop(path, volume); });
     return;
   }
-  QString reason;
-  const int fd = volume.isEmpty() ? -1 : Platform::OpenOnVolume(path, volume, &reason);
-  if (fd < 0) {
-    if (reason.isEmpty()) reason = QStringLiteral("no device volume is chosen.");
+  // The desktop's opener takes a name: the name the system gives the item that was
+  // checked, checked again, not the row's path (whose folders may have been swapped
+  // for links since).
+  QString reason = QStringLiteral("the device is gone.");  // no file system of it was found
+  const int fd = volume ? Platform::OpenOnVolume(path, *volume, &reason) : -1;
+  const std::optional<QByteArray> checked = fd >= 0 ? Platform::CheckedPathOf(fd, *volume, &reason) : std::nullopt;
+  if (fd >= 0) ::close(fd);
+  if (!checked) {
     Platform::DebugLog("Not opened: '" + Platform::DisplayName(path) + "': " + reason);
     Platform::dialogs().Message("The item '" + Platform::DisplayName(path) + "' was not opened: " + reason,
                                 "Lumacraft", Platform::Dialogs::Icon::Warning);
     return;
   }
-  ::close(fd);
-  if (!Platform::launcher().OpenWithDefaultApp(path))
+  if (!Platform::launcher().OpenWithDefaultApp(*checked))
     Platform::DebugLog("Could not open '" + Platform::DisplayName(path) + "' with its default application.");
 }

@@ -86,11 +86,7 @@ bool MainWindow::FileQuit_Action() {
 
 bool MainWindow::ToolsUpdate_Action() {
   // The firmware updater ships in the resources, one folder per platform.
-#ifdef Q_OS_MACOS
-  const QStringList steps = {"FWUpdaterFolder", "OS X 64 bit", "Flashwell.app"};
-#else
   const QStringList steps = {"FWUpdaterFolder", "Linux 64 bit", "Flashwell"};
-#endif
   QString path = Platform::ResourceFolder();
   for (const QString& name : steps) {
     path = QDir(path).filePath(name);

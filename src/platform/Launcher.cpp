@@ -23,13 +23,7 @@ bool Launcher::OpenWithDefaultApp(const QByteArray& path) {
   return StartDetached(DefaultAppOpener(), {PathArgument(path)});
 }
 
-QString Launcher::DefaultAppOpener() {
-#ifdef Q_OS_MACOS
-  return QStringLiteral("open");
-#else
-  return QStringLiteral("xdg-open");
-#endif
-}
+QString Launcher::DefaultAppOpener() { return QStringLiteral("xdg-open"); }
 
 Launcher& launcher() {
   static RealLauncher real;

@@ -53,33 +53,95 @@ QString NotAFile(mode_t mode) {
   if (S_ISFIFO(mode)) return QStringLiteral("it is a named pipe, not a file.");
   if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a file.");
   if (S_ISSOCK(mode)) return QStringLiteral("it is a socket, not a file.");
+  if (S_ISLNK(mode)) return QStringLiteral("it was replaced by a link.");  // opened without following links
   return QStringLiteral("it is not a regular file.");
 }
 bool Fail(QString* error, const QString& reason) {
   if (error) *error = reason;
   return false;
 }
-// The path of what descriptor fd has open, as the system names it.
+// The name the system gives what descriptor fd has open: a path with no link in
+// it, or what the system says of an item that no longer has one (" (deleted)").
 std::optional<QByteArray> PathOfDescriptor(int fd) {
-  return RealPath("/proc/self/fd/" + QByteArray::number(fd));
+  QByteArray path(4096, '\0');
+  const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+  const ssize_t n = ::readlink(link.constData(), path.data(), static_cast<size_t>(path.size()));
+  if (n <= 0 || n >= path.size()) return std::nullopt;
+  path.truncate(n);
+  return path;
+}
+// Opens for reading what the descriptor fd (opened only to name an item) has open:
+// that same item, whatever lies at its name now.
+int Reopen(int fd, int flags) {
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  return ::open(self.constData(), flags | O_CLOEXEC);
+}
+
+// What the descriptor fd has open: its kind, identity and modification time, and
+// the file system it lies on.
+struct Opened {
+  mode_t Mode = 0;
+  quint64 Inode = 0;
+  QDateTime Modified;
+  FileSystemId Where;
+};
+std::optional<Opened> Examine(int fd) {
+  struct statx sx {};
+  if (fd < 0 ||
+      ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID, &sx) != 0)
+    return std::nullopt;
+  Opened o;
+  o.Mode = sx.stx_mode;
+  o.Inode = sx.stx_ino;
+  o.Modified = QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000);
+  o.Where.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  if (sx.stx_mask & STATX_MNT_ID) o.Where.Mount = sx.stx_mnt_id;
+  return o;
+}
+// Closes a descriptor when it goes out of scope.
+struct Closer {
+  explicit Closer(int f) : fd(f) {}
+  int fd;
+  ~Closer() {
+    if (fd >= 0) ::close(fd);
+  }
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+};
+
+const QString& OffVolume() {
+  static const QString reason = QStringLiteral("it does not lie on the device.");
+  return reason;
+}
+// Whether the volume's file system is still the one mounted at its folder: not
+// unmounted, nor another file system mounted there.
+bool StillMounted(const VolumeFileSystem& volume) {
+  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
+  return now && now->Id == volume.Id;
+}
+QString DeviceGone() { return QStringLiteral("the device is gone."); }
+// Why an item on another file system than the volume's is refused: the device has
+// gone from its place, or the item lies on a volume mounted inside it.
+QString ElsewhereThan(const VolumeFileSystem& volume) {
+  return StillMounted(volume) ? QStringLiteral("it lies on another volume mounted inside the device.")
+                              : DeviceGone();
 }
 }  // namespace
 
-bool OpenForReading(QFile& file, const QByteArray& path, QString* error, const QByteArray& volume) {
-  int fd = -1;
-  if (!volume.isEmpty()) {
-    fd = OpenOnVolume(path, volume, error);
-    if (fd < 0) return false;
-  } else {
-    // What is not a file is not opened at all where the name already tells (opening
-    // a device may do something); the descriptor is checked again below.
-    struct stat st {};
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
-      return Fail(error, qt_error_string(path.isEmpty() ? ENOENT : errno));
-    if (!S_ISREG(st.st_mode)) return Fail(error, NotAFile(st.st_mode));
-    fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Fail(error, qt_error_string(errno));
-  }
+bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
+  // What is not a file is not opened at all where the name already tells (opening
+  // a device may do something); the descriptor is checked again below.
+  struct stat st {};
+  if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+    return Fail(error, qt_error_string(path.isEmpty() ? ENOENT : errno));
+  if (!S_ISREG(st.st_mode)) return Fail(error, NotAFile(st.st_mode));
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(error, qt_error_string(errno));
+  return ReadFromDescriptor(file, fd, error);
+}
+
+bool ReadFromDescriptor(QFile& file, int fd, QString* error) {
+  if (fd < 0) return false;
   struct stat st {};
   const QString reason = ::fstat(fd, &st) != 0 ? qt_error_string(errno)
                          : S_ISREG(st.st_mode)    ? QString()
@@ -95,45 +157,58 @@ bool OpenForReading(QFile& file, const QByteArray& path, QString* error, const Q
   return true;
 }
 
-int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* error) {
+std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume) {
+  const std::optional<QByteArray> root = RealPath(volume);
+  if (!root) return std::nullopt;
+  const Closer rootFd{::open(root->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  const std::optional<Opened> rootItem = Examine(rootFd.fd);
+  if (!rootItem) return std::nullopt;
+  return VolumeFileSystem{*root, rootItem->Where};
+}
+
+int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString* error) {
   const auto refuse = [error](const QString& reason) {
     Fail(error, reason);
     return -1;
   };
-  const QString offVolume = QStringLiteral("it does not lie on the device.");
-  const QString otherVolume = QStringLiteral("it lies on another volume mounted inside the device.");
-  const std::optional<QByteArray> root = RealPath(volume);
-  struct stat rootSt {};
-  if (!root || ::stat(root->constData(), &rootSt) != 0) return refuse(QStringLiteral("the device is gone."));
-  // The item as it is now, every link resolved: it must be on the volume before
-  // anything of it is opened.
+  // The item as it is now, every link resolved, opened only to name it: opening it
+  // so does nothing to it, whatever it is.
   const std::optional<QByteArray> real = RealPath(path);
   if (!real) return refuse(qt_error_string(ENOENT));
-  if (!Within(*real, *root)) return refuse(offVolume);
-  struct stat st {};
-  if (::stat(real->constData(), &st) != 0) return refuse(qt_error_string(errno));
-  if (st.st_dev != rootSt.st_dev) return refuse(otherVolume);
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return refuse(NotAFile(st.st_mode));
-  // Opened without following a link that has taken the item's place since, and
-  // without waiting; then what was really opened is checked once more.
-  const int fd = ::open(real->constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int reason = errno;
-    return refuse(reason == ELOOP ? QStringLiteral("it was replaced by a link.") : qt_error_string(reason));
-  }
-  QString reason;
-  const std::optional<QByteArray> opened = PathOfDescriptor(fd);
-  if (::fstat(fd, &st) != 0)
-    reason = qt_error_string(errno);
-  else if (!opened || !Within(*opened, *root))
-    reason = offVolume;
-  else if (st.st_dev != rootSt.st_dev)
-    reason = otherVolume;
-  else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    reason = NotAFile(st.st_mode);
-  if (reason.isEmpty()) return fd;
-  ::close(fd);
-  return refuse(reason);
+  const Closer item{::open(real->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+  if (item.fd < 0) return refuse(qt_error_string(errno));
+  const std::optional<Opened> opened = Examine(item.fd);
+  if (!opened) return refuse(qt_error_string(errno));
+  // What that descriptor names: on the volume, on its own file system, a file or a folder.
+  const std::optional<QByteArray> where = PathOfDescriptor(item.fd);
+  if (!where || !Within(*where, volume.Root)) return refuse(OffVolume());
+  if (!(opened->Where == volume.Id)) return refuse(ElsewhereThan(volume));
+  const bool folder = S_ISDIR(opened->Mode);
+  if (!folder && !S_ISREG(opened->Mode)) return refuse(NotAFile(opened->Mode));
+  // Only now opened for reading, without waiting: the item that was checked.
+  const int fd = Reopen(item.fd, folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return refuse(qt_error_string(errno));
+  return fd;
+}
+
+std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, QString* error) {
+  const auto refuse = [error](const QString& reason) -> std::optional<QByteArray> {
+    Fail(error, reason);
+    return std::nullopt;
+  };
+  const std::optional<Opened> opened = Examine(fd);
+  const std::optional<QByteArray> path = PathOfDescriptor(fd);
+  if (!opened || !path) return refuse(QStringLiteral("it is gone."));
+  // The name must still lead, with no link on the way, to that item on the volume's
+  // file system: looked up again, it gives the same item under the same name.
+  const Closer named{path->startsWith('/') ? ::open(path->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1};
+  const std::optional<Opened> now = Examine(named.fd);
+  const std::optional<QByteArray> nowPath = PathOfDescriptor(named.fd);
+  if (!now || !nowPath || *nowPath != *path || now->Inode != opened->Inode || !(now->Where == opened->Where))
+    return refuse(StillMounted(volume) ? QStringLiteral("it was moved or replaced while it was being opened.")
+                                       : DeviceGone());
+  if (!Within(*path, volume.Root)) return refuse(OffVolume());
+  return path;
 }
 
 bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error) {
@@ -188,50 +263,14 @@ QByteArray PathFromArgument(const QByteArray& argument) {
   return cwd ? ChildPath(QByteArray(cwd.get()), argument) : argument;
 }
 
-namespace {
-// Where an opened item lies: its file system and the mount it was reached through.
-struct Place {
-  dev_t Device = 0;
-  std::optional<quint64> Mount;  // where the system tells it
-  bool operator==(const Place& o) const { return Device == o.Device && (!Mount || !o.Mount || *Mount == *o.Mount); }
-};
-// What the descriptor fd has open: its kind and modification time, and where it lies.
-struct Opened {
-  mode_t Mode = 0;
-  QDateTime Modified;
-  Place Where;
-};
-std::optional<Opened> Examine(int fd) {
-  struct statx sx {};
-  if (fd < 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MTIME | STATX_MNT_ID, &sx) != 0)
-    return std::nullopt;
-  Opened o;
-  o.Mode = sx.stx_mode;
-  o.Modified = QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000);
-  o.Where.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-  if (sx.stx_mask & STATX_MNT_ID) o.Where.Mount = sx.stx_mnt_id;
-  return o;
-}
-// Closes a descriptor when it goes out of scope.
-struct Closer {
-  int fd;
-  ~Closer() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-}  // namespace
-
-bool ListFolder(const QByteArray& folder, const QByteArray& volume, const FolderFilter& wanted,
+bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const FolderFilter& wanted,
                 const std::function<bool(const FolderEntry&)>& each) {
-  const std::optional<QByteArray> root = RealPath(volume);
   const std::optional<QByteArray> real = RealPath(folder);
-  if (!root || !real || !Within(*real, *root)) return false;
-  const Closer rootFd{::open(root->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  const std::optional<Opened> rootItem = Examine(rootFd.fd);
+  if (!real || !Within(*real, volume.Root)) return false;
   // The folder as it resolved: on the volume's own file system, or not listed at all.
   const int dirFd = ::open(real->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const std::optional<Opened> dirItem = Examine(dirFd);
-  if (!rootItem || !dirItem || !(dirItem->Where == rootItem->Where)) {
+  if (!dirItem || !(dirItem->Where == volume.Id)) {
     if (dirFd >= 0) ::close(dirFd);
     return false;
   }
@@ -243,34 +282,34 @@ bool ListFolder(const QByteArray& folder, const QByteArray& volume, const Folder
   while (const dirent* d = ::readdir(dir.get())) {
     const QByteArray name(d->d_name);
     if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since the folder was read
-    // A link is opened at its target, the target's own path with no link left in it.
-    std::optional<QByteArray> target;
-    if (S_ISLNK(st.st_mode)) {
-      target = RealPath(ChildPath(*real, name));
-      if (!target || !Within(*target, *root) || ::stat(target->constData(), &st) != 0) continue;
+    // Each item is opened only to name it (which does nothing to a pipe or a device)
+    // and its kind read from that descriptor.
+    Closer item{::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    std::optional<Opened> opened = Examine(item.fd);
+    if (!opened) continue;  // gone since the folder was read
+    // A link is followed to its target (its own path, with no link left in it), and
+    // taken only when what is opened there lies on the volume.
+    if (S_ISLNK(opened->Mode)) {
+      const std::optional<QByteArray> target = RealPath(ChildPath(*real, name));
+      if (!target) continue;
+      ::close(item.fd);
+      item.fd = ::open(target->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      const std::optional<QByteArray> where = PathOfDescriptor(item.fd);
+      opened = Examine(item.fd);
+      if (!opened || !where || !Within(*where, volume.Root)) continue;
     }
-    const bool isFolder = S_ISDIR(st.st_mode);
-    if ((!isFolder && !S_ISREG(st.st_mode)) || (wanted && !wanted(name, isFolder))) continue;
-    const auto open = [&](int flags) {
-      flags |= O_NOFOLLOW | O_CLOEXEC;
-      return target ? ::open(target->constData(), flags) : ::openat(dirFd, name.constData(), flags);
-    };
-    Closer item{open(isFolder ? O_PATH | O_DIRECTORY : O_RDONLY | O_NONBLOCK)};
-    // A file the user may not read is still listed (its length unknown): it is
-    // checked through a descriptor that only names it.
-    const bool unreadable = !isFolder && item.fd < 0 && (errno == EACCES || errno == EPERM);
-    if (unreadable) item.fd = open(O_PATH);
-    // What was opened is what counts: still of its kind, and on the volume's own file system.
-    const std::optional<Opened> opened = Examine(item.fd);
-    if (!opened || (opened->Mode & S_IFMT) != (st.st_mode & S_IFMT) || !(opened->Where == rootItem->Where)) continue;
+    const bool isFolder = S_ISDIR(opened->Mode);
+    if ((!isFolder && !S_ISREG(opened->Mode)) || (wanted && !wanted(name, isFolder))) continue;
+    if (!(opened->Where == volume.Id)) continue;  // another file system mounted inside the volume
+    // Only a regular file is opened for reading, through the descriptor that was
+    // checked. A file the user may not read is still listed (its length unknown).
+    const Closer content{isFolder ? -1 : Reopen(item.fd, O_RDONLY | O_NONBLOCK)};
     FolderEntry entry;
     entry.Name = name;
     entry.Facts.Folder = isFolder;
     entry.Facts.RegularFile = !isFolder;
     entry.Facts.Modified = opened->Modified;
-    entry.File = isFolder || unreadable ? -1 : item.fd;
+    entry.File = content.fd;
     if (!each(entry)) break;
   }
   return true;

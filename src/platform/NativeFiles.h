@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+
+#include "platform/VolumeFileSystem.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -32,17 +35,31 @@ std::optional<FileFacts> FactsOf(const QByteArray& path);
 // Opens file for reading the regular file at path; false with the reason in error.
 // Nothing else is opened for reading: a named pipe, a device or a socket is refused
 // from what the descriptor (opened without waiting) says of it, so a read never
-// waits for a writer or goes on without end. With volume given, the item must also
-// lie on the file system mounted there (see OpenOnVolume).
-bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr, const QByteArray& volume = {});
+// waits for a writer or goes on without end.
+bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr);
+// Opens file for reading from the descriptor fd, which it takes over (closed with
+// file, or at once when refused), only when fd has a regular file open; false with
+// the reason in error. A negative fd (an open that failed) is refused with error
+// left as its opener set it.
+bool ReadFromDescriptor(QFile& file, int fd, QString* error = nullptr);
+
+// The file system mounted at the folder volume now; nothing when there is no folder.
+std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume);
 
 // Opens the item at path (a regular file or a folder) for reading, only when it
-// lies on the file system mounted at volume: its real path is on the volume, it is
-// on the volume's own file system (not on another one mounted inside it), and no
-// link has taken its place since it was resolved. The checks are made on the opened
-// descriptor. Returns the descriptor (the caller closes it), or -1 with the reason
-// in error.
-int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* error = nullptr);
+// lies on the volume's file system as it was found: its real path is on the volume,
+// it is on that same file system (not on another one mounted inside it, nor on
+// whatever lies at the volume's place once the device is gone), and no link has
+// taken its place since it was resolved. Nothing is opened for reading before
+// these checks: the item is first opened only to name it, and what that descriptor
+// names is checked and then opened. Returns the descriptor (the caller closes it),
+// or -1 with the reason in error.
+int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString* error = nullptr);
+// The path by which another program can open what fd (from OpenOnVolume) has open:
+// the name the system gives that item, with no link in it, checked again to lead
+// to that same item on the volume's file system. Nothing, with the reason in
+// error, when it no longer does.
+std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, QString* error = nullptr);
 
 // Writes bytes as the whole content of the file at path, replacing it at once
 // (never half-written): false with the reason in error, the old file intact.
@@ -65,17 +82,17 @@ struct FolderEntry {
 // Which items of a folder ListFolder opens: by stored name, and whether it is a folder.
 using FolderFilter = std::function<bool(const QByteArray& name, bool folder)>;
 // Shows each (in the folder's own order) every folder and regular file in folder that
-// lies on the device volume mounted at volume and that wanted takes, hidden ones
+// lies on the device volume's file system and that wanted takes, hidden ones
 // included. Only the volume's own file system is listed: a folder on which another
 // file system is mounted (a second volume, a bind mount) is left out, as are named
 // pipes, sockets and devices, which are never opened. A link is followed only when
 // its target lies on the volume, on its file system; a link that leads off it, or
-// nowhere, is left out. Each item is opened without following a link and without
-// waiting, and checked on the opened descriptor, from which its facts come and its
-// content is to be read; the descriptor is closed when each returns. each returns
-// false to stop. False when folder cannot be read as a folder of the volume's own
-// file system.
-bool ListFolder(const QByteArray& folder, const QByteArray& volume, const FolderFilter& wanted,
+// nowhere, is left out. Each item is first opened only to name it, without following
+// a link, and checked on that descriptor, from which its facts come; only a regular
+// file is then opened for reading (without waiting), through that descriptor, for
+// its content. The descriptors are closed when each returns. each returns false to
+// stop. False when folder cannot be read as a folder of the volume's own file system.
+bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const FolderFilter& wanted,
                 const std::function<bool(const FolderEntry&)>& each);
 
 // folder + "/" + name.

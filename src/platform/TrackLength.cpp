@@ -1,8 +1,5 @@
 #include "platform/TrackLength.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 #include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -53,17 +50,20 @@ struct Summary {
   std::optional<quint32> Frames;
   std::optional<quint32> Bytes;
   qint64 SmallestFrame = 0;  // the bytes of the stream's smallest frame: its lowest bit rate, no padding
+  qint64 LargestFrame = 0;   // and of its largest: its highest bit rate, padded
 };
 
-// The bytes of a Layer III frame at the lowest bit rate of its MPEG version, without
-// padding: 32 kbit/s for MPEG-1, 8 kbit/s for MPEG-2 and 2.5.
-qint64 SmallestFrameBytes(unsigned long header) {
+// The bytes of a Layer III frame of the stream whose first frame header is header, at
+// the lowest bit rate of its MPEG version without padding (32 kbit/s for MPEG-1,
+// 8 kbit/s for MPEG-2 and 2.5), or at the highest with padding (320 and 160 kbit/s).
+qint64 FrameBytes(unsigned long header, bool largest) {
   constexpr int kRates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
   const unsigned version = (header >> 19) & 3;  // 0: MPEG-2.5, 2: MPEG-2, 3: MPEG-1
   const unsigned rateIndex = (header >> 10) & 3;
   if (version == 1 || rateIndex == 3) return 0;
-  const int rate = kRates[version == 0 ? 0 : version - 1][rateIndex];
-  return version == 3 ? 144 * 32000 / rate : 72 * 8000 / rate;
+  const qint64 rate = kRates[version == 0 ? 0 : version - 1][rateIndex];
+  if (version == 3) return largest ? 144 * 320000 / rate + 1 : 144 * 32000 / rate;
+  return largest ? 72 * 160000 / rate + 1 : 72 * 8000 / rate;
 }
 
 // The summary of the file's first frame; none when the first frame is audio.
@@ -88,7 +88,8 @@ std::optional<Summary> ReadSummary(int file) {
   if (id != "Xing" && id != "Info") return std::nullopt;
   Summary s;
   s.Offset = mpg123_framepos(probe.get());
-  s.SmallestFrame = SmallestFrameBytes(header);
+  s.SmallestFrame = FrameBytes(header, false);
+  s.LargestFrame = FrameBytes(header, true);
   const quint32 fields = BigEndian32(body + at + 4);
   at += 8;
   if ((fields & 1) && at + 4 <= size) s.Frames = BigEndian32(body + at);
@@ -97,9 +98,22 @@ std::optional<Summary> ReadSummary(int file) {
   return s;
 }
 
-// The mp3's length: the frames its summary counts, when the bytes the summary
-// names are all in the file and can hold that many frames; otherwise every frame
-// counted.
+// Whether the summary can be believed of the file of size bytes: the stream it
+// names is all there and no more of it follows, and its frame count fits its bytes.
+bool Believable(const Summary& s, qint64 size) {
+  if (!s.Frames || !s.Bytes || s.Offset < 0 || s.SmallestFrame <= 0) return false;
+  const qint64 frames = *s.Frames, bytes = *s.Bytes, following = size - s.Offset;
+  // The bytes it names are in the file, and clearly no more frame bytes follow:
+  // beyond them at most a tag at the end (128 bytes) and one frame, which some
+  // encoders leave out of the count. More follow where tracks were joined.
+  if (bytes > following || following - bytes > s.LargestFrame + 128) return false;
+  // So many frames fit in its bytes, even the smallest ones; and its frames can
+  // fill its bytes, even the largest ones (with the summary's own frame).
+  return frames * s.SmallestFrame <= bytes && bytes <= (frames + 1) * s.LargestFrame;
+}
+
+// The mp3's length: the frames its summary counts, when the summary can be
+// believed; otherwise every frame counted.
 std::optional<double> Mp3Seconds(int file) {
   const std::optional<Summary> summary = ReadSummary(file);
   const Mp3File mp3(file, 0);
@@ -110,12 +124,8 @@ std::optional<double> Mp3Seconds(int file) {
   struct stat st {};
   const qint64 size = ::fstat(file, &st) == 0 ? qint64(st.st_size) : 0;
   // The library takes the frame count from the summary as it stands; trust it only
-  // when the summary's stream is all there, its frames fit in its bytes, and the
-  // library has read that count.
-  const bool whole = summary && summary->Frames && summary->Bytes && summary->Offset >= 0 &&
-                     qint64(*summary->Bytes) <= size - summary->Offset && summary->SmallestFrame > 0 &&
-                     qint64(*summary->Frames) * summary->SmallestFrame <= qint64(*summary->Bytes) &&
-                     mpg123_framelength(mp3.get()) == qint64(*summary->Frames);
+  // when the summary can be believed and the library has read that count.
+  const bool whole = summary && Believable(*summary, size) && mpg123_framelength(mp3.get()) == qint64(*summary->Frames);
   if (!whole && mpg123_scan(mp3.get()) != MPG123_OK) return std::nullopt;
   qint64 samples = mpg123_length(mp3.get());
   if (samples < 0) return std::nullopt;
@@ -162,20 +172,5 @@ TrackLengthReader& trackLengths() {
 }
 
 void SetTrackLengthReader(TrackLengthReader* r) { installed() = r; }
-
-std::optional<double> ParseAudioInfoOutput(const QString& output) {
-  const qsizetype marker = output.indexOf(QLatin1String("----"));
-  if (marker < 0) return std::nullopt;
-  // The number starts after the four dashes and the one character that follows them.
-  const qsizetype start = marker + 5;
-  if (start > output.size()) return std::nullopt;
-  const qsizetype end = output.indexOf(QLatin1String("sec"), start);
-  if (end < 0) return std::nullopt;
-  // Like a text-to-number conversion: the leading number, 0 when there is none.
-  static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-  const QRegularExpressionMatch m = number.match(output.mid(start, end - start));
-  if (!m.hasMatch()) return 0.0;
-  return QLocale::c().toDouble(m.captured(1));
-}
 
 }  // namespace Platform

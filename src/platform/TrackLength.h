@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <optional>
 
 namespace Platform {
@@ -21,11 +20,5 @@ TrackLengthReader& trackLengths();
 // Installs r (not owned); nullptr restores the real reader. Install before any
 // worker reads and remove only after they are done.
 void SetTrackLengthReader(TrackLengthReader* r);
-
-// The length from the brief output of the macOS audio-file information tool: the
-// number that follows the "----" marker and one further character, up to "sec".
-// Nothing when either marker is missing. A back end that runs that tool reads its
-// output with this.
-std::optional<double> ParseAudioInfoOutput(const QString& output);
 
 }  // namespace Platform

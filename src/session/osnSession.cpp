@@ -115,10 +115,13 @@ void osnSession::FixAndReload() {
 
 void osnSession::SetRepairHandler(std::function<void()> handler) { repairHandler() = std::move(handler); }
 
-bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error, const QByteArray& volume) {
+bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error,
+                      const std::optional<Platform::VolumeFileSystem>& volume) {
   view.CancelEditing();
   QFile file;
-  if (!Platform::OpenForReading(file, path, error, volume)) return false;
+  const bool open = volume ? Platform::ReadFromDescriptor(file, Platform::OpenOnVolume(path, *volume, error), error)
+                           : Platform::OpenForReading(file, path, error);
+  if (!open) return false;
   const QString tooLarge = QStringLiteral("it is larger than 64 MiB, more than any session can be.");
   if (file.size() > MaxFileBytes) {  // the size the opened file has
     if (error) *error = tooLarge;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/VolumeFileSystem.h"
 #include "session/osnHeader.h"
 #include "session/SegmentList.h"
 #include "session/osnSegment.h"
@@ -95,10 +96,11 @@ class osnSession {
   // cannot be read leaves the current session, the history and the view as they
   // were and returns false with the reason in *error. The path is given as the
   // file system stores it (bytes, not necessarily UTF-8). Only a regular file of
-  // at most MaxFileBytes is read. With volume given, the file must lie on the file
-  // system mounted there (Platform::OpenOnVolume).
+  // at most MaxFileBytes is read. With volume given, the file must lie on that
+  // device volume's file system, and is read from the descriptor that was checked
+  // so (Platform::OpenOnVolume).
   static bool Load(const QByteArray& path, SessionView& view, QString* error = nullptr,
-                   const QByteArray& volume = {});
+                   const std::optional<Platform::VolumeFileSystem>& volume = std::nullopt);
   // The largest file taken as a session: far above the largest session the format
   // can describe (65,535 segments, under 3 MB).
   static constexpr qint64 MaxFileBytes = qint64(64) << 20;

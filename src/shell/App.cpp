@@ -22,7 +22,7 @@ void App::Event_Open() { setQuitOnLastWindowClosed(true); }
 
 void App::Event_OpenDocument(const QString& path) { Event_OpenDocument(QFile::encodeName(path)); }
 
-void App::Event_OpenDocument(const QByteArray& path, const QByteArray& volume) {
+void App::Event_OpenDocument(const QByteArray& path, const std::optional<Platform::VolumeFileSystem>& volume) {
   if (path.isEmpty()) return;
   QString error;
   if (!osnSession::Load(path, documentView_(), &error, volume)) {
@@ -33,7 +33,7 @@ void App::Event_OpenDocument(const QByteArray& path, const QByteArray& volume) {
 
 void App::OpenFromDesktop(const QString& path) { OpenFromDesktop(QFile::encodeName(path)); }
 
-void App::OpenFromDesktop(const QByteArray& path, const QByteArray& volume) {
+void App::OpenFromDesktop(const QByteArray& path, const std::optional<Platform::VolumeFileSystem>& volume) {
   if (path.isEmpty()) return;
   if (askBeforeReplacing_ && askBeforeReplacing_()) return;
   Event_OpenDocument(path, volume);

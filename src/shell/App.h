@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VolumeFileSystem.h"
+
 #include <QApplication>
 #include <functional>
 
@@ -30,13 +32,14 @@ class App : public QApplication {
   // Opens path as the current session, shown in the document view. A file that
   // cannot be read leaves the current session as it was and tells the user why. A
   // path given as bytes is the file system's own (a file name need not be UTF-8).
-  // With volume given, a file that does not lie on the volume mounted there is not read.
+  // With volume given, a file that does not lie on that device volume's file system
+  // is not read.
   void Event_OpenDocument(const QString& path);
-  void Event_OpenDocument(const QByteArray& path, const QByteArray& volume = {});
+  void Event_OpenDocument(const QByteArray& path, const std::optional<Platform::VolumeFileSystem>& volume = {});
   // The desktop's request to open a file (command line, file-open event): asks
   // about unsaved changes first, through the installed question.
   void OpenFromDesktop(const QString& path);
-  void OpenFromDesktop(const QByteArray& path, const QByteArray& volume = {});
+  void OpenFromDesktop(const QByteArray& path, const std::optional<Platform::VolumeFileSystem>& volume = {});
   // Answers true when the pending replacement must not go on.
   void SetUnsavedChangesQuestion(std::function<bool()> ask) { askBeforeReplacing_ = std::move(ask); }
   // The view that shows the opened session: the main window, which the accessor

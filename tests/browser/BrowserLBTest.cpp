@@ -1,6 +1,8 @@
 #include "browser/BrowserLB.h"
 #include "browser/VolumeFixture.h"
+#include "platform/FlippingNames.h"
 #include "platform/LogCapture.h"
+#include "platform/NativeFiles.h"
 #include "platform/TrackFixtures.h"
 #include "platform/TrackLength.h"
 #include "shell/OSNFIleTypes.h"
@@ -13,6 +15,18 @@ namespace {
 class BrowserListTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { OSNFIleTypes::_Initialize(); }
+  // The folder (the volume's top when empty) as the browser lists it.
+  std::optional<std::vector<BrowserLB::Entry>> List(const QString& folder = QString()) const {
+    return BrowserLB::ListFolder(NativePath(folder.isEmpty() ? vol.Path() : folder),
+                                 Platform::FileSystemAt(NativePath(vol.Path())).value());
+  }
+  // The length column of the volume's top level, by name.
+  QMap<QString, QString> Lengths() const {
+    QMap<QString, QString> shown;
+    if (const auto entries = List())
+      for (const auto& e : *entries) shown[e.Name] = e.Length;
+    return shown;
+  }
   VolumeFolder vol;
   LogCapture log;
 };
@@ -28,31 +42,38 @@ TEST(FormatTime, HoursMinutesSeconds) {
 }
 
 TEST_F(BrowserListTest, SessionLengthIsHeaderWordTwo) {
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("a.osn", VolumeFolder::Session(754)))), 754);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("max.osn", VolumeFolder::Session(65535)))), 65535);
-  // Too short for word 2, empty, missing, or a folder with a session's name: 0.
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("short.osn", Words({1, 7})))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("empty.osn", QByteArray()))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Path("missing.osn"))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.MakeFolder("dir.osn"))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(QString())), 0);
+  vol.Write("a.osn", VolumeFolder::Session(754));
+  vol.Write("max.osn", VolumeFolder::Session(65535));
+  // Too short for word 2, or empty: 0. A folder with a session's name has no length.
+  vol.Write("short.osn", Words({1, 7}));
+  vol.Write("empty.osn", QByteArray());
+  vol.MakeFolder("dir.osn");
+  const QMap<QString, QString> expected = {{"a.osn", "00:12:34"},   {"max.osn", "18:12:15"}, {"short.osn", "00:00:00"},
+                                           {"empty.osn", "00:00:00"}, {"dir.osn", ""}};
+  EXPECT_EQ(Lengths(), expected);
+  // Without a file to read from: 0.
+  EXPECT_EQ(BrowserLB::LengthOf(-1, NativePath(vol.Path("a.osn"))), 0);
   EXPECT_TRUE(log.Lines().isEmpty());
 }
 
 TEST_F(BrowserListTest, TrackLengthsAndBrokenTracks) {
-  EXPECT_NEAR(BrowserLB::GetTrackLength(NativePath(vol.Write("c.mp3", Mp3Bytes(2500)))), 60.0, 0.1);
-  EXPECT_NEAR(BrowserLB::GetTrackLength(NativePath(vol.Write("d.WAV", WavBytes(8000, 20000)))), 2.5, 0.1);
-  EXPECT_TRUE(log.Lines().isEmpty());
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("broken.mp3", "not a track"))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("empty.wav", QByteArray()))), 0);
-  EXPECT_EQ(BrowserLB::GetTrackLength(NativePath(vol.Write("notes.txt", "text"))), 0);
-  EXPECT_EQ(log.Lines(), QStringList({"Error Getting Song Length for broken.mp3",
-                                      "Error Getting Song Length for empty.wav"}));
+  vol.Write("c.mp3", Mp3Bytes(2500));
+  vol.Write("d.WAV", WavBytes(8000, 20000));
+  vol.Write("broken.mp3", "not a track");
+  vol.Write("empty.wav", QByteArray());
+  vol.Write("notes.txt", "text");
+  const QMap<QString, QString> expected = {
+      {"c.mp3", "00:01:00"}, {"d.WAV", "00:00:02"}, {"broken.mp3", "00:00:00"}, {"empty.wav", "00:00:00"}};
+  EXPECT_EQ(Lengths(), expected);
+  QStringList lines = log.Lines();
+  lines.sort();
+  EXPECT_EQ(lines, QStringList({"Error Getting Song Length for broken.mp3",
+                                "Error Getting Song Length for empty.wav"}));
 }
 
 TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
   for (const TrackFixture& t : kTrackFixtures) ASSERT_TRUE(QFile::copy(TrackFixturePath(t.File), vol.Path(t.File)));
-  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
+  const auto entries = List();
   ASSERT_TRUE(entries);
   QMap<QString, QString> shown;
   for (const auto& e : *entries) shown[e.Name] = e.Length;
@@ -62,7 +83,7 @@ TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
 
 TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   vol.FillListingFixture();
-  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
+  const auto entries = List();
   ASSERT_TRUE(entries);
   const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
   struct Row {
@@ -88,8 +109,8 @@ TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   EXPECT_EQ(rows[3].length, "00:00:02");  // 2.5 s, truncated
   EXPECT_EQ(rows[3].date, date);
 
-  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("gone")), NativePath(vol.Path())));
-  EXPECT_FALSE(BrowserLB::ListFolder(NativePath(vol.Path("a.osn")), NativePath(vol.Path())));
+  EXPECT_FALSE(List(vol.Path("gone")));
+  EXPECT_FALSE(List(vol.Path("a.osn")));
 }
 
 // A listed row shows what was read from the file that was checked: an entry swapped
@@ -110,11 +131,31 @@ TEST_F(BrowserListTest, LengthAndDateComeFromTheCheckedFile) {
   swapping.path = vol.Path("track.mp3");
   swapping.target = outside.Path("long.mp3");
   Platform::SetTrackLengthReader(&swapping);
-  const auto entries = BrowserLB::ListFolder(NativePath(vol.Path()), NativePath(vol.Path()));
+  const auto entries = List();
   Platform::SetTrackLengthReader(nullptr);
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_EQ(entries->front().Length.toStdString(), "00:00:01");
   EXPECT_EQ(entries->front().Date, QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
   EXPECT_TRUE(QFileInfo(vol.Path("track.mp3")).isSymLink());
+}
+
+// An item swapped for a named pipe between being looked at and being opened is not
+// opened: each item's kind is read from a descriptor that only names it, and only
+// a regular file is then opened, through that descriptor.
+TEST_F(BrowserListTest, NothingIsOpenedBeforeItsKindIsKnown) {
+  vol.Write("t.mp3", Mp3Bytes(50));
+  vol.MakeFolder(".pipes");
+  const PipeOpenWatch pipe(NativePath(vol.Path("p.mp3")), NativePath(vol.Path(".pipes/p")));
+  ASSERT_TRUE(pipe.made);
+  const FlippingNames flipping(NativePath(vol.Path("t.mp3")), NativePath(vol.Path("p.mp3")));
+  int listed = 0;
+  for (int i = 0; i < 400 && pipe.opens == 0; ++i) {
+    const auto entries = List();
+    ASSERT_TRUE(entries);
+    listed += static_cast<int>(entries->size());
+  }
+  EXPECT_GT(flipping.flips, 0);
+  EXPECT_GT(listed, 0);
+  EXPECT_EQ(pipe.opens, 0);
 }

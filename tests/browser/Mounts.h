@@ -16,6 +16,8 @@ class Mounts {
   }
   bool Tmpfs(const QString& where) { return Mount("tmpfs", where, "tmpfs", 0); }
   bool Bind(const QString& from, const QString& where) { return Mount(NativePath(from), where, nullptr, MS_BIND); }
+  // Unmounts where at once, as a device pulled out is (what is open on it keeps it).
+  bool Unmount(const QString& where) { return ::umount2(NativePath(where).constData(), MNT_DETACH) == 0; }
 
  private:
   bool Mount(const QByteArray& source, const QString& where, const char* type, unsigned long flags) {

@@ -5,8 +5,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using Platform::ParseAudioInfoOutput;
-
 namespace {
 // The length of the track at path, read as the browser reads it: from the open file.
 std::optional<double> SecondsOf(const QString& path) {
@@ -15,33 +13,6 @@ std::optional<double> SecondsOf(const QString& path) {
   return Platform::trackLengths().Seconds(f.handle(), QFile::encodeName(path));
 }
 }  // namespace
-
-TEST(AudioInfoOutput, NumberBetweenMarkerAndSec) {
-  struct Case {
-    const char* output;
-    std::optional<double> seconds;
-  };
-  const Case cases[] = {
-      {"song.mp3\n----\n236.538776 sec\n", 236.538776},
-      {"----x236.538776 sec", 236.538776},
-      {"header text\n---- 12 sec (format)\n", 12.0},
-      {"----\n  7.5sec", 7.5},
-      {"----\nabc sec", 0.0},             // no number: the conversion gives 0
-      {"----\n42 seconds sec", 42.0},     // the first "sec" ends the text
-      {"no marker here 236.5 sec", std::nullopt},
-      {"----\n236.5", std::nullopt},      // no "sec"
-      {"", std::nullopt},
-      {"----", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.output);
-    const std::optional<double> got = ParseAudioInfoOutput(QString::fromUtf8(c.output));
-    ASSERT_EQ(got.has_value(), c.seconds.has_value());
-    if (got) {
-      EXPECT_DOUBLE_EQ(*got, *c.seconds);
-    }
-  }
-}
 
 class TrackLengthTest : public ::testing::Test {
  protected:
@@ -62,8 +33,9 @@ TEST_F(TrackLengthTest, WavAndMp3LengthsFromTheAudioLibrary) {
 }
 
 // Frames counted where no header counts them, a header never believed beyond the
-// bytes present nor for more frames than its bytes can hold, a data chunk never
-// beyond the file's end, and the exact length.
+// bytes present, for more frames than its bytes can hold (up to the bound, not one
+// frame more), for fewer than they must hold, nor where more frames follow than it
+// names (tracks joined); a data chunk never beyond the file's end, and the exact length.
 TEST(TrackLength, RealTracksHaveTheirTrueLength) {
   for (const TrackFixture& t : kTrackFixtures) {
     SCOPED_TRACE(t.File);

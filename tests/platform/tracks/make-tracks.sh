@@ -36,8 +36,26 @@ ffmpeg -v error -i "$tmp/short.wav" -f wav - | cat >streamed.wav
 # 119,999 samples at 2 kHz: 59.9995 s, silence, undithered so that it packs small.
 sox -D -r 2000 -n -c 1 -b 8 just-under-a-minute.wav synth 119999s sine 200 vol 0
 
+# The summary's count: a big-endian 32-bit number 8 bytes after its "Xing" tag.
+forge_count() {  # forge_count SOURCE TARGET FRAMES (FRAMES as four \ooo octal escapes)
+  local at
+  at=$(grep -obUa Xing "$1" | head -n 1 | cut -d: -f1)
+  cp "$1" "$2"
+  printf "$3" | dd of="$2" bs=1 seek=$((at + 8)) conv=notrunc status=none
+}
 # A forged summary: the VBR track above with its header frame claiming 4,294,967,295
 # frames (the most the field holds) in its 3,024 bytes. Its audio is still 1.5 s.
-at=$(grep -obUa Xing vbr-with-header.mp3 | head -n 1 | cut -d: -f1)
-cp vbr-with-header.mp3 forged-frame-count.mp3
-printf '\377\377\377\377' | dd of=forged-frame-count.mp3 bs=1 seek=$((at + 8)) conv=notrunc status=none
+forge_count vbr-with-header.mp3 forged-frame-count.mp3 '\377\377\377\377'
+
+# Summaries that count fewer frames than follow them, made from the tracks above
+# (this part needs none of the encoders). Tracks joined as `cat` joins them: the
+# first one's summary names only its own frames. 1.5 s + 1.656 s, and three times
+# 1.5 s, each later track's summary frame, delay and padding playing as silence.
+cat vbr-with-header.mp3 vbr-without-header.mp3 >joined-two-tracks.mp3
+cat vbr-with-header.mp3 vbr-with-header.mp3 vbr-with-header.mp3 >joined-three-tracks.mp3
+# Forged down to 1: far fewer frames than its 3,024 bytes hold.
+forge_count vbr-with-header.mp3 frame-count-one.mp3 '\000\000\000\001'
+# The most frames 3,024 bytes can hold (42 of the smallest, 72 bytes at 8 kHz): still
+# believed, so it shows 42 frames; and one more (43): counted, 1.5 s.
+forge_count vbr-with-header.mp3 frame-count-at-bound.mp3 '\000\000\000\052'
+forge_count vbr-with-header.mp3 frame-count-above-bound.mp3 '\000\000\000\053'

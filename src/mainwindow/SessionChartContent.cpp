@@ -40,8 +40,11 @@ SessionChartData BuildSessionChartData(const osnSession& session) {
   d.ElapsedMinutes.reserve(n);
   d.Beat.reserve(n);
   double minutes = 0.0;
+  // Read through passing views, so that drawing a session makes no view of its own
+  // per segment (the charts are drawn after every change).
+  auto& self = const_cast<osnSession&>(session);
   for (size_t i = 0; i < n; ++i) {
-    const osnSegment& seg = session.Segments[i];
+    const osnSegment seg(self, static_cast<qint64>(i));
     d.SegmentNumbers.push_back(double(i));
     minutes += seg.Value(SegTime) / 6000.0;
     d.ElapsedMinutes.push_back(minutes);

@@ -246,7 +246,8 @@ TEST_F(WindowTest, OpeningASessionShowsBothCharts) {
   EXPECT_EQ(window->SegmentChart()->GraphAt(0).Title, "Segment Chart");
   EXPECT_EQ(window->SessionChart()->GraphAt(0).Title, "Session Chart");
   EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 1);  // segments 0 and 1
-  // Edits do not refresh the charts; choosing a tab does.
+  // A session put in place without the window's change event (which redraws the
+  // chart on screen) is drawn when a tab is chosen.
   osnSession::UndoBuffer.push_back(Globals::CurSession);
   QByteArray three = ExampleV1() + ExampleV1().mid(26, 14);
   three[0] = 3;

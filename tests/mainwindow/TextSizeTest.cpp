@@ -145,6 +145,21 @@ TEST_F(TextSizeTest, ArrowsShowOverTheVersionLabelAndStayWhileThePointerIsOnThem
   EXPECT_EQ(table().TextSize(), 13);
 }
 
+TEST_F(TextSizeTest, TheSizeLabelAndArrowsLeaveTheVersionTextFree) {
+  // The version text lies right of the size label and the arrows that are shown
+  // in front of the version label.
+  QLabel* version = window->VersionLabel();
+  EXPECT_EQ(version->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  PointAtVersion();
+  ASSERT_TRUE(Shown());
+  const QSize text = version->fontMetrics().size(Qt::TextSingleLine, version->text());
+  const QRect drawn =
+      QStyle::alignedRect(version->layoutDirection(), version->alignment(), text, version->contentsRect())
+          .translated(version->pos());
+  for (QWidget* front : {static_cast<QWidget*>(window->TextSizeLabel()), static_cast<QWidget*>(window->TextSizeUpDown())})
+    EXPECT_FALSE(drawn.intersects(front->geometry())) << front->objectName().toStdString() << " over the version text";
+}
+
 TEST_F(TextSizeTest, ArrowsStepTheGridTextWithinEightToTwenty) {
   PointAtVersion();
   EXPECT_EQ(Label(), "12pt");

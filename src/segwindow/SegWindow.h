@@ -127,8 +127,9 @@ class SegWindow : public QWidget {
   bool RowInTable(int row) const;
   // Whether row still holds the segment the window loaded, of the current session.
   bool HoldsLoadedSegment(int row) const;
-  // A control's value as the load and the commit compare it.
-  static QString ValueOf(const QWidget* control);
+  // A control's value as the load and the commit compare it: a spin's number (so
+  // that a text in another number format is the same value), a list's row.
+  static qint64 ValueOf(const QWidget* control);
   void RedrawSwatch();
 
   QHash<QString, QWidget*> controls_;
@@ -140,5 +141,5 @@ class SegWindow : public QWidget {
   std::weak_ptr<osnSession> loadedSession_;
   int loadedRow_ = -1;
   qint64 loadedSegment_ = -1;
-  QHash<const QWidget*, QString> loadedValues_;
+  QHash<const QWidget*, qint64> loadedValues_;
 };

@@ -3,6 +3,7 @@
 #include "segwindow/BevelButton.h"
 
 #include <QAction>
+#include <QLocale>
 #include <QScreen>
 #include <QTest>
 
@@ -181,4 +182,61 @@ TEST_F(CommitTest, ClosingTheMainWindowBuildsNoDetailWindow) {
   for (QWidget* top : QApplication::topLevelWidgets()) after += qobject_cast<SegWindow*>(top) != nullptr;
   EXPECT_EQ(after, built);
   EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(CommitTest, OnlyTheControlsTheUserChangedAreWritten) {
+  // Cells the table holds otherwise than the window loaded them keep their texts
+  // where the user left the window's control as it was; the changed one is written.
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow& w = SegWindow::Instance();
+  table().SetCell(1, table().FindColByField(PitchL), "123.00");
+  table().SetCell(1, table().FindColByField(SWave), "Triangle");
+  w.SpinBeat()->SpinText()->setText("7.00");
+  w.close();
+  EXPECT_EQ(CellOf(1, PitchL).toStdString(), "123.00");
+  EXPECT_EQ(CellOf(1, SWave).toStdString(), "Triangle");
+  EXPECT_EQ(CellOf(1, Beat).toStdString(), "7.00");
+  EXPECT_EQ(Globals::CurSession->Segments[1].Value(Beat), 700);
+}
+
+TEST_F(CommitTest, ANewNumberFormatRewritesNoFieldTheUserLeftAlone) {
+  // Segment 1's left pitch is 14.48. The user's number settings change to a
+  // decimal comma while the window is open, the program told or not; then the
+  // beat is stepped up with the arrows, or nothing is changed.
+  QByteArray img = Globals::CurSession->Raw;
+  const int pitch = 12 + 24 + 2 * PitchL, beat = 12 + 24 + 2 * Beat;
+  img[pitch] = char(1448 & 0xFF);
+  img[pitch + 1] = char(1448 >> 8);
+  QByteArray stepped = img;
+  stepped[beat] = char(601 & 0xFF);
+  stepped[beat + 1] = char(601 >> 8);
+  for (const bool told : {true, false}) {
+    for (const bool step : {true, false}) {
+      SCOPED_TRACE(std::string(told ? "told" : "not told") + (step ? ", beat stepped up" : ", nothing changed"));
+      QLocale::setDefault(QLocale::c());
+      QEvent back(QEvent::LocaleChange);
+      QApplication::sendEvent(qApp, &back);
+      OpenSession(img);
+      osnSession::UndoBuffer.clear();
+      SegWindow::OpenOnRow(1, *window);
+      SegWindow& w = SegWindow::Instance();
+      ASSERT_EQ(Text(w.SpinPitchL()).toStdString(), "14.48");
+      QLocale::setDefault(QLocale(QLocale::German));
+      if (told) {
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(qApp, &change);
+        // The window shows the new format, as the table does.
+        EXPECT_EQ(Text(w.SpinPitchL()).toStdString(), "14,48");
+        EXPECT_EQ(CellOf(1, PitchL).toStdString(), "14,48");
+      }
+      if (step) w.SpinBeat()->SpinArrows_Up();
+      w.close();
+      EXPECT_EQ(Differences(Globals::CurSession->Raw, step ? stepped : img), "");
+      EXPECT_EQ(osnSession::UndoBuffer.size(), step ? 1u : 0u);
+      EXPECT_EQ(CellOf(1, PitchL).toStdString(), "14,48");
+    }
+  }
+  QLocale::setDefault(QLocale::c());
+  QEvent back(QEvent::LocaleChange);
+  QApplication::sendEvent(qApp, &back);
 }

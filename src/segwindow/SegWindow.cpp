@@ -72,6 +72,14 @@ SegWindow::SegWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
 }
 
 SegWindow::~SegWindow() {
+  // From here on nothing of the window runs: what its controls do on the way out
+  // (a focused spin validates itself when the focus leaves it as the window goes)
+  // reaches none of its handlers, and the accessor hands it out no more.
+  closed_ = true;
+  for (QWidget* control : std::as_const(controls_)) {
+    control->disconnect(this);
+    control->blockSignals(true);
+  }
   if (instance() == this) instance() = nullptr;
 }
 

@@ -240,3 +240,25 @@ TEST_F(CommitTest, ANewNumberFormatRewritesNoFieldTheUserLeftAlone) {
   QEvent back(QEvent::LocaleChange);
   QApplication::sendEvent(qApp, &back);
 }
+
+TEST_F(CommitTest, NothingOfTheWindowRunsOnceItsDestructionHasBegun) {
+  // The main window deleted with the detail window open, a colour spin holding the
+  // focus with a value typed in it: the spin's loss of the focus on the way out
+  // validates it, and its change reaches no handler of the half-destroyed window.
+  SegWindow::OpenOnRow(1, *window);
+  const QPointer<SegWindow> w = &SegWindow::Instance();
+  QApplication::setActiveWindow(w);
+  QLineEdit* red = w->SpinRed()->SpinText();
+  red->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), red);
+  red->setText("7");
+  int changes = 0;
+  QObject::connect(w->SpinRed(), &SpinControl::Change, [&changes] { ++changes; });
+  const QByteArray before = Globals::CurSession->Raw;
+  delete window;
+  EXPECT_TRUE(w.isNull());
+  EXPECT_FALSE(MainWindow::Exists());
+  EXPECT_EQ(SegWindow::Existing(), nullptr);
+  EXPECT_EQ(Globals::CurSession->Raw, before);
+  EXPECT_EQ(changes, 0);
+}

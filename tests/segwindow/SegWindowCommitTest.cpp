@@ -1,5 +1,6 @@
 #include "SegWindowFixture.h"
 #include "platform/Beep.h"
+#include "platform/WindowFocus.h"
 #include "segwindow/BevelButton.h"
 
 #include <QAction>
@@ -261,4 +262,56 @@ TEST_F(CommitTest, NothingOfTheWindowRunsOnceItsDestructionHasBegun) {
   EXPECT_EQ(SegWindow::Existing(), nullptr);
   EXPECT_EQ(Globals::CurSession->Raw, before);
   EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CommitTest, TheWindowClosesWhenAnotherWindowTakesTheFocusNotWhenNoneDoes) {
+  // The window loses the active state; the desktop then says where its focus went.
+  // A focus that passed to no window (PointerRoot or None on X, as a desktop whose
+  // focus follows the pointer sets it when the pointer enters the window) keeps
+  // the window open with what was typed; a window that took it closes it, committing.
+  using Platform::FocusHolder;
+  // The window system makes top the focus window, as the desktop does.
+  const auto activate = [](QWidget* top) {
+    top->activateWindow();
+    return QTest::qWaitFor([top] {
+      return QGuiApplication::focusWindow() == top->windowHandle() && QApplication::activeWindow() == top;
+    });
+  };
+  const struct Case {
+    const char* name;
+    FocusHolder desktop;
+    bool mainWindowTakesIt;
+    bool closes;
+  } cases[] = {
+      {"focus passed to no window", FocusHolder::NoWindow, false, false},
+      {"another program's window took the focus", FocusHolder::AWindow, false, true},
+      {"the main window took the focus", FocusHolder::NoWindow, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([&c] { return c.desktop; });
+    SegWindow::OpenOnRow(1, *window);
+    const QPointer<SegWindow> w = &SegWindow::Instance();
+    ASSERT_TRUE(activate(w));
+    w->SpinBeat()->SpinText()->setText("6.25");
+    if (c.mainWindowTakesIt)
+      ASSERT_TRUE(activate(window));
+    else
+      QApplication::setActiveWindow(nullptr);  // the focus left the program's windows
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Platform::SetFocusHolderHook(old);
+    EXPECT_EQ(w.isNull(), c.closes);
+    EXPECT_EQ(SegWindow::Existing() == nullptr, c.closes);
+    EXPECT_EQ(CellOf(1, Beat).toStdString(), c.closes ? "6.25" : "5.01");
+    if (w) {
+      // Still the user's, with what was typed; a window of the program that takes
+      // the focus from there closes it, though nothing was active to deactivate.
+      EXPECT_EQ(Text(w->SpinBeat()).toStdString(), "6.25");
+      EXPECT_TRUE(activate(window));
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(w.isNull());
+      EXPECT_EQ(CellOf(1, Beat).toStdString(), "6.25");
+    }
+    MainWindow::MenuItem("EditUndo")->trigger();
+  }
 }

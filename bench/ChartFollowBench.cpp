@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,14 @@
 namespace {
 constexpr int kSegments = 65535;
 
+// Paints what the window shows now: the shown tab's page with the rest of the window.
+void Paint(QWidget& w) {
+  static QImage image;
+  if (image.size() != w.size()) image = QImage(w.size(), QImage::Format_ARGB32_Premultiplied);
+  w.render(&image);
+  benchmark::DoNotOptimize(image.constBits());
+}
+
 bool OpenLargest(QTemporaryDir& dir, int tab) {
   const QString path = dir.filePath("large.osn");
   if (!WriteLargeSession(path, kSegments)) return false;
@@ -24,7 +33,7 @@ bool OpenLargest(QTemporaryDir& dir, int tab) {
   window.MainPanel()->SetValue(0);
   App::Instance()->Event_OpenDocument(path);
   window.MainPanel()->SetValue(tab);
-  window.repaint();
+  Paint(window);
   return true;
 }
 }  // namespace
@@ -42,7 +51,7 @@ static void BM_ChartOnScreenFollowsAChange(benchmark::State& state) {
     Globals::CurSession = std::make_shared<osnSession>(Globals::CurSession->Raw);
     state.ResumeTiming();
     window.Update();
-    chart->repaint();
+    Paint(*chart);
   }
   window.MainPanel()->SetValue(0);
 }
@@ -62,7 +71,7 @@ static void BM_ColourModeWithTabShown(benchmark::State& state) {
     window.CCMPopup()->setCurrentIndex(mode);
     state.ResumeTiming();
     emit window.CCMPopup()->activated(mode);
-    window.repaint();
+    Paint(window);
   }
   osnSession::UndoBuffer.clear();
   window.MainPanel()->SetValue(0);
@@ -80,11 +89,11 @@ static void BM_UndoWithTabShown(benchmark::State& state) {
     osnSession::UndoBuffer.clear();
     window.CCMPopup()->setCurrentIndex(1);
     emit window.CCMPopup()->activated(1);
-    window.repaint();
+    Paint(window);
     if (osnSession::UndoBuffer.size() != 1) state.SkipWithError("the choice left no undo step");
     state.ResumeTiming();
     MainWindow::MenuItem("EditUndo")->trigger();
-    window.repaint();
+    Paint(window);
   }
   osnSession::UndoBuffer.clear();
   window.MainPanel()->SetValue(0);

@@ -30,20 +30,22 @@ void DrawInto(charts::Figure& figure, QImage& image) {
 
 }  // namespace
 
-// The session chart of a 65,535-segment session: fill from the session, then draw into an image
-// of the designed chart size.
-static void BM_SessionChartFillAndDraw(benchmark::State& state) {
+// A chart of a 65,535-segment session: fill from the session, then draw into an image of the
+// designed chart size.
+template <void (*Fill)(charts::Figure&, const osnSession&)>
+static void BM_ChartFillAndDraw(benchmark::State& state) {
   App();
   const SessionPtr session = LargeSession(65535);
   charts::Figure chart;
   QImage image(1288, 279, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    FillSessionChart(chart, *session);
+    Fill(chart, *session);
     DrawInto(chart, image);
   }
   benchmark::DoNotOptimize(image.constBits());
 }
-BENCHMARK(BM_SessionChartFillAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFillAndDraw<FillSessionChart>)->Name("BM_SessionChartFillAndDraw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFillAndDraw<FillSegmentChart>)->Name("BM_SegmentChartFillAndDraw")->Unit(benchmark::kMillisecond);
 
 // Drawing alone, as a repaint does, of a chart filled once.
 template <void (*Fill)(charts::Figure&, const osnSession&)>

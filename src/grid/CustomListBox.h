@@ -194,7 +194,8 @@ class CustomListBox : public QTableView {
   // Keep the open editor on its cell while the grid scrolls.
   void Scrolled();
   void ScrolledX();
-  // Whether the editor, where it is now, lies within the visible part of the grid.
+  // Whether the edited cell, with the editor where it is now, lies within the
+  // visible part of the grid.
   bool EditorInView() const;
   // Hides the open editor when it has left the visible part of the grid, shows it
   // again when it is back.

@@ -71,9 +71,12 @@ void CustomListBox::scrollContentsBy(int dx, int dy) {
 }
 
 bool CustomListBox::EditorInView() const {
-  // The editor sits two pixels above its row, so it goes as soon as its row is
-  // the first visible one; near the right edge it goes ten pixels early.
-  return CC->y() >= -1 && CC->x() > 0 && CC->x() + CC->width() < viewport()->width() - 10;
+  // Its cell decides, not the editor's frame, which sits two pixels above the
+  // row: the editor of the first visible row stays, at any text size. A row whose
+  // top has gone above the grid's top takes it away; near the right edge it goes
+  // ten pixels early.
+  return CurrentRow >= 0 && rowViewportPosition(CurrentRow) >= 0 && CC->x() > 0 &&
+         CC->x() + CC->width() < viewport()->width() - 10;
 }
 
 void CustomListBox::Scrolled() {

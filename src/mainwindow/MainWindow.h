@@ -62,7 +62,8 @@ class MainWindow : public QMainWindow, public SessionView {
   // The modified flag; every assignment retitles the window and refreshes it.
   bool ContentsChanged() const { return contentsChanged_; }
 
-  // Refresh and enabling.
+  // Refresh and enabling. Update runs on every change of the session (the
+  // modified flag's event) and brings the chart on screen along.
   void Update();
   void Initialize() override;
   void EnableItems();
@@ -174,6 +175,8 @@ class MainWindow : public QMainWindow, public SessionView {
   void Event_ContentsChanged();
   bool Event_CancelClose();
   void Event_Close();
+  // Redraws the chart whose tab is shown when it was drawn from another session.
+  void ChartOnScreenFollowsSession();
 
   struct Controls {
     DesignedArea* Content = nullptr;
@@ -198,5 +201,7 @@ class MainWindow : public QMainWindow, public SessionView {
     QLabel* TextSizeLabel = nullptr;
   } c_;
   bool contentsChanged_ = false;
+  // The sessions the two charts were last drawn from.
+  std::weak_ptr<osnSession> segmentChartOf_, sessionChartOf_;
   static QPointer<MainWindow> instance_;
 };

@@ -101,8 +101,9 @@ void MainWindow::_CreateControls0() {
   setCentralWidget(area);
   c_.Content = area;
 
-  // 1 VersionLabel
-  c_.VersionLabel = makeLabel("VersionLabel", "v", QColor(0x85, 0x85, 0x85), Qt::AlignHCenter);
+  // 1 VersionLabel: right-aligned, so that the text-size label and arrows, shown in
+  // front of it, lie in the part its text leaves free.
+  c_.VersionLabel = makeLabel("VersionLabel", "v", QColor(0x85, 0x85, 0x85), Qt::AlignRight);
   area->Place(c_.VersionLabel, {1171, 380, 124, 17}, LockRight | LockBottom);
   auto* hover =
       new HoverRegion(c_.VersionLabel, [this] { VersionLabel_MouseEnter(); }, [this] { VersionLabel_MouseExit(); });

@@ -48,6 +48,7 @@ void MainWindow::Update() {
   CCMLabel()->setVisible(CCMPopup()->isVisibleTo(this));
   GCSLabel()->setVisible(GCSPopup()->isVisibleTo(this));
   SessTime()->SetTime(h.Value(osnHeader::SessLength));
+  ChartOnScreenFollowsSession();
   update();
   table->viewport()->update();
 }
@@ -63,8 +64,9 @@ void MainWindow::Initialize() {
   GCSPopup()->addItems(osnHeader::GCSNames);
   GCSPopup()->setEnabled(editable);
   SessTime()->setEnabled(editable);
-  Update();
+  // The charts first, so that Update finds the one on screen drawn already.
   UpdateChart();
+  Update();
   if (!editable && Globals::CurSession)
     Platform::dialogs().Message(Globals::CurSession->ViewOnlyReason(), "Lumacraft", Platform::Dialogs::Icon::Information);
 }

@@ -3,6 +3,7 @@
 #include "charts/Figure.h"
 #include "session/osnSession.h"
 
+#include <algorithm>
 #include <cmath>
 
 using charts::Figure;
@@ -39,13 +40,31 @@ SessionChartData BuildSessionChartData(const osnSession& session) {
   d.SegmentNumbers.reserve(n);
   d.ElapsedMinutes.reserve(n);
   d.Beat.reserve(n);
+  // The charts are drawn after every change. Segments that lie whole in the image
+  // are read straight from it; any other (a damaged file, a layout not known)
+  // through a passing view, which starts the repair where one is due as reading
+  // its view would, and keeps no view of its own.
+  const size_t whole = session.LayoutKnown() ? std::min(n, session.SegmentsInsideImage()) : 0;
+  const uchar* segments =
+      whole > 0 ? reinterpret_cast<const uchar*>(session.Raw.constData()) + 2 * *session.SegsStart() : nullptr;
+  const auto segmentBytes = static_cast<size_t>(2 * session.SegLength());
+  auto& self = const_cast<osnSession&>(session);
   double minutes = 0.0;
   for (size_t i = 0; i < n; ++i) {
-    const osnSegment& seg = session.Segments[i];
+    quint16 time = 0, beat = 0;
+    if (i < whole) {
+      const uchar* segment = segments + i * segmentBytes;
+      time = osnSegment::ValueAt(segment, SegTime);
+      beat = osnSegment::ValueAt(segment, Beat);
+    } else {
+      const osnSegment view(self, static_cast<qint64>(i));
+      time = view.Value(SegTime);
+      beat = view.Value(Beat);
+    }
     d.SegmentNumbers.push_back(double(i));
-    minutes += seg.Value(SegTime) / 6000.0;
+    minutes += time / 6000.0;
     d.ElapsedMinutes.push_back(minutes);
-    d.Beat.push_back(seg.Value(Beat) / 100.0);
+    d.Beat.push_back(beat / 100.0);
   }
   return d;
 }

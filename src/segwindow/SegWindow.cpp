@@ -1,16 +1,19 @@
 #include "segwindow/SegWindow.h"
 
 #include "grid/CustomListBox.h"
+#include "platform/WindowFocus.h"
 #include "segwindow/BevelButton.h"
 #include "segwindow/Navigator.h"
 #include "segwindow/PopUpControl.h"
 #include "segwindow/SegWindowLayout.h"
 #include "segwindow/SpinControl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 QPointer<SegWindow>& instance() {
@@ -69,9 +72,18 @@ SegWindow::SegWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setAttribute(Qt::WA_DeleteOnClose);
   Layout();
   CreateControls();
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &SegWindow::FocusWindowChanged);
 }
 
 SegWindow::~SegWindow() {
+  // From here on nothing of the window runs: what its controls do on the way out
+  // (a focused spin validates itself when the focus leaves it as the window goes)
+  // reaches none of its handlers, and the accessor hands it out no more.
+  closed_ = true;
+  for (QWidget* control : std::as_const(controls_)) {
+    control->disconnect(this);
+    control->blockSignals(true);
+  }
   if (instance() == this) instance() = nullptr;
 }
 
@@ -143,9 +155,39 @@ void SegWindow::Event_Deactivate() {
 
 void SegWindow::Event_Close() { UpdateSession(); }
 
+bool SegWindow::AnotherWindowHasTheFocus() {
+  // Another window of this program is the active one by now, or the desktop names
+  // a window of another program.
+  if (QApplication::activeWindow()) return true;
+  return Platform::DesktopFocusHolder() == Platform::FocusHolder::AWindow;
+}
+
 bool SegWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowDeactivate && !closed_) Event_Deactivate();
+  // The window stops being the active one when another window takes the focus;
+  // focus that passed to no window (a desktop whose focus follows the pointer
+  // gives it to the pointer's window that way, as the pointer enters this one) is
+  // not taken from it.
+  if (e->type() == QEvent::WindowActivate) focusWithNoWindow_ = false;
+  if (e->type() == QEvent::WindowDeactivate && !closed_) {
+    if (AnotherWindowHasTheFocus())
+      Event_Deactivate();
+    else
+      focusWithNoWindow_ = true;
+  }
   return QWidget::event(e);
+}
+
+void SegWindow::FocusWindowChanged() {
+  // A window of this program that takes the focus from no window deactivates
+  // nothing on its way, since nothing was active: it closes this one here. Its
+  // own pop-up lists and dialogs are not another window.
+  if (closed_ || !focusWithNoWindow_) return;
+  QWidget* active = QApplication::activeWindow();
+  if (!active) return;
+  for (const QWidget* w = active; w; w = w->parentWidget())
+    if (w == this) return;
+  focusWithNoWindow_ = false;
+  Event_Deactivate();
 }
 
 void SegWindow::closeEvent(QCloseEvent* e) {

@@ -29,10 +29,10 @@ bool SegWindow::HoldsLoadedSegment(int row) const {
   return SegNavigator()->List()->TableModel().Source(row, loaded).segment == loadedSegment_;
 }
 
-QString SegWindow::ValueOf(const QWidget* control) {
-  if (auto* spin = qobject_cast<const SpinControl*>(control)) return spin->ValidatedText();
-  if (auto* list = qobject_cast<const PopUpControl*>(control)) return QString::number(list->ListIndex());
-  return {};
+qint64 SegWindow::ValueOf(const QWidget* control) {
+  if (auto* spin = qobject_cast<const SpinControl*>(control)) return spin->Value().Raw();
+  if (auto* list = qobject_cast<const PopUpControl*>(control)) return list->ListIndex();
+  return 0;
 }
 
 void SegWindow::SegNavigator_Change(Navigator* navigator) {

@@ -59,11 +59,10 @@ void SpinControl::resizeEvent(QResizeEvent*) {
 }
 
 void SpinControl::Event_Open() {
-  const QString point = QRegularExpression::escape(QString(ValueText::DecimalPoint()));
-  const QString mask = Hundredths() ? "\\d{0,3}(" + point + "\\d{0,2})?" : "\\d{0,3}%?";
   // Two decimals reach 655.35, the largest value a field of hundredths holds.
   max_ = Hundredths() ? Currency::FromHundredths(65535) : Currency::FromInt(100);
-  text_->setValidator(new QRegularExpressionValidator(QRegularExpression(mask), text_));
+  point_ = ValueText::DecimalPoint();
+  ApplyMask();
   text_->setAlignment(Hundredths() ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter);
   label_->setText(Label);
   narrowText_ = Label == "PW";
@@ -71,19 +70,47 @@ void SpinControl::Event_Open() {
   if (auto* w = qobject_cast<SegWindow*>(window())) w->Ctrls.push_back(this);
 }
 
-QString SpinControl::ValidatedText() const {
-  const Currency v = std::clamp(ValueText::ParseNumber(text_->text()), Currency(), max_);
-  return ValueText::FormatColumnValue(v, Hundredths());
+void SpinControl::ApplyMask() {
+  const QString point = QRegularExpression::escape(QString(point_));
+  const QString mask = Hundredths() ? "\\d{0,3}(" + point + "\\d{0,2})?" : "\\d{0,3}%?";
+  const QValidator* old = text_->validator();
+  text_->setValidator(new QRegularExpressionValidator(QRegularExpression(mask), text_));
+  delete old;
+}
+
+Currency SpinControl::Number() const {
+  // A text not yet written in any separator (before the control opened) is read
+  // in the user's present one.
+  return Currency::ParseLeading(text_->text(), point_.isNull() ? ValueText::DecimalPoint() : point_);
+}
+
+Currency SpinControl::Value() const { return std::clamp(Number(), Currency(), max_); }
+
+QString SpinControl::ValidatedText() const { return ValueText::FormatColumnValue(Value(), Hundredths()); }
+
+void SpinControl::FollowDecimalPoint() {
+  const QChar now = ValueText::DecimalPoint();
+  if (point_.isNull() || now == point_) return;
+  // Only numbers of hundredths have a separator; a percentage keeps its text.
+  if (Hundredths()) text_->setText(QString(text_->text()).replace(point_, now));
+  point_ = now;
+  ApplyMask();
+}
+
+void SpinControl::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LocaleChange) FollowDecimalPoint();
 }
 
 void SpinControl::Validate(Currency value) {
   value = std::clamp(value, Currency(), max_);
+  FollowDecimalPoint();
   text_->setText(ValueText::FormatColumnValue(value, Hundredths()));
   emit Change();
 }
 
 bool SpinControl::HandleKeys(QChar key) {
-  const Currency current = ValueText::ParseNumber(text_->text());
+  const Currency current = Number();
   Currency step;
   if (key == kDownKey)
     step = Currency::FromInt(-1);
@@ -99,7 +126,7 @@ bool SpinControl::HandleKeys(QChar key) {
 void SpinControl::SpinArrows_Up() { HandleKeys(kUpKey); }
 void SpinControl::SpinArrows_Down() { HandleKeys(kDownKey); }
 bool SpinControl::SpinText_KeyDown(QChar key) { return HandleKeys(key); }
-void SpinControl::SpinText_LostFocus() { Validate(ValueText::ParseNumber(text_->text())); }
+void SpinControl::SpinText_LostFocus() { Validate(Number()); }
 
 bool SpinControl::eventFilter(QObject* watched, QEvent* e) {
   if (watched == text_) {

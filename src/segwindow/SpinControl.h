@@ -35,8 +35,15 @@ class SpinControl : public QWidget {
   // Clamps value to 0..Max, shows it in the control's format, raises Change
   // (also when the text stays the same).
   void Validate(Currency value);
-  // The text Validate would show for what the field holds now.
+  // The number the field holds now, as Validate would take it: its text's leading
+  // number, read with the decimal separator the text is written in, held to 0..Max.
+  Currency Value() const;
+  // The text Validate would show for what the field holds now, in the user's
+  // present number format.
   QString ValidatedText() const;
+  // Rewrites the text and its input mask in the user's present decimal separator
+  // when the text was written with another one; what was typed is kept.
+  void FollowDecimalPoint();
   // Steps the value by one for the up (30) or down (31) arrow key; false for any other key.
   bool HandleKeys(QChar key);
 
@@ -54,16 +61,22 @@ class SpinControl : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   // Places the inner controls for the container's size, keeping their distances
   // to the edges they are locked to.
   void Relayout();
+  // The input mask of the field for the decimal separator point_.
+  void ApplyMask();
+  // The text's leading number, unclamped.
+  Currency Number() const;
 
   QLabel* label_;
   UpDownArrows* arrows_;
   QLineEdit* text_;
   Currency max_ = Currency::FromInt(100);
   bool narrowText_ = false;  // the "PW" field
+  QChar point_;              // the decimal separator the text is written in
   QSize laidOutFor_;
 };

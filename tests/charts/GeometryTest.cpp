@@ -1,8 +1,10 @@
 #include "charts/core/Clipping.h"
 #include "charts/core/Layout.h"
+#include "charts/core/PixelMath.h"
 #include "charts/core/Strokes.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -197,4 +199,15 @@ TEST(Layout, Margins) {
   in.xTickLabels = false;
   // Base 40; top 20 + 27.5 + 40; bottom 20 + 21 + 40; left 20 + 21 + 40, then 8 + 24.
   EXPECT_EQ(ComputeMargins(in), (Margins{113, 87, 40, 81}));
+}
+
+TEST(PixelMath, RoundPixelRoundsHalvesAwayFromZeroAndHoldsToTheLimit) {
+  const double values[] = {0.0,  -0.0, 0.4999999999999999, 0.5, 1.5, 2.5, -0.5, -1.5, -2.49, 7.5000001,
+                           1e6 + 0.5, -1e6 - 0.5, 9999999.4, 9999999.5, 1e7, -1e7, 3e9, -3e9};
+  for (const double v : values) {
+    const double expected = std::clamp(std::round(v), double(-kPixelLimit), double(kPixelLimit));
+    EXPECT_EQ(RoundPixel(v), std::optional<int>(static_cast<int>(expected))) << v;
+  }
+  EXPECT_EQ(RoundPixel(std::nan("")), std::nullopt);
+  EXPECT_EQ(RoundPixel(INFINITY), std::nullopt);
 }

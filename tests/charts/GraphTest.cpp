@@ -27,6 +27,19 @@ TEST(Graph, NewGraphDefaults) {
   EXPECT_TRUE(host.fits.empty());  // fitting no data reports nothing
 }
 
+TEST(Graph, TickLabelsReadAsTheirValues) {
+  // Whole numbers up to 65535 on a linear axis share their texts; every label
+  // reads as the label text of its value all the same.
+  TestHost host;
+  Graph g(host);
+  const std::vector<double> ticks = {0, -0.0, 1, 2.5, 12, 65534, 65535, 65536, -1, 1e7, 0.1};
+  g.SetXTick(ticks);
+  ASSERT_EQ(g.XTickLabel.size(), ticks.size());
+  for (size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(g.XTickLabel[i].toStdString(), TickText(ticks[i])) << ticks[i];
+  EXPECT_EQ(g.XTickLabel[1], "0");
+  EXPECT_EQ(g.XTickLabel[5], "65534");
+}
+
 TEST(Graph, PlotRefusesUnequalLengths) {
   TestHost host;
   Graph g(host);

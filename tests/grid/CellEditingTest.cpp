@@ -370,10 +370,14 @@ TEST_F(CellEditing, TheEditorLiesOverItsCellAndFollowsScrolling) {
   EXPECT_EQ(t.ScrollPosition(), 10);
 
   // A scroll that takes the row out of view hides the editor without ending the
-  // edit; scrolling back shows it with what was typed.
+  // edit; scrolling back shows it with what was typed. The first visible row is
+  // in view: its editor stays, its frame two pixels above the row clipped.
   Click(12, 2);
   Type("42");
-  t.SetScrollPosition(12);  // the edited row is now the first visible row
+  t.SetScrollPosition(12);
+  EXPECT_TRUE(cc().isVisible());
+  EXPECT_EQ(cc().y(), -2);
+  t.SetScrollPosition(13);  // the edited row is now above the first visible row
   EXPECT_FALSE(cc().isVisible());
   EXPECT_EQ(Editing(), QPoint(12, 2));
   t.SetScrollPosition(11);
@@ -389,10 +393,22 @@ TEST_F(CellEditing, TheEditorLiesOverItsCellAndFollowsScrolling) {
   EXPECT_EQ(Globals::CurSession->Segments[12].Value(Beat), 4200);
   EXPECT_EQ(Editing(), QPoint(35, 3));
 
+  // The first row's editor, which no scroll can bring below the top, shows again
+  // once the grid is back at the top.
+  Key(Qt::Key_Escape);
+  t.SetScrollPosition(0);
+  Click(0, 3);
+  Type("7");
+  t.SetScrollPosition(1);
+  EXPECT_FALSE(cc().isVisible());
+  t.SetScrollPosition(0);
+  EXPECT_TRUE(cc().isVisible());
+  EXPECT_EQ(field()->text(), "7");
+
   // A hidden column shifts the editor left by its width.
   Key(Qt::Key_Escape);
   t.SetWidthActual(1, 0);
-  Click(35, 2);
+  Click(5, 2);
   EXPECT_EQ(cc().x(), 35);
 }
 

@@ -59,7 +59,7 @@ TEST_F(EditorFocus, EscAndScrollingKeepTheRowSelectionAsItWas) {
   // A scroll that hides the focused editor, and one that brings it back.
   Click(5, 2);
   QTest::keyClicks(field(), "12");
-  table().SetScrollPosition(5);
+  table().SetScrollPosition(6);
   EXPECT_FALSE(cc().isVisible());
   ExpectNoRowSelected("scrolled out of view");
   table().SetScrollPosition(0);

@@ -5,6 +5,7 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
+#include "platform/Resources.h"
 #include "platform/StuckPipe.h"
 
 #include <QAction>
@@ -246,7 +247,8 @@ TEST_F(WindowTest, OpeningASessionShowsBothCharts) {
   EXPECT_EQ(window->SegmentChart()->GraphAt(0).Title, "Segment Chart");
   EXPECT_EQ(window->SessionChart()->GraphAt(0).Title, "Session Chart");
   EXPECT_EQ(window->SegmentChart()->GraphAt(0).GetLimits()[1], 1);  // segments 0 and 1
-  // Edits do not refresh the charts; choosing a tab does.
+  // A session put in place without the window's change event (which redraws the
+  // chart on screen) is drawn when a tab is chosen.
   osnSession::UndoBuffer.push_back(Globals::CurSession);
   QByteArray three = ExampleV1() + ExampleV1().mid(26, 14);
   three[0] = 3;
@@ -279,4 +281,33 @@ TEST_F(WindowTest, TheTitleBarNamesTheProgramOnceWithTheUnsavedMark) {
   EXPECT_EQ(TitleBar(window), "Lumacraft - x.osn *");
   window->EditUndo_Action();
   EXPECT_EQ(TitleBar(window), "Lumacraft - x.osn");
+}
+
+TEST_F(WindowTest, TheFirstEditOfANewSessionChangesOnlyWhatTheUserChanged) {
+  // File > New opens the shipped template, whole (the repair path reopens it too,
+  // so no segment may lie beyond its image); the first edit, a beat, changes that
+  // beat alone: the first segment already starts at 0 and the length stays 4:00.
+  QFile file(Platform::ResourcePath("new.osn"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray templ = file.readAll();
+  window->FileNew_Action();
+  const SessionPtr opened = Globals::CurSession;
+  ASSERT_EQ(opened->Raw, templ);
+  ASSERT_TRUE(window->SessionEditable());
+  EXPECT_EQ(opened->WholeSegments(), opened->Header->Value(osnHeader::SegCount));
+  EXPECT_EQ(window->SessTime()->Time(), 240);
+
+  const int beat = table().FindColByField(Beat);
+  table().StartEditingCell(1, beat);
+  table().CC->SpinTextField()->setText("12.00");
+  QTest::keyClick(table().CC->SpinTextField(), Qt::Key_Return);
+  QByteArray expected = templ;
+  const int at = 2 * (opened->Header->Value(osnHeader::FirstSegWord) - 1 + opened->SegLength() + 1);
+  expected[at] = char(1200 & 0xFF);
+  expected[at + 1] = char(1200 >> 8);
+  EXPECT_EQ(Differences(Globals::CurSession->Raw, expected), "");
+  EXPECT_EQ(window->SessTime()->Time(), 240);
+  const TimeControl& length = *window->SessTime();
+  EXPECT_EQ((length.HrText()->text() + ":" + length.MinText()->text() + ":" + length.SecText()->text()).toStdString(),
+            "00:04:00");
 }

@@ -111,3 +111,23 @@ TEST_F(ChartsFixture, SingleSegmentAndEachChartAlone) {
   FillSessionChart(session, *one);
   EXPECT_EQ(session.GraphAt(0).GetLimits(), (std::array<double, 4>{-0.5, 10, 0, 20}));
 }
+
+TEST_F(ChartsFixture, ASegmentCutShortReadsWhatTheImageHoldsAndAsksForTheRepair) {
+  // Version 1, three segments promised; the image ends after the third one's time.
+  // Its time is read, its beat lies beyond the image: 0, and the repair is asked for.
+  int repairs = 0;
+  osnSession::SetRepairHandler([&repairs] { ++repairs; });
+  const SessionChartData d = BuildSessionChartData(osnSession(Words({3, 7, 18, 1, 0, 0,         //
+                                                                     0, 400, 0, 0, 0, 0, 0,     //
+                                                                     600, 1200, 0, 0, 0, 0, 0,  //
+                                                                     1200})));
+  EXPECT_DOUBLE_EQ(d.ElapsedMinutes.back(), 0.3);
+  EXPECT_EQ(d.Beat, (std::vector<double>{4, 12, 0}));
+  EXPECT_GE(repairs, 1);
+  // A layout not known (version 3) is read as the views read it, and never repaired.
+  repairs = 0;
+  const SessionChartData unknown = BuildSessionChartData(osnSession(Words({1, 7, 0, 3, 0, 0, 500, 900})));
+  EXPECT_EQ(unknown.Beat.size(), 1u);
+  EXPECT_EQ(repairs, 0);
+  osnSession::SetRepairHandler({});
+}

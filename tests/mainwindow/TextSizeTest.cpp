@@ -145,6 +145,21 @@ TEST_F(TextSizeTest, ArrowsShowOverTheVersionLabelAndStayWhileThePointerIsOnThem
   EXPECT_EQ(table().TextSize(), 13);
 }
 
+TEST_F(TextSizeTest, TheSizeLabelAndArrowsLeaveTheVersionTextFree) {
+  // The version text lies right of the size label and the arrows that are shown
+  // in front of the version label.
+  QLabel* version = window->VersionLabel();
+  EXPECT_EQ(version->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  PointAtVersion();
+  ASSERT_TRUE(Shown());
+  const QSize text = version->fontMetrics().size(Qt::TextSingleLine, version->text());
+  const QRect drawn =
+      QStyle::alignedRect(version->layoutDirection(), version->alignment(), text, version->contentsRect())
+          .translated(version->pos());
+  for (QWidget* front : {static_cast<QWidget*>(window->TextSizeLabel()), static_cast<QWidget*>(window->TextSizeUpDown())})
+    EXPECT_FALSE(drawn.intersects(front->geometry())) << front->objectName().toStdString() << " over the version text";
+}
+
 TEST_F(TextSizeTest, ArrowsStepTheGridTextWithinEightToTwenty) {
   PointAtVersion();
   EXPECT_EQ(Label(), "12pt");
@@ -253,4 +268,42 @@ TEST_F(TextSizeTest, AnOpenEditorFollowsTheTextSizeAtOnce) {
   EXPECT_EQ(cc.DropDown()->font().pixelSize(), 9);
   EXPECT_EQ(cc.geometry(), cellRect(1, 11, 18));
   EXPECT_TRUE(cc.isVisible());
+}
+
+TEST_F(TextSizeTest, TheEditorHidesOnlyWhileItsCellIsOutOfView) {
+  // A cell of the top row is in full view: a larger text leaves its editor shown,
+  // at the new size, with what was typed, and Return commits it.
+  Open(WriteFile("wide.osn", WideSession(3)));
+  CustomCell& cc = *table().CC;
+  QLineEdit* field = cc.SpinTextField();
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(table().model()->index(0, 3)).center());
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClicks(field, "42");
+  PointAtVersion();
+  for (int i = 0; i < 3; ++i) Click(true);
+  EXPECT_TRUE(cc.isVisible());
+  EXPECT_EQ(cc.geometry(), QRect(table().columnViewportPosition(3), -2, table().columnWidth(3) + 13, table().rowHeight(0) + 2));
+  EXPECT_EQ(field->font().pixelSize(), 15);
+  EXPECT_EQ(field->text(), "42");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(table().Cell(0, 3), "42.00");
+
+  // A cell scrolled above the top stays without its editor whatever the size, and
+  // gets it back, at the size of the text, when it is scrolled into view.
+  QByteArray many = Words({60, 7, 0, 1, 0, 0});
+  for (int i = 0; i < 60; ++i) many += Words({100, 500, 20000, 21000, 0x8000, 0x8080, 0x4080});
+  Open(WriteFile("many.osn", many));
+  ClickTo(12);
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(table().model()->index(3, 2)).center());
+  QTest::keyClicks(field, "9");
+  table().SetScrollPosition(4);
+  EXPECT_FALSE(cc.isVisible());
+  PointAtVersion();
+  Click(true);
+  EXPECT_FALSE(cc.isVisible());
+  table().SetScrollPosition(0);
+  EXPECT_TRUE(cc.isVisible());
+  EXPECT_EQ(cc.geometry(), QRect(table().columnViewportPosition(2), table().rowViewportPosition(3) - 2,
+                                 table().columnWidth(2) + 13, table().rowHeight(3) + 2));
+  EXPECT_EQ(field->text(), "9");
 }

@@ -1,8 +1,10 @@
 #include "SegWindowFixture.h"
 #include "platform/Beep.h"
+#include "platform/WindowFocus.h"
 #include "segwindow/BevelButton.h"
 
 #include <QAction>
+#include <QLocale>
 #include <QScreen>
 #include <QTest>
 
@@ -181,4 +183,135 @@ TEST_F(CommitTest, ClosingTheMainWindowBuildsNoDetailWindow) {
   for (QWidget* top : QApplication::topLevelWidgets()) after += qobject_cast<SegWindow*>(top) != nullptr;
   EXPECT_EQ(after, built);
   EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(CommitTest, OnlyTheControlsTheUserChangedAreWritten) {
+  // Cells the table holds otherwise than the window loaded them keep their texts
+  // where the user left the window's control as it was; the changed one is written.
+  SegWindow::OpenOnRow(1, *window);
+  SegWindow& w = SegWindow::Instance();
+  table().SetCell(1, table().FindColByField(PitchL), "123.00");
+  table().SetCell(1, table().FindColByField(SWave), "Triangle");
+  w.SpinBeat()->SpinText()->setText("7.00");
+  w.close();
+  EXPECT_EQ(CellOf(1, PitchL).toStdString(), "123.00");
+  EXPECT_EQ(CellOf(1, SWave).toStdString(), "Triangle");
+  EXPECT_EQ(CellOf(1, Beat).toStdString(), "7.00");
+  EXPECT_EQ(Globals::CurSession->Segments[1].Value(Beat), 700);
+}
+
+TEST_F(CommitTest, ANewNumberFormatRewritesNoFieldTheUserLeftAlone) {
+  // Segment 1's left pitch is 14.48. The user's number settings change to a
+  // decimal comma while the window is open, the program told or not; then the
+  // beat is stepped up with the arrows, or nothing is changed.
+  QByteArray img = Globals::CurSession->Raw;
+  const int pitch = 12 + 24 + 2 * PitchL, beat = 12 + 24 + 2 * Beat;
+  img[pitch] = char(1448 & 0xFF);
+  img[pitch + 1] = char(1448 >> 8);
+  QByteArray stepped = img;
+  stepped[beat] = char(601 & 0xFF);
+  stepped[beat + 1] = char(601 >> 8);
+  for (const bool told : {true, false}) {
+    for (const bool step : {true, false}) {
+      SCOPED_TRACE(std::string(told ? "told" : "not told") + (step ? ", beat stepped up" : ", nothing changed"));
+      QLocale::setDefault(QLocale::c());
+      QEvent back(QEvent::LocaleChange);
+      QApplication::sendEvent(qApp, &back);
+      OpenSession(img);
+      osnSession::UndoBuffer.clear();
+      SegWindow::OpenOnRow(1, *window);
+      SegWindow& w = SegWindow::Instance();
+      ASSERT_EQ(Text(w.SpinPitchL()).toStdString(), "14.48");
+      QLocale::setDefault(QLocale(QLocale::German));
+      if (told) {
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(qApp, &change);
+        // The window shows the new format, as the table does.
+        EXPECT_EQ(Text(w.SpinPitchL()).toStdString(), "14,48");
+        EXPECT_EQ(CellOf(1, PitchL).toStdString(), "14,48");
+      }
+      if (step) w.SpinBeat()->SpinArrows_Up();
+      w.close();
+      EXPECT_EQ(Differences(Globals::CurSession->Raw, step ? stepped : img), "");
+      EXPECT_EQ(osnSession::UndoBuffer.size(), step ? 1u : 0u);
+      EXPECT_EQ(CellOf(1, PitchL).toStdString(), "14,48");
+    }
+  }
+  QLocale::setDefault(QLocale::c());
+  QEvent back(QEvent::LocaleChange);
+  QApplication::sendEvent(qApp, &back);
+}
+
+TEST_F(CommitTest, NothingOfTheWindowRunsOnceItsDestructionHasBegun) {
+  // The main window deleted with the detail window open, a colour spin holding the
+  // focus with a value typed in it: the spin's loss of the focus on the way out
+  // validates it, and its change reaches no handler of the half-destroyed window.
+  SegWindow::OpenOnRow(1, *window);
+  const QPointer<SegWindow> w = &SegWindow::Instance();
+  QApplication::setActiveWindow(w);
+  QLineEdit* red = w->SpinRed()->SpinText();
+  red->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), red);
+  red->setText("7");
+  int changes = 0;
+  QObject::connect(w->SpinRed(), &SpinControl::Change, [&changes] { ++changes; });
+  const QByteArray before = Globals::CurSession->Raw;
+  delete window;
+  EXPECT_TRUE(w.isNull());
+  EXPECT_FALSE(MainWindow::Exists());
+  EXPECT_EQ(SegWindow::Existing(), nullptr);
+  EXPECT_EQ(Globals::CurSession->Raw, before);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CommitTest, TheWindowClosesWhenAnotherWindowTakesTheFocusNotWhenNoneDoes) {
+  // The window loses the active state; the desktop then says where its focus went.
+  // A focus that passed to no window (PointerRoot or None on X, as a desktop whose
+  // focus follows the pointer sets it when the pointer enters the window) keeps
+  // the window open with what was typed; a window that took it closes it, committing.
+  using Platform::FocusHolder;
+  // The window system makes top the focus window, as the desktop does.
+  const auto activate = [](QWidget* top) {
+    top->activateWindow();
+    return QTest::qWaitFor([top] {
+      return QGuiApplication::focusWindow() == top->windowHandle() && QApplication::activeWindow() == top;
+    });
+  };
+  const struct Case {
+    const char* name;
+    FocusHolder desktop;
+    bool mainWindowTakesIt;
+    bool closes;
+  } cases[] = {
+      {"focus passed to no window", FocusHolder::NoWindow, false, false},
+      {"another program's window took the focus", FocusHolder::AWindow, false, true},
+      {"the main window took the focus", FocusHolder::NoWindow, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([&c] { return c.desktop; });
+    SegWindow::OpenOnRow(1, *window);
+    const QPointer<SegWindow> w = &SegWindow::Instance();
+    ASSERT_TRUE(activate(w));
+    w->SpinBeat()->SpinText()->setText("6.25");
+    if (c.mainWindowTakesIt)
+      ASSERT_TRUE(activate(window));
+    else
+      QApplication::setActiveWindow(nullptr);  // the focus left the program's windows
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Platform::SetFocusHolderHook(old);
+    EXPECT_EQ(w.isNull(), c.closes);
+    EXPECT_EQ(SegWindow::Existing() == nullptr, c.closes);
+    EXPECT_EQ(CellOf(1, Beat).toStdString(), c.closes ? "6.25" : "5.01");
+    if (w) {
+      // Still the user's, with what was typed; a window of the program that takes
+      // the focus from there closes it, though nothing was active to deactivate.
+      EXPECT_EQ(Text(w->SpinBeat()).toStdString(), "6.25");
+      EXPECT_TRUE(activate(window));
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(w.isNull());
+      EXPECT_EQ(CellOf(1, Beat).toStdString(), "6.25");
+    }
+    MainWindow::MenuItem("EditUndo")->trigger();
+  }
 }

@@ -4,6 +4,8 @@
 #include "widgets/UpDownArrows.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -158,4 +160,27 @@ TEST_F(SpinTest, ASpinOutsideADetailWindowOpensWithoutEnrolling) {
   EXPECT_EQ(list.itemText(9), "9. R/B Both");
   EXPECT_EQ(list.itemText(10), "10.G/B Both");
   EXPECT_EQ(w->Ctrls.size(), 20);
+}
+
+TEST_F(SpinTest, WhatWasTypedKeepsItsValueThroughANewDecimalSeparator) {
+  // Typed with a point, not yet validated; then the number settings change to a
+  // decimal comma: the text follows, the value stays, and a comma can be typed.
+  SpinControl* s = w->SpinBeat();
+  QLineEdit* field = s->SpinText();
+  field->clear();
+  QTest::keyClicks(field, "12.5");
+  QLocale::setDefault(QLocale(QLocale::German));
+  EXPECT_EQ(s->Value(), ValueText::ParseNumber("12,5"));  // read as written, told or not
+  EXPECT_EQ(s->ValidatedText().toStdString(), "12,50");
+  QEvent change(QEvent::LocaleChange);
+  QApplication::sendEvent(qApp, &change);
+  EXPECT_EQ(Text(s).toStdString(), "12,5");
+  field->clear();
+  QTest::keyClicks(field, "7,25");
+  EXPECT_EQ(Text(s).toStdString(), "7,25");
+  QLocale::setDefault(QLocale::c());
+  QEvent back(QEvent::LocaleChange);
+  QApplication::sendEvent(qApp, &back);
+  EXPECT_EQ(Text(s).toStdString(), "7.25");
+  EXPECT_EQ(s->ValidatedText().toStdString(), "7.25");
 }

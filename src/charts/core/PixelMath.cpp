@@ -18,6 +18,14 @@ std::optional<int> TruncPixel(double v) {
 }
 
 std::optional<int> RoundPixel(double v) {
+  // Halves away from zero, as std::round, without its library call: a dense chart
+  // (a point and a tick per segment of a long session) maps hundreds of thousands
+  // of values a paint.
+  if (std::fabs(v) < kPixelLimit) {
+    const auto whole = static_cast<int>(v);  // toward zero
+    const double rest = v - whole;
+    return whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+  }
   if (!std::isfinite(v)) return std::nullopt;
   return Bounded(std::round(v));
 }

@@ -17,8 +17,12 @@
 #include <QTest>
 #include <QWindow>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 QByteArray WithHeader(QByteArray img, int word, unsigned value) {
@@ -122,7 +126,10 @@ TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
 
 // Only a regular file is read as a session, and none larger than any session can
 // be: a named pipe, a device and a huge (sparse) file are refused at once, whether
-// they come from the desktop or from File > Open.
+// they come from the desktop or from File > Open. What the name says is checked
+// before anything is opened: a named pipe or a device node is never opened at all
+// (an open of a pipe waits for a writer, one of a device may act on it), which a
+// watch on each tells.
 TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
   const QByteArray folder = QFile::encodeName(dir.path());
   const StuckPipe pipe(folder + "/x.osn");
@@ -131,6 +138,11 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
   // needs root.
   ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.osn")));
   const bool node = ::mknod(folder + "/null.osn", S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  if (!node) std::printf("[   NOTE   ] no device node of its own is tried: making one needs root\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder + "/x.osn", IN_OPEN), 0);
+  ASSERT_TRUE(!node || ::inotify_add_watch(watch, folder + "/null.osn", IN_OPEN) >= 0);
   for (const auto& [name, size] : {std::pair{"big.osn", qint64(1) << 30}, {"over.osn", osnSession::MaxFileBytes + 1}}) {
     QFile f(dir.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
@@ -155,8 +167,11 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
       EXPECT_EQ(dialogs.messages, QStringList("The file '" + name + "' could not be opened: " + reason));
       EXPECT_EQ(Globals::CurSession, before);
       EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
+      char events[4096];
+      EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe or the device node was opened";
     }
   }
+  ::close(watch);
 }
 
 TEST_F(WindowTest, DesktopOpenAsksBeforeDroppingUnsavedChanges) {

@@ -28,7 +28,11 @@ bool Within(const QByteArray& path, const QByteArray& root) {
 }
 }  // namespace
 
-QString DisplayText(const QByteArray& path) { return QString::fromUtf8(path); }
+QString DisplayText(const QByteArray& path) {
+  QString text = QString::fromUtf8(path);
+  text.replace(QChar(0), QChar(0x2400));
+  return text;
+}
 
 QString DisplayName(const QByteArray& path) {
   QByteArray name = path;
@@ -59,6 +63,13 @@ bool Fail(QString* error, const QString& reason) {
   if (error) *error = reason;
   return false;
 }
+// The system takes a name only up to its first NUL byte: a name holding one would
+// stand for another file's name. True (with the reason in error) for such a name.
+bool HoldsNul(const QByteArray& path, QString* error) {
+  if (!path.contains('\0')) return false;
+  Fail(error, QStringLiteral("its name holds a NUL byte, which no file name can hold."));
+  return true;
+}
 // The path of what descriptor fd has open, as the system names it.
 std::optional<QByteArray> PathOfDescriptor(int fd) {
   return RealPath("/proc/self/fd/" + QByteArray::number(fd));
@@ -66,6 +77,7 @@ std::optional<QByteArray> PathOfDescriptor(int fd) {
 }  // namespace
 
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error, const QByteArray& volume) {
+  if (HoldsNul(path, error)) return false;
   int fd = -1;
   if (!volume.isEmpty()) {
     fd = OpenOnVolume(path, volume, error);

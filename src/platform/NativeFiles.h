@@ -15,7 +15,8 @@ namespace Platform {
 // a path that has to find its item again stays bytes, and text is made of it only
 // to show it.
 
-// The name or path as text to show: undecodable bytes become U+FFFD.
+// The name or path as text to show: undecodable bytes become U+FFFD (and a NUL
+// byte, which no name can hold, U+2400).
 QString DisplayText(const QByteArray& path);
 // The last component of path as text to show.
 QString DisplayName(const QByteArray& path);
@@ -30,10 +31,11 @@ struct FileFacts {
 std::optional<FileFacts> FactsOf(const QByteArray& path);
 
 // Opens file for reading the regular file at path; false with the reason in error.
-// Nothing else is opened for reading: a named pipe, a device or a socket is refused
-// from what the descriptor (opened without waiting) says of it, so a read never
-// waits for a writer or goes on without end. With volume given, the item must also
-// lie on the file system mounted there (see OpenOnVolume).
+// A name holding a NUL byte is refused: the system would take the name only up to
+// that byte, another file's name. Nothing else is opened for reading: a named pipe,
+// a device or a socket is refused from what the descriptor (opened without waiting)
+// says of it, so a read never waits for a writer or goes on without end. With volume
+// given, the item must also lie on the file system mounted there (see OpenOnVolume).
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr, const QByteArray& volume = {});
 
 // Opens the item at path (a regular file or a folder) for reading, only when it

@@ -5,12 +5,14 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
+#include "platform/NativeFiles.h"
 #include "platform/StuckPipe.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileOpenEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 QByteArray WithHeader(QByteArray img, int word, unsigned value) {
@@ -172,6 +175,44 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
     }
   }
   ::close(watch);
+}
+
+// A name holding a NUL byte names no file: the system would take it only up to that
+// byte, another file's name. Whichever road it comes by (the desktop's request, File >
+// Open, a file URL with %00 as the program's argument), it is refused with its reason
+// and nothing is opened.
+TEST_F(WindowTest, ANameHoldingANulByteIsRefused) {
+  WriteFile("s", ExampleV2());  // what the name up to its NUL byte names
+  Open(WriteFile("good.osn", ExampleV1()));
+  const SessionPtr before = Globals::CurSession;
+  const QString name = dir.filePath(QStringLiteral("s") + QChar(0) + "x.osn");
+  const QString refused = QStringLiteral("The file 's\u2400x.osn' could not be opened: its name holds a NUL byte, "
+                                         "which no file name can hold.");
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"the desktop",
+       [&] {
+         QFileOpenEvent request(name);
+         QCoreApplication::sendEvent(App::Instance(), &request);
+       }},
+      {"File > Open",
+       [&] {
+         dialogs.openPaths = {name};
+         window->FileOpen_Action();
+       }},
+      {"a file URL",
+       [&] {
+         const QByteArray url = "file://" + QFile::encodeName(dir.path()).toPercentEncoding("/") + "/s%00x.osn";
+         App::Instance()->OpenFromDesktop(Platform::PathFromArgument(url));
+       }},
+  };
+  for (const auto& [road, open] : roads) {
+    SCOPED_TRACE(road);
+    dialogs.messages.clear();
+    open();
+    EXPECT_EQ(dialogs.messages, QStringList(refused));
+    EXPECT_EQ(Globals::CurSession, before);
+    EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
+  }
 }
 
 TEST_F(WindowTest, DesktopOpenAsksBeforeDroppingUnsavedChanges) {

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -148,10 +149,26 @@ int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* erro
   return refuse(reason);
 }
 
+namespace {
+// The folder part of path ("." when it has none) and its last component.
+std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return {".", path};
+  return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+// Whether text carries the bytes back unchanged.
+bool CarriedByText(const QByteArray& bytes) { return QFile::encodeName(QFile::decodeName(bytes)) == bytes; }
+// path made absolute against the working folder.
+QByteArray Absolute(const QByteArray& path) {
+  if (path.isEmpty() || path.startsWith('/')) return path;
+  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+  return cwd ? ChildPath(QByteArray(cwd.get()), path) : path;
+}
+}  // namespace
+
 bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error) {
-  const QString text = QFile::decodeName(path);
-  if (QFile::encodeName(text) == path) {
-    QSaveFile file(text);
+  if (CarriedByText(path)) {
+    QSaveFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
       return Fail(error, file.errorString());
     return true;
@@ -187,6 +204,20 @@ bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error) 
   return Fail(error, qt_error_string(reason));
 }
 
+bool SaveOffer::TakenAs(const QString& chosen) const {
+  return !chosen.isEmpty() && QDir::cleanPath(chosen) == QDir::cleanPath(QDir(Folder).filePath(Name));
+}
+
+SaveOffer OfferFor(const QByteArray& path) {
+  const QByteArray full = Absolute(path);
+  if (!full.startsWith('/')) return {QString(), DisplayText(full)};
+  // The folder goes up until text carries it (the top folder always is).
+  QByteArray folder = FolderAndName(full).first;
+  while (folder.size() > 1 && !CarriedByText(folder)) folder = FolderAndName(folder).first;
+  const QByteArray below = full.mid(folder.endsWith('/') ? folder.size() : folder.size() + 1);
+  return {QFile::decodeName(folder), DisplayText(below)};
+}
+
 QString PathArgument(const QByteArray& path) {
   const QString text = QFile::decodeName(path);
   return QFile::encodeName(text) == path ? text
@@ -195,9 +226,7 @@ QString PathArgument(const QByteArray& path) {
 
 QByteArray PathFromArgument(const QByteArray& argument) {
   if (argument.startsWith("file:///")) return QByteArray::fromPercentEncoding(argument.mid(7));
-  if (argument.isEmpty() || argument.startsWith('/')) return argument;
-  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
-  return cwd ? ChildPath(QByteArray(cwd.get()), argument) : argument;
+  return Absolute(argument);
 }
 
 namespace {

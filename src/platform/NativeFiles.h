@@ -50,6 +50,19 @@ int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* erro
 // (never half-written): false with the reason in error, the old file intact.
 bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error = nullptr);
 
+// How a save dialog, which speaks text, offers the file at path: the deepest folder
+// on its way that text can name (every byte carried back), and the rest of the path
+// from there as the name, which may go down folders named by bytes that are not
+// text. Taking the offer unchanged gives back Folder + "/" + Name, which stands
+// for path itself.
+struct SaveOffer {
+  QString Folder;
+  QString Name;
+  // Whether the dialog's answer is the offer taken unchanged.
+  bool TakenAs(const QString& chosen) const;
+};
+SaveOffer OfferFor(const QByteArray& path);
+
 // A path as one program argument: the path as text when text carries it back byte
 // for byte, otherwise as a file URL, whose escapes keep every byte.
 QString PathArgument(const QByteArray& path);

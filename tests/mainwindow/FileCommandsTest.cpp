@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "grid/CustomCell.h"
 #include "platform/FakeLauncher.h"
+#include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "session/SessionBytes.h"
 
@@ -100,6 +101,49 @@ TEST_F(FileCommands, ASessionWhoseNameIsNoTextIsSavedBackToItsOwnFile) {
     std::sort(inFolder.begin(), inFolder.end());
     EXPECT_EQ(inFolder, (std::vector<std::string>{"s\xfe.osn", "s\xff.osn"}));
   }
+}
+
+namespace {
+QByteArray ReadNative(const QByteArray& path) {
+  QFile f;
+  std::FILE* c = std::fopen(path.constData(), "rb");
+  return c && f.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// A session in a folder named by bytes that are not text: the save dialog cannot
+// show that folder, so the offer starts in the deepest folder on the way that it
+// can show and goes down from there; taken unchanged, it saves that very file, and
+// nothing lands in the working folder.
+TEST_F(FileCommands, ASessionInAFolderNamedByBytesThatAreNoTextIsSavedBackToItsOwnFile) {
+  QTemporaryDir working;
+  const QString was = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working.path()));
+  const struct {
+    QByteArray folders, name;
+    QString folder, offered;
+  } cases[] = {
+      {"d\xff", "ok.osn", dir.path(), QStringLiteral("d\uFFFD/ok.osn")},
+      {"t/d\xfe/e", "s\xff.osn", dir.filePath("t"), QStringLiteral("d\uFFFD/e/s\uFFFD.osn")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered.toStdString());
+    std::filesystem::create_directories((QFile::encodeName(dir.path()) + '/' + c.folders).toStdString());
+    const QByteArray path = WriteNative(c.folders + '/' + c.name, ExampleV1());
+    App::Instance()->Event_OpenDocument(path);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    dialogs.messages.clear();
+    dialogs.saveRequests.clear();
+    dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(dialogs.saveRequests, QStringList(c.folder + '|' + c.offered + "|OSN File (*.osn)"));
+    EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + Platform::DisplayText(c.name) + "'."));
+    EXPECT_EQ(ReadNative(path), Globals::CurSession->Raw);
+    EXPECT_EQ(Globals::CurSession->FilePath, path);
+    EXPECT_TRUE(QDir(working.path()).isEmpty());
+  }
+  QDir::setCurrent(was);
 }
 
 TEST_F(FileCommands, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved) {

@@ -27,15 +27,37 @@ bool SaveSessionFile(osnSession& s) {
   const bool ownFile = !fromTemplate && !current.isEmpty();
   const Platform::SaveOffer offer =
       ownFile ? Platform::OfferFor(current) : Platform::SaveOffer{QDir::homePath(), Platform::DisplayName(current)};
-  const QString chosen = Platform::dialogs().SaveFile(offer.Folder, offer.Name, OSNFIleTypes::OSNFile()->Filter());
-  if (chosen.isEmpty()) return false;
-  // Taken unchanged, the offer stands for the session's own file, byte for byte.
-  const QByteArray target = ownFile && offer.TakenAs(chosen) ? current : QFile::encodeName(chosen);
-  QString error;
-  if (!Platform::SaveWhole(target, s.Raw, &error)) {
-    CouldNotSave(target, error);
-    return false;
+  for (;;) {
+    const QString chosen = Platform::dialogs().SaveFile(offer.Folder, offer.Name, OSNFIleTypes::OSNFile()->Filter());
+    if (chosen.isEmpty()) return false;
+    QString error;
+    if (ownFile && offer.TakenAs(chosen)) {
+      switch (Platform::SaveOver(current, s.FileId, s.Raw, &error)) {
+        case Platform::SaveOutcome::Saved:
+          return true;
+        case Platform::SaveOutcome::Failed:
+          CouldNotSave(current, error);
+          return false;
+        case Platform::SaveOutcome::Refused:
+          // Nothing was written; the dialog asks again, for another name.
+          Platform::dialogs().Message("The file '" + Platform::DisplayName(current) + "' was not saved: " + error +
+                                          "\n\nChoose another name to save it as.",
+                                      "Lumacraft", Platform::Dialogs::Icon::Warning);
+          continue;
+      }
+    }
+    const QByteArray target = QFile::encodeName(chosen);
+    const QByteArray& volume = s.FileId.Volume;
+    Platform::FileIdentity written;
+    if (!Platform::SaveWhole(target, s.Raw, &error, &written, volume.isEmpty())) {
+      CouldNotSave(target, error);
+      return false;
+    }
+    // The session stays one of the device's while the new file lies on its volume.
+    if (!volume.isEmpty() && written.Device == s.FileId.Device && target.startsWith(volume + '/'))
+      written.Volume = volume;
+    s.FilePath = target;
+    s.FileId = written;
+    return true;
   }
-  s.FilePath = target;
-  return true;
 }

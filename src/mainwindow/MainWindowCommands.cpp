@@ -30,9 +30,8 @@ bool MainWindow::CheckNeedSave() {
 }
 
 bool MainWindow::Save() {
-  const SessionPtr s = Globals::CurSession;
+  const SessionPtr s = SaveSessionFile();
   if (!s) return false;
-  if (!SaveSessionFile(*s)) return false;
   Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(s->FilePath) + "'.");
   osnSession::NoteSaved(*s);
   SetContentsChanged(false);

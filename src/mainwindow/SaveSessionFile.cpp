@@ -3,7 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NativeFiles.h"
 #include "platform/Resources.h"
-#include "session/osnSession.h"
+#include "session/Globals.h"
 #include "shell/OSNFIleTypes.h"
 
 #include <QDir>
@@ -17,8 +17,9 @@ void CouldNotSave(const QByteArray& path, const QString& error) {
 }
 }  // namespace
 
-bool SaveSessionFile(osnSession& s) {
-  const QByteArray& current = s.FilePath;
+SessionPtr SaveSessionFile() {
+  if (!Globals::CurSession) return nullptr;
+  const QByteArray current = Globals::CurSession->FilePath;
   // A session made from the template starts the dialog in the home folder, so the
   // shipped template is never overwritten by accepting the suggestion.
   const QString templ = QFileInfo(Platform::ResourcePath("new.osn")).canonicalFilePath();
@@ -29,15 +30,17 @@ bool SaveSessionFile(osnSession& s) {
       ownFile ? Platform::OfferFor(current) : Platform::SaveOffer{QDir::homePath(), Platform::DisplayName(current)};
   for (;;) {
     const QString chosen = Platform::dialogs().SaveFile(offer.Folder, offer.Name, OSNFIleTypes::OSNFile()->Filter());
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty()) return nullptr;
+    const SessionPtr s = Globals::CurSession;
+    if (!s) return nullptr;
     QString error;
     if (ownFile && offer.TakenAs(chosen)) {
-      switch (Platform::SaveOver(current, s.FileId, s.Raw, &error)) {
+      switch (Platform::SaveOver(current, s->FileId, s->Raw, &error)) {
         case Platform::SaveOutcome::Saved:
-          return true;
+          return s;
         case Platform::SaveOutcome::Failed:
           CouldNotSave(current, error);
-          return false;
+          return nullptr;
         case Platform::SaveOutcome::Refused:
           // Nothing was written; the dialog asks again, for another name.
           Platform::dialogs().Message("The file '" + Platform::DisplayName(current) + "' was not saved: " + error +
@@ -47,17 +50,17 @@ bool SaveSessionFile(osnSession& s) {
       }
     }
     const QByteArray target = QFile::encodeName(chosen);
-    const QByteArray& volume = s.FileId.Volume;
+    const QByteArray volume = s->FileId.Volume;
     Platform::FileIdentity written;
-    if (!Platform::SaveWhole(target, s.Raw, &error, &written, volume.isEmpty())) {
+    if (!Platform::SaveWhole(target, s->Raw, &error, &written, volume.isEmpty())) {
       CouldNotSave(target, error);
-      return false;
+      return nullptr;
     }
     // The session stays one of the device's while the new file lies on its volume.
-    if (!volume.isEmpty() && written.Device == s.FileId.Device && target.startsWith(volume + '/'))
+    if (!volume.isEmpty() && written.Device == s->FileId.Device && target.startsWith(volume + '/'))
       written.Volume = volume;
-    s.FilePath = target;
-    s.FileId = written;
-    return true;
+    s->FilePath = target;
+    s->FileId = written;
+    return s;
   }
 }

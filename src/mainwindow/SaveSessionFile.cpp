@@ -57,7 +57,7 @@ SessionPtr SaveSessionFile() {
       return nullptr;
     }
     // The session stays one of the device's while the new file lies on its volume.
-    if (!volume.isEmpty() && written.Device == s->FileId.Device && target.startsWith(volume + '/'))
+    if (!volume.isEmpty() && written.Device == s->FileId.Device && written.Where.startsWith(volume + '/'))
       written.Volume = volume;
     s->FilePath = target;
     s->FileId = written;

@@ -160,7 +160,8 @@ FileIdentity IdentityOf(int fd, const QByteArray& volume) {
   id.Known = true;
   id.Device = st.st_dev;
   id.Inode = st.st_ino;
-  id.Volume = volume;
+  id.Where = PathOfDescriptor(fd).value_or(QByteArray());
+  if (!volume.isEmpty()) id.Volume = RealPath(volume).value_or(volume);
   return id;
 }
 
@@ -218,6 +219,7 @@ bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mo
   if (::close(fd) != 0 && reason == 0) reason = errno;
   if (reason == 0 && ::renameat(dir, temp.constData(), dir, name.constData()) != 0) reason = errno;
   if (reason == 0) {
+    if (const std::optional<QByteArray> folder = PathOfDescriptor(dir)) id.Where = ChildPath(*folder, name);
     if (written) *written = id;
     return true;
   }
@@ -243,8 +245,9 @@ bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error, 
   if (followLink && CarriedByText(path)) {
     QSaveFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return Fail(error, file.errorString());
-    const FileIdentity id = IdentityOf(static_cast<int>(file.handle()));
+    FileIdentity id = IdentityOf(static_cast<int>(file.handle()));
     if (!file.commit()) return Fail(error, file.errorString());
+    id.Where = RealPath(path).value_or(path);
     if (written) *written = id;
     return true;
   }
@@ -275,8 +278,11 @@ SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByte
     struct stat rootSt {};
     if (root.fd < 0 || ::fstat(root.fd, &rootSt) != 0 || quint64(rootSt.st_dev) != identity.Device)
       return refuse(QStringLiteral("the device is gone."));
+    // Where the file was found, which may differ from the name it was opened by (a
+    // link of the device's own that led to it is not followed again).
     const QByteArray top = identity.Volume.endsWith('/') ? identity.Volume : identity.Volume + '/';
-    if (!path.startsWith(top)) return refuse(QStringLiteral("it does not lie on the device."));
+    if (!identity.Where.startsWith(top)) return refuse(QStringLiteral("it does not lie on the device."));
+    std::tie(folder, name) = FolderAndName(identity.Where);
     const QByteArray below = folder.size() > top.size() ? folder.mid(top.size()) : QByteArray(".");
     dir.fd = OpenBeneath(root.fd, below);
     if (dir.fd < 0)

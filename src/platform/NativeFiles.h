@@ -47,16 +47,17 @@ bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullpt
 int OpenOnVolume(const QByteArray& path, const QByteArray& volume, QString* error = nullptr);
 
 // Which file a name stood for when the file was opened or written: the file itself
-// (its file system and its number there) and, for a file of a device volume, the
-// volume it came from.
+// (its file system and its number there, and the path the system gives it, with no
+// link in it) and, for a file of a device volume, the volume it came from.
 struct FileIdentity {
   bool Known = false;
   quint64 Device = 0;
   quint64 Inode = 0;
-  QByteArray Volume;  // the device volume's mount point; empty for the computer's own files
+  QByteArray Where;   // the file's own path, no link in it
+  QByteArray Volume;  // the device volume's folder, no link in it; empty for the computer's own files
 };
-// The identity of the file open as descriptor fd, which came from volume (empty for
-// the computer's own files).
+// The identity of the file open as descriptor fd, which came from the device volume
+// mounted at volume (empty for the computer's own files).
 FileIdentity IdentityOf(int fd, const QByteArray& volume = {});
 
 // Writes bytes as the whole content of the file at path, replacing it at once
@@ -70,10 +71,11 @@ bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error =
 // Writes bytes over the file that a session was opened from or last saved to, at
 // path, which identity names: only while the name still is that file, or a regular
 // file (no link) on the same file system. For a file of the computer's own, a link
-// at path is followed only to that very file; for a file of a device volume, no
-// link is followed and nothing is reached but through the volume's own folders. A
-// refused save writes nothing and gives the reason in error, as does a failed one;
-// a save that is done updates identity to the file written.
+// at path is followed only to that very file. A file of a device volume is written
+// where it was found (identity's Where), reached from the volume's top folder
+// without following any link. A refused save writes nothing and gives the reason in
+// error, as does a failed one; a save that is done updates identity to the file
+// written.
 enum class SaveOutcome { Saved, Refused, Failed };
 SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error = nullptr);
 

@@ -1,6 +1,7 @@
 // File and tools commands, and the unsaved-changes question.
 #include "browser/BrowserWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/SaveSessionFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/NativeFiles.h"
@@ -27,34 +28,9 @@ bool MainWindow::AskToSaveChanges() {
 }
 
 bool MainWindow::Save() {
-  if (!Globals::CurSession) return false;
-  // The dialog speaks text; the session's file is named by bytes, which text need
-  // not carry (a name that is not UTF-8). The suggestion accepted as it was offered
-  // is the session's own file, byte for byte.
-  const QByteArray current = Globals::CurSession->FilePath;
-  const QString currentText = Platform::DisplayText(current);
-  // A session made from the template starts the dialog in the home folder, so the
-  // shipped template is never overwritten by accepting the suggestion.
-  const bool fromTemplate = !current.isEmpty() && QFileInfo(currentText).canonicalFilePath() ==
-                                                      QFileInfo(Platform::ResourcePath("new.osn")).canonicalFilePath();
-  const QString folder = fromTemplate || current.isEmpty() ? QDir::homePath() : QFileInfo(currentText).absolutePath();
-  const QString chosen =
-      Platform::dialogs().SaveFile(folder, Platform::DisplayName(current), OSNFIleTypes::OSNFile()->Filter());
-  if (chosen.isEmpty()) return false;
-  // What is written, the name recorded and the flag cleared belong to the session
-  // current now: a detail window that closed while the dialog was up has rebuilt it.
-  const SessionPtr s = Globals::CurSession;
+  const SessionPtr s = SaveSessionFile();
   if (!s) return false;
-  const QByteArray target =
-      !fromTemplate && !current.isEmpty() && chosen == currentText ? current : QFile::encodeName(chosen);
-  QString error;
-  if (!Platform::SaveWhole(target, s->Raw, &error)) {
-    Platform::dialogs().Message("The file '" + Platform::DisplayName(target) + "' could not be saved: " + error,
-                                "Lumacraft", Platform::Dialogs::Icon::Warning);
-    return false;
-  }
-  Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(target) + "'.");
-  s->FilePath = target;
+  Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(s->FilePath) + "'.");
   osnSession::NoteSaved(*s);
   SetContentsChanged(false);
   return true;

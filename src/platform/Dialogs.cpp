@@ -43,8 +43,14 @@ class RealDialogs final : public Dialogs {
     return QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
   }
   QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) override {
-    const QString start = initialFolder.isEmpty() ? suggestedName : initialFolder + "/" + suggestedName;
-    return QFileDialog::getSaveFileName(dialogParent(), QString(), start, filter);
+    // The folder and the name are given apart: the name may go down folders that the
+    // dialog cannot show (named by bytes that are not text), and as one path the
+    // dialog would start in the working folder instead.
+    QFileDialog dialog(dialogParent(), QString(), initialFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
   }
   bool SelectColor(QColor& colour, const QString& prompt) override {
     // Over the window that asked, so that the focus goes back to it afterwards.

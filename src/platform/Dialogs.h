@@ -22,6 +22,9 @@ class Dialogs {
   virtual Answer AskYesNoCancel(const QString& text, const QString& title) = 0;
   // Empty when the user cancels. filter is a Qt name filter, e.g. "OSN File (*.osn)".
   virtual QString OpenFile(const QString& filter) = 0;
+  // Starts in initialFolder with suggestedName in the name field; the name may go
+  // down folders (a/b.osn). Taking the suggestion gives initialFolder + "/" +
+  // suggestedName.
   virtual QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) = 0;
   // The system colour picker, opened on colour. True when the user confirmed; the
   // choice is then in colour. False when the user cancelled; colour is unchanged.

@@ -6,7 +6,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,7 +33,11 @@ bool Within(const QByteArray& path, const QByteArray& root) {
 }
 }  // namespace
 
-QString DisplayText(const QByteArray& path) { return QString::fromUtf8(path); }
+QString DisplayText(const QByteArray& path) {
+  QString text = QString::fromUtf8(path);
+  text.replace(QChar(0), QChar(0x2400));
+  return text;
+}
 
 QString DisplayName(const QByteArray& path) {
   QByteArray name = path;
@@ -59,6 +68,13 @@ QString NotAFile(mode_t mode) {
 bool Fail(QString* error, const QString& reason) {
   if (error) *error = reason;
   return false;
+}
+// The system takes a name only up to its first NUL byte: a name holding one would
+// stand for another file's name. True (with the reason in error) for such a name.
+bool HoldsNul(const QByteArray& path, QString* error) {
+  if (!path.contains('\0')) return false;
+  Fail(error, QStringLiteral("its name holds a NUL byte, which no file name can hold."));
+  return true;
 }
 // The name the system gives what descriptor fd has open: a path with no link in
 // it, or what the system says of an item that no longer has one (" (deleted)").
@@ -129,6 +145,7 @@ QString ElsewhereThan(const VolumeFileSystem& volume) {
 }  // namespace
 
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
+  if (HoldsNul(path, error)) return false;
   // What is not a file is not opened at all where the name already tells (opening
   // a device may do something); the descriptor is checked again below.
   struct stat st {};
@@ -211,30 +228,53 @@ std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, 
   return path;
 }
 
-bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error) {
-  const QString text = QFile::decodeName(path);
-  if (QFile::encodeName(text) == path) {
-    QSaveFile file(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-      return Fail(error, file.errorString());
-    return true;
-  }
-  // A name text cannot carry: the same steps by the stored name. A new file beside
-  // the old one takes the bytes and then the old one's place.
-  QByteArray target = path;
-  if (const std::optional<QByteArray> real = RealPath(path)) target = *real;  // a link's file is replaced, not the link
-  mode_t mode = 0;
+FileIdentity IdentityOf(int fd, const QByteArray& volume) {
+  FileIdentity id;
   struct stat st {};
-  if (::stat(target.constData(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode = ::umask(0);
-    ::umask(mode);
-    mode = 0666 & ~mode;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return id;
+  id.Known = true;
+  id.Device = st.st_dev;
+  id.Inode = st.st_ino;
+  id.Where = PathOfDescriptor(fd).value_or(QByteArray());
+  if (!volume.isEmpty()) id.Volume = RealPath(volume).value_or(volume);
+  return id;
+}
+
+namespace {
+// The folder part of path ("." when it has none) and its last component.
+std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return {".", path};
+  return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+// Whether text carries the bytes back unchanged.
+bool CarriedByText(const QByteArray& bytes) { return QFile::encodeName(QFile::decodeName(bytes)) == bytes; }
+// path made absolute against the working folder.
+QByteArray Absolute(const QByteArray& path) {
+  if (path.isEmpty() || path.startsWith('/')) return path;
+  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+  return cwd ? ChildPath(QByteArray(cwd.get()), path) : path;
+}
+// The permission bits of a new file: what the process's mask leaves of 0666.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+// Writes bytes as a new file in the folder open as dir, under a temporary name, and
+// then moves it over name: what name held (whatever it was) is replaced at once,
+// never written through. The new file gets mode.
+bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode, QString* error,
+             FileIdentity* written) {
+  if (name.isEmpty() || name == "." || name == "..") return Fail(error, qt_error_string(EISDIR));
+  QByteArray temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return Fail(error, qt_error_string(errno));
   }
-  QByteArray temp = target + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(error, qt_error_string(errno));
+  if (fd < 0) return Fail(error, qt_error_string(EEXIST));
   qsizetype done = 0;
   int reason = 0;
   while (done < bytes.size() && reason == 0) {
@@ -243,11 +283,119 @@ bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error) 
     else if (n < 0 && errno != EINTR) reason = errno;
   }
   if (reason == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) reason = errno;
+  FileIdentity id = reason == 0 ? IdentityOf(fd) : FileIdentity();
   if (::close(fd) != 0 && reason == 0) reason = errno;
-  if (reason == 0 && ::rename(temp.constData(), target.constData()) != 0) reason = errno;
-  if (reason == 0) return true;
-  ::unlink(temp.constData());
+  if (reason == 0 && ::renameat(dir, temp.constData(), dir, name.constData()) != 0) reason = errno;
+  if (reason == 0) {
+    if (const std::optional<QByteArray> folder = PathOfDescriptor(dir)) id.Where = ChildPath(*folder, name);
+    if (written) *written = id;
+    return true;
+  }
+  ::unlinkat(dir, temp.constData(), 0);
   return Fail(error, qt_error_string(reason));
+}
+// Whether st is the file that id names.
+bool SameFile(const struct stat& st, const FileIdentity& id) {
+  return id.Known && quint64(st.st_dev) == id.Device && quint64(st.st_ino) == id.Inode;
+}
+// Opens the folder at relative path folder beneath the folder open as root, without
+// following any link on the way and without leaving root; -1 with errno set.
+int OpenBeneath(int root, const QByteArray& folder) {
+  open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, root, folder.constData(), &how, sizeof how));
+}
+}  // namespace
+
+bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error, FileIdentity* written,
+               bool followLink) {
+  if (followLink && CarriedByText(path)) {
+    QSaveFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return Fail(error, file.errorString());
+    FileIdentity id = IdentityOf(static_cast<int>(file.handle()));
+    if (!file.commit()) return Fail(error, file.errorString());
+    id.Where = RealPath(path).value_or(path);
+    if (written) *written = id;
+    return true;
+  }
+  // By the stored name (QSaveFile takes only text): a new file beside the old one
+  // takes the bytes and then the old one's place.
+  QByteArray target = path;
+  if (followLink)
+    if (const std::optional<QByteArray> real = RealPath(path)) target = *real;  // a link's file is replaced, not the link
+  const auto [folder, name] = FolderAndName(target);
+  const Closer dir{::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return Fail(error, qt_error_string(errno));
+  struct stat st {};
+  const bool replaces = ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  return WriteIn(dir.fd, name, bytes, replaces ? st.st_mode & 07777 : NewFileMode(), error, written);
+}
+
+SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error) {
+  const auto refuse = [error](const QString& reason) {
+    Fail(error, reason);
+    return SaveOutcome::Refused;
+  };
+  auto [folder, name] = FolderAndName(path);
+  const QString replaced = QStringLiteral("it was replaced by a link since it was opened.");
+  Closer dir{-1};
+  if (!identity.Volume.isEmpty()) {
+    // From the device volume's own top folder down, no link followed on the way.
+    const Closer root{::open(identity.Volume.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    struct stat rootSt {};
+    if (root.fd < 0 || ::fstat(root.fd, &rootSt) != 0 || quint64(rootSt.st_dev) != identity.Device)
+      return refuse(QStringLiteral("the device is gone."));
+    // Where the file was found, which may differ from the name it was opened by (a
+    // link of the device's own that led to it is not followed again).
+    const QByteArray top = identity.Volume.endsWith('/') ? identity.Volume : identity.Volume + '/';
+    if (!identity.Where.startsWith(top)) return refuse(QStringLiteral("it does not lie on the device."));
+    std::tie(folder, name) = FolderAndName(identity.Where);
+    const QByteArray below = folder.size() > top.size() ? folder.mid(top.size()) : QByteArray(".");
+    dir.fd = OpenBeneath(root.fd, below);
+    if (dir.fd < 0)
+      return refuse(errno == ELOOP || errno == EXDEV ? QStringLiteral("a link has taken the place of its folder.")
+                                                     : qt_error_string(errno));
+  } else {
+    dir.fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0) return refuse(qt_error_string(errno));
+  }
+  struct stat st {};
+  if (::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return refuse(errno == ENOENT ? QStringLiteral("it is no longer there.") : qt_error_string(errno));
+  if (S_ISLNK(st.st_mode)) {
+    // A file of the computer's own opened through a link is saved through it while
+    // the link still leads to that very file: the link's file is replaced, in its
+    // own folder. Any other link is not followed.
+    const std::optional<QByteArray> real = identity.Volume.isEmpty() ? RealPath(path) : std::nullopt;
+    if (!real) return refuse(replaced);
+    std::tie(folder, name) = FolderAndName(*real);
+    ::close(dir.fd);
+    dir.fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0 || ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, identity))
+      return refuse(replaced);
+  }
+  if (!S_ISREG(st.st_mode)) return refuse(NotAFile(st.st_mode));
+  if (quint64(st.st_dev) != identity.Device) return refuse(QStringLiteral("it now lies on another volume."));
+  FileIdentity written;
+  if (!WriteIn(dir.fd, name, bytes, st.st_mode & 07777, error, &written)) return SaveOutcome::Failed;
+  written.Volume = identity.Volume;
+  identity = written;
+  return SaveOutcome::Saved;
+}
+
+bool SaveOffer::TakenAs(const QString& chosen) const {
+  return !chosen.isEmpty() && QDir::cleanPath(chosen) == QDir::cleanPath(QDir(Folder).filePath(Name));
+}
+
+SaveOffer OfferFor(const QByteArray& path) {
+  const QByteArray full = Absolute(path);
+  if (!full.startsWith('/')) return {QString(), DisplayText(full)};
+  // The folder goes up until text carries it (the top folder always is).
+  QByteArray folder = FolderAndName(full).first;
+  while (folder.size() > 1 && !CarriedByText(folder)) folder = FolderAndName(folder).first;
+  const QByteArray below = full.mid(folder.endsWith('/') ? folder.size() : folder.size() + 1);
+  return {QFile::decodeName(folder), DisplayText(below)};
 }
 
 QString PathArgument(const QByteArray& path) {
@@ -258,9 +406,7 @@ QString PathArgument(const QByteArray& path) {
 
 QByteArray PathFromArgument(const QByteArray& argument) {
   if (argument.startsWith("file:///")) return QByteArray::fromPercentEncoding(argument.mid(7));
-  if (argument.isEmpty() || argument.startsWith('/')) return argument;
-  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
-  return cwd ? ChildPath(QByteArray(cwd.get()), argument) : argument;
+  return Absolute(argument);
 }
 
 bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const FolderFilter& wanted,

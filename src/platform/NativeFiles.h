@@ -18,7 +18,8 @@ namespace Platform {
 // a path that has to find its item again stays bytes, and text is made of it only
 // to show it.
 
-// The name or path as text to show: undecodable bytes become U+FFFD.
+// The name or path as text to show: undecodable bytes become U+FFFD (and a NUL
+// byte, which no name can hold, U+2400).
 QString DisplayText(const QByteArray& path);
 // The last component of path as text to show.
 QString DisplayName(const QByteArray& path);
@@ -33,7 +34,8 @@ struct FileFacts {
 std::optional<FileFacts> FactsOf(const QByteArray& path);
 
 // Opens file for reading the regular file at path; false with the reason in error.
-// Nothing else is opened for reading: a named pipe, a device or a socket is refused
+// A name holding a NUL byte is refused: the system would take the name only up to
+// that byte, another file's name. Nothing else is opened for reading: a named pipe, a device or a socket is refused
 // from what the descriptor (opened without waiting) says of it, so a read never
 // waits for a writer or goes on without end.
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr);
@@ -61,9 +63,51 @@ int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString
 // error, when it no longer does.
 std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, QString* error = nullptr);
 
+// Which file a name stood for when the file was opened or written: the file itself
+// (its file system and its number there, and the path the system gives it, with no
+// link in it) and, for a file of a device volume, the volume it came from.
+struct FileIdentity {
+  bool Known = false;
+  quint64 Device = 0;
+  quint64 Inode = 0;
+  QByteArray Where;   // the file's own path, no link in it
+  QByteArray Volume;  // the device volume's folder, no link in it; empty for the computer's own files
+};
+// The identity of the file open as descriptor fd, which came from the device volume
+// mounted at volume (empty for the computer's own files).
+FileIdentity IdentityOf(int fd, const QByteArray& volume = {});
+
 // Writes bytes as the whole content of the file at path, replacing it at once
-// (never half-written): false with the reason in error, the old file intact.
-bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error = nullptr);
+// (never half-written): false with the reason in error, the old file intact. A link
+// at path has its file replaced, unless followLink is false: then the link itself
+// is. written, when given, gets the identity of the file written (its Volume left
+// empty).
+bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error = nullptr,
+               FileIdentity* written = nullptr, bool followLink = true);
+
+// Writes bytes over the file that a session was opened from or last saved to, at
+// path, which identity names: only while the name still is that file, or a regular
+// file (no link) on the same file system. For a file of the computer's own, a link
+// at path is followed only to that very file. A file of a device volume is written
+// where it was found (identity's Where), reached from the volume's top folder
+// without following any link. A refused save writes nothing and gives the reason in
+// error, as does a failed one; a save that is done updates identity to the file
+// written.
+enum class SaveOutcome { Saved, Refused, Failed };
+SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error = nullptr);
+
+// How a save dialog, which speaks text, offers the file at path: the deepest folder
+// on its way that text can name (every byte carried back), and the rest of the path
+// from there as the name, which may go down folders named by bytes that are not
+// text. Taking the offer unchanged gives back Folder + "/" + Name, which stands
+// for path itself.
+struct SaveOffer {
+  QString Folder;
+  QString Name;
+  // Whether the dialog's answer is the offer taken unchanged.
+  bool TakenAs(const QString& chosen) const;
+};
+SaveOffer OfferFor(const QByteArray& path);
 
 // A path as one program argument: the path as text when text carries it back byte
 // for byte, otherwise as a file URL, whose escapes keep every byte.

@@ -122,6 +122,8 @@ bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error,
   const bool open = volume ? Platform::ReadFromDescriptor(file, Platform::OpenOnVolume(path, *volume, error), error)
                            : Platform::OpenForReading(file, path, error);
   if (!open) return false;
+  const Platform::FileIdentity opened =
+      Platform::IdentityOf(static_cast<int>(file.handle()), volume ? volume->Root : QByteArray());
   const QString tooLarge = QStringLiteral("it is larger than 64 MiB, more than any session can be.");
   if (file.size() > MaxFileBytes) {  // the size the opened file has
     if (error) *error = tooLarge;
@@ -146,6 +148,7 @@ bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error,
   file.close();
   auto session = std::make_shared<osnSession>(std::move(bytes));
   session->FilePath = path;
+  session->FileId = opened;
   Globals::CurSession = session;
   FileImage = session->Raw;
   // A session opened starts its own history: undo never reaches back into
@@ -193,6 +196,7 @@ void osnSession::Update(SessionView& view) {
   auto s = std::make_shared<osnSession>(QByteArray(old->Raw.constData(), old->Raw.size()));
   Globals::CurSession = s;
   s->FilePath = old->FilePath;
+  s->FileId = old->FileId;
   // A header cut short gets the words it lacks as zeros before the choices are
   // written, so that they land and the layout the image is sized for below is the
   // one it then has. A trailing odd byte belongs to no word: kept, it would become
@@ -288,7 +292,10 @@ bool osnSession::Undo(SessionView& view) {
   // The document stays the file it was last opened from or saved to: a snapshot
   // taken before a save under another name does not bring the old name back.
   const SessionPtr restored = UndoBuffer.back();
-  if (Globals::CurSession) restored->FilePath = Globals::CurSession->FilePath;
+  if (Globals::CurSession) {
+    restored->FilePath = Globals::CurSession->FilePath;
+    restored->FileId = Globals::CurSession->FileId;
+  }
   Globals::CurSession = restored;
   UndoBuffer.pop_back();
   view.SetShowDiffs(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/NativeFiles.h"
 #include "platform/VolumeFileSystem.h"
 #include "session/osnHeader.h"
 #include "session/SegmentList.h"
@@ -34,6 +35,9 @@ class osnSession {
   // The file the session was opened from or saved to, as the file system stores
   // its path (bytes, not necessarily UTF-8), so a save finds exactly that file.
   QByteArray FilePath;
+  // Which file that was (and, for a session from the device, its volume): a save
+  // to FilePath writes only while the name still stands for it.
+  Platform::FileIdentity FileId;
 
   // Earlier sessions, oldest first; shared by all sessions.
   static std::vector<SessionPtr> UndoBuffer;

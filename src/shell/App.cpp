@@ -1,5 +1,6 @@
 #include "shell/App.h"
 
+#include "platform/DebugLog.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeFiles.h"
 #include "session/osnSession.h"
@@ -26,8 +27,9 @@ void App::Event_OpenDocument(const QByteArray& path, const std::optional<Platfor
   if (path.isEmpty()) return;
   QString error;
   if (!osnSession::Load(path, documentView_(), &error, volume)) {
-    Platform::dialogs().Message("The file '" + Platform::DisplayName(path) + "' could not be opened: " + error,
-                                "Lumacraft", Platform::Dialogs::Icon::Warning);
+    const QString message = "The file '" + Platform::DisplayName(path) + "' could not be opened: " + error;
+    Platform::DebugLog(message);
+    Platform::dialogs().Message(message, "Lumacraft", Platform::Dialogs::Icon::Warning);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "grid/CustomCell.h"
 #include "platform/FakeLauncher.h"
+#include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "session/SessionBytes.h"
 
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -100,6 +102,161 @@ TEST_F(FileCommands, ASessionWhoseNameIsNoTextIsSavedBackToItsOwnFile) {
     std::sort(inFolder.begin(), inFolder.end());
     EXPECT_EQ(inFolder, (std::vector<std::string>{"s\xfe.osn", "s\xff.osn"}));
   }
+}
+
+namespace {
+QByteArray ReadNative(const QByteArray& path) {
+  QFile f;
+  std::FILE* c = std::fopen(path.constData(), "rb");
+  return c && f.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? f.readAll() : QByteArray();
+}
+// What the name path stands for itself (a link is not followed): 'l' link, 'p' pipe,
+// 'f' regular file, '-' nothing.
+char KindAt(const QByteArray& path) {
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return '-';
+  return S_ISLNK(st.st_mode) ? 'l' : S_ISFIFO(st.st_mode) ? 'p' : S_ISREG(st.st_mode) ? 'f' : '?';
+}
+// Puts bytes at path as another program saving it would: a new file moved over it.
+void WrittenAnew(const QByteArray& path, const QByteArray& bytes) {
+  if (std::FILE* f = std::fopen(path + ".new", "wb")) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::rename(path + ".new", path), 0);
+}
+}  // namespace
+
+// Taking the offered name saves the file the session was opened from, while the
+// name still stands for it or for a regular file of the same volume. Whatever else
+// has taken the name's place (a link to another file, a pipe) is neither written
+// through nor over, nor is a file made where none is left: the user is told why and
+// asked for another name.
+TEST_F(FileCommands, TakingTheOfferedNameSavesOnlyWhileItStandsForTheOpenedFile) {
+  const QByteArray other = WriteNative("other.osn", ExampleV2());
+  const QString retry = "\n\nChoose another name to save it as.";
+  const struct {
+    const char* what;
+    std::function<void(const QByteArray&)> change;
+    char after;       // what the name is afterwards
+    QString refusal;  // why nothing is written there; empty: the file is written
+  } cases[] = {
+      {"left as it was", [](const QByteArray&) {}, 'f', {}},
+      {"written anew by another program", [](const QByteArray& p) { WrittenAnew(p, ExampleV2()); }, 'f', {}},
+      {"replaced by a link to another file",
+       [&](const QByteArray& p) { ASSERT_TRUE(::unlink(p) == 0 && ::symlink(other, p) == 0); }, 'l',
+       "it was replaced by a link since it was opened."},
+      {"replaced by a named pipe", [](const QByteArray& p) { ASSERT_TRUE(::unlink(p) == 0 && ::mkfifo(p, 0600) == 0); },
+       'p', "it is a named pipe, not a file."},
+      {"removed", [](const QByteArray& p) { ASSERT_EQ(::unlink(p), 0); }, '-', "it is no longer there."},
+  };
+  for (const QByteArray& name : {QByteArray("a.osn"), QByteArray("s\xff.osn")}) {
+    const QString shown = Platform::DisplayText(name);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(shown.toStdString() + " " + c.what);
+      const QByteArray path = WriteNative(name, ExampleV1());
+      App::Instance()->Event_OpenDocument(path);
+      table().SetCell(1, 2, "9.00");
+      osnSession::Update(*window);
+      const QByteArray image = Globals::CurSession->Raw;
+      c.change(path);
+      dialogs.messages.clear();
+      dialogs.saveRequests.clear();
+      const QString b = dir.filePath("b.osn");
+      dialogs.savePaths = {FakeDialogs::TakeTheOffer, b};
+      EXPECT_TRUE(window->Save());
+      EXPECT_EQ(ReadNative(other), ExampleV2());
+      EXPECT_EQ(KindAt(path), c.after);
+      if (c.refusal.isEmpty()) {
+        EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + shown + "'."));
+        EXPECT_EQ(ReadNative(path), image);
+        EXPECT_EQ(Globals::CurSession->FilePath, path);
+      } else {
+        // Asked again, with the same offer; saved under the name then chosen.
+        EXPECT_EQ(dialogs.messages,
+                  QStringList({"The file '" + shown + "' was not saved: " + c.refusal + retry, "File Saved As 'b.osn'."}));
+        EXPECT_EQ(dialogs.saveRequests.size(), 2);
+        EXPECT_EQ(dialogs.saveRequests.value(1), dialogs.saveRequests.value(0));
+        EXPECT_EQ(ReadAll(b), image);
+        EXPECT_EQ(Globals::CurSession->FilePath, QFile::encodeName(b));
+        // That file is now the session's own: taking the offer saves it.
+        table().SetCell(1, 2, "8.00");
+        osnSession::Update(*window);
+        dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+        EXPECT_TRUE(window->Save());
+        EXPECT_EQ(ReadAll(b), Globals::CurSession->Raw);
+      }
+      EXPECT_FALSE(window->ContentsChanged());
+      ::unlink(path);
+      QFile::remove(b);
+    }
+  }
+}
+
+// A session opened through a link is saved to the file the link leads to, which
+// stays where it is with the link in front of it, as long as the link leads there.
+TEST_F(FileCommands, ASessionOpenedThroughALinkIsSavedToTheFileItLeadsTo) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  const QByteArray real = WriteNative("real/s\xff.osn", ExampleV1());
+  const QByteArray other = WriteNative("other.osn", ExampleV2());
+  const QByteArray link = QFile::encodeName(dir.path()) + "/l.osn";
+  ASSERT_EQ(::symlink(real, link), 0);
+  App::Instance()->Event_OpenDocument(link);
+  for (const char* beat : {"9.00", "8.00"}) {  // twice: the file written is the one the link leads to
+    table().SetCell(1, 2, beat);
+    osnSession::Update(*window);
+    dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(ReadNative(real), Globals::CurSession->Raw);
+    EXPECT_EQ(KindAt(link), 'l');
+  }
+  // Led elsewhere, the link is not followed.
+  ASSERT_TRUE(::unlink(link) == 0 && ::symlink(other, link) == 0);
+  table().SetCell(1, 2, "7.00");
+  osnSession::Update(*window);
+  dialogs.messages.clear();
+  dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+  EXPECT_FALSE(window->Save());
+  EXPECT_EQ(dialogs.messages,
+            QStringList("The file 'l.osn' was not saved: it was replaced by a link since it was opened.\n\n"
+                        "Choose another name to save it as."));
+  EXPECT_EQ(ReadNative(other), ExampleV2());
+  EXPECT_TRUE(window->ContentsChanged());
+}
+
+// A session in a folder named by bytes that are not text: the save dialog cannot
+// show that folder, so the offer starts in the deepest folder on the way that it
+// can show and goes down from there; taken unchanged, it saves that very file, and
+// nothing lands in the working folder.
+TEST_F(FileCommands, ASessionInAFolderNamedByBytesThatAreNoTextIsSavedBackToItsOwnFile) {
+  QTemporaryDir working;
+  const QString was = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working.path()));
+  const struct {
+    QByteArray folders, name;
+    QString folder, offered;
+  } cases[] = {
+      {"d\xff", "ok.osn", dir.path(), QStringLiteral("d\uFFFD/ok.osn")},
+      {"t/d\xfe/e", "s\xff.osn", dir.filePath("t"), QStringLiteral("d\uFFFD/e/s\uFFFD.osn")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered.toStdString());
+    std::filesystem::create_directories((QFile::encodeName(dir.path()) + '/' + c.folders).toStdString());
+    const QByteArray path = WriteNative(c.folders + '/' + c.name, ExampleV1());
+    App::Instance()->Event_OpenDocument(path);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    dialogs.messages.clear();
+    dialogs.saveRequests.clear();
+    dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(dialogs.saveRequests, QStringList(c.folder + '|' + c.offered + "|OSN File (*.osn)"));
+    EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + Platform::DisplayText(c.name) + "'."));
+    EXPECT_EQ(ReadNative(path), Globals::CurSession->Raw);
+    EXPECT_EQ(Globals::CurSession->FilePath, path);
+    EXPECT_TRUE(QDir(working.path()).isEmpty());
+  }
+  QDir::setCurrent(was);
 }
 
 TEST_F(FileCommands, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved) {

@@ -5,6 +5,7 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
+#include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "platform/StuckPipe.h"
 
@@ -12,14 +13,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileOpenEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 QByteArray WithHeader(QByteArray img, int word, unsigned value) {
@@ -123,7 +130,10 @@ TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
 
 // Only a regular file is read as a session, and none larger than any session can
 // be: a named pipe, a device and a huge (sparse) file are refused at once, whether
-// they come from the desktop or from File > Open.
+// they come from the desktop or from File > Open. What the name says is checked
+// before anything is opened: a named pipe or a device node is never opened at all
+// (an open of a pipe waits for a writer, one of a device may act on it), which a
+// watch on each tells.
 TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
   const QByteArray folder = QFile::encodeName(dir.path());
   const StuckPipe pipe(folder + "/x.osn");
@@ -132,6 +142,11 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
   // needs root.
   ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.osn")));
   const bool node = ::mknod(folder + "/null.osn", S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  if (!node) std::printf("[   NOTE   ] no device node of its own is tried: making one needs root\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder + "/x.osn", IN_OPEN), 0);
+  ASSERT_TRUE(!node || ::inotify_add_watch(watch, folder + "/null.osn", IN_OPEN) >= 0);
   for (const auto& [name, size] : {std::pair{"big.osn", qint64(1) << 30}, {"over.osn", osnSession::MaxFileBytes + 1}}) {
     QFile f(dir.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
@@ -156,7 +171,48 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
       EXPECT_EQ(dialogs.messages, QStringList("The file '" + name + "' could not be opened: " + reason));
       EXPECT_EQ(Globals::CurSession, before);
       EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
+      char events[4096];
+      EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe or the device node was opened";
     }
+  }
+  ::close(watch);
+}
+
+// A name holding a NUL byte names no file: the system would take it only up to that
+// byte, another file's name. Whichever road it comes by (the desktop's request, File >
+// Open, a file URL with %00 as the program's argument), it is refused with its reason
+// and nothing is opened.
+TEST_F(WindowTest, ANameHoldingANulByteIsRefused) {
+  WriteFile("s", ExampleV2());  // what the name up to its NUL byte names
+  Open(WriteFile("good.osn", ExampleV1()));
+  const SessionPtr before = Globals::CurSession;
+  const QString name = dir.filePath(QStringLiteral("s") + QChar(0) + "x.osn");
+  const QString refused = QStringLiteral("The file 's\u2400x.osn' could not be opened: its name holds a NUL byte, "
+                                         "which no file name can hold.");
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"the desktop",
+       [&] {
+         QFileOpenEvent request(name);
+         QCoreApplication::sendEvent(App::Instance(), &request);
+       }},
+      {"File > Open",
+       [&] {
+         dialogs.openPaths = {name};
+         window->FileOpen_Action();
+       }},
+      {"a file URL",
+       [&] {
+         const QByteArray url = "file://" + QFile::encodeName(dir.path()).toPercentEncoding("/") + "/s%00x.osn";
+         App::Instance()->OpenFromDesktop(Platform::PathFromArgument(url));
+       }},
+  };
+  for (const auto& [road, open] : roads) {
+    SCOPED_TRACE(road);
+    dialogs.messages.clear();
+    open();
+    EXPECT_EQ(dialogs.messages, QStringList(refused));
+    EXPECT_EQ(Globals::CurSession, before);
+    EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
   }
 }
 

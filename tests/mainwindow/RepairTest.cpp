@@ -8,7 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 QByteArray WithCount(QByteArray img, unsigned count) {
@@ -124,6 +128,32 @@ TEST_F(Repair, AFileNamedByBytesThatAreNoTextIsMendedAndReopenedItself) {
   EXPECT_TRUE(url.startsWith("file:///")) << url.toStdString();
   EXPECT_EQ(Platform::PathFromArgument(url.toLatin1()), path);
   EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+// A damaged file in a folder named by bytes that are not text: the repair's save,
+// taken as offered, mends that very file (not one of that name in the working
+// folder), and the new run is started on it.
+TEST_F(Repair, AFileInAFolderNamedByBytesThatAreNoTextIsMendedAndReopenedItself) {
+  QTemporaryDir working;
+  const QString was = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working.path()));
+  ASSERT_EQ(::mkdir(QFile::encodeName(dir.path()) + "/d\xff", 0755), 0);
+  const QByteArray path = WriteNative("d\xff/ok.osn", WithCount(ExampleV1(), 3));
+  NewRun();
+  dialogs.savePaths.push_back(FakeDialogs::TakeTheOffer);
+  App::Instance()->Event_OpenDocument(path);
+  Settle();
+  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'ok.osn'.",
+                                           osnSessionRepair::SavedMessage}));
+  QFile mended;
+  std::FILE* c = std::fopen(path.constData(), "rb");
+  ASSERT_TRUE(c && mended.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  EXPECT_EQ(mended.readAll(), WithCount(ExampleV1(), 2));
+  EXPECT_TRUE(QDir(working.path()).isEmpty());
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(Platform::PathFromArgument(launcher.started[0].arguments.value(0).toLatin1()), path);
+  EXPECT_EQ(quits, std::vector<int>{0});
+  QDir::setCurrent(was);
 }
 
 TEST_F(Repair, ViewOnlySessionsAreNotRepaired) {

@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <functional>
 #include <deque>
@@ -31,7 +33,16 @@ class FakeDialogs : public Platform::Dialogs {
   QString SaveFile(const QString& folder, const QString& name, const QString& filter) override {
     saveRequests << folder + "|" + name + "|" + filter;
     if (onSaveFile) onSaveFile();
-    return pop(savePaths);
+    const QString answer = pop(savePaths);
+    return answer == TakeTheOffer ? AsTheDialogGivesItBack(folder, name) : answer;
+  }
+  // An answer of the save dialog: the suggestion taken unchanged.
+  static inline const QString TakeTheOffer = QStringLiteral("<the offer taken unchanged>");
+  // What the real dialog gives back when its suggestion is taken: the name in the
+  // folder it was asked to start in, or in the working folder, where it starts when
+  // that folder is not there.
+  static QString AsTheDialogGivesItBack(const QString& folder, const QString& name) {
+    return QDir(QFileInfo(folder).isDir() ? folder : QDir::currentPath()).filePath(name);
   }
 
   // Records the colour the picker opened on; answers with the queued choice, or

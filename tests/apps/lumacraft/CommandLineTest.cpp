@@ -20,8 +20,9 @@
 
 namespace {
 // Runs the program in folder with argument, offscreen, until its debug log says
-// that a file was loaded (or it ends, or 20 s pass); returns that line.
-QByteArray LoadedLine(const QByteArray& folder, const QByteArray& argument) {
+// that a file was loaded or could not be opened (or it ends, or 20 s pass); returns
+// that line.
+QByteArray OpenedLine(const QByteArray& folder, const QByteArray& argument) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -46,7 +47,7 @@ QByteArray LoadedLine(const QByteArray& folder, const QByteArray& argument) {
     if (n <= 0) break;
     log.append(buf, n);
     for (const QByteArray& line : log.split('\n'))
-      if (line.endsWith("successfully loaded.")) found = line;
+      if (line.endsWith("successfully loaded.") || line.contains("could not be opened: ")) found = line;
   }
   ::close(out[0]);
   if (pid > 0) {
@@ -69,9 +70,24 @@ TEST(CommandLine, OpensTheFileNamedByItsOwnBytes) {
   // As a shell gives it, whole or relative to the working folder, and as a file URL.
   for (const QByteArray& argument : {path, QByteArray("s\xff.osn"), Platform::PathArgument(path).toLatin1()}) {
     SCOPED_TRACE(argument.toStdString());
-    EXPECT_EQ(LoadedLine(folder, argument), expected);
+    EXPECT_EQ(OpenedLine(folder, argument), expected);
   }
   std::filesystem::remove(path.toStdString());
+}
+
+// A file URL whose name holds %00 names no file (the system would take the name
+// only up to the NUL byte): it is refused with its reason, and the file named by the
+// bytes before it is not opened.
+TEST(CommandLine, AFileUrlHoldingANulByteIsRefused) {
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path());
+  QFile s(dir.filePath("s"));
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+  s.write(ExampleV1());
+  s.close();
+  const QByteArray url = "file://" + folder.toPercentEncoding("/") + "/s%00x.osn";
+  EXPECT_EQ(OpenedLine(folder, url),
+            "The file 's\xE2\x90\x80x.osn' could not be opened: its name holds a NUL byte, which no file name can hold.");
 }
 
 TEST(CommandLine, AnArgumentIsAPathOrAFileUrl) {

@@ -261,16 +261,27 @@ TEST_P(LoopSwap, AnotherFileSystemOnTheSameDeviceIsNotTheDevice) {
   ASSERT_EQ(wizard.Page(), 1);
 
   bool swapped = false;
+  QString failedStep;
   ask.whileOpen = [&, loop = loop, other = other] {
-    swapped = RunTool("umount", {mount}) && RunTool("losetup", {"-d", loop}) &&
-              Attach(tmp.filePath("other.img"), loop) == loop && Mount(loop, mount, other);
+    if (!RunTool("umount", {mount})) failedStep = "umount";
+    else if (!RunTool("losetup", {"-d", loop})) failedStep = "losetup -d";
+    else if (Attach(tmp.filePath("other.img"), loop) != loop) failedStep = "attaching the other image";
+    else {
+      // Just attached, the device may still be read by the system's probes: mount it again
+      // a little later rather than fail.
+      for (int tries = 0; tries < 40 && !swapped; ++tries) {
+        if (tries) QThread::msleep(50);
+        swapped = Mount(loop, mount, other);
+      }
+      if (!swapped) failedStep = "mounting the other image";
+    }
     QDir(mount).rmdir("lost+found");
     if (swapped) WriteFile(mount + "/firmware.bin", "someone else's");
   };
   ask.answers = {tmp.filePath("OrivenFW2.12.bin").toStdString()};
   keys.shift = true;
   wizard.Next();
-  ASSERT_TRUE(swapped) << "the loop device could not be attached to the other image";
+  ASSERT_TRUE(swapped) << "the swap failed at " << failedStep.toStdString();
   EXPECT_EQ(wizard.Page(), 0);
   EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
   EXPECT_EQ(Items(mount), "firmware.bin");
@@ -426,11 +437,20 @@ TEST_P(LoopCovered, TheDeviceIsSaidToBeCoveredAndWhere) {
                            : !Volume(tmp.filePath("cover.img"), "Oriven AVS", "ext4", cover, "photo.jpg", "a photo")
                                   .isEmpty();
   ASSERT_TRUE(covered);
-  const QByteArray tableBefore = SystemMountTable();
+  // Only this test's own mounts: tests running beside it mount and unmount their own.
+  const auto ownMounts = [&] {
+    const QByteArray own = QDir::cleanPath(tmp.path()).toUtf8();
+    QByteArrayList lines;
+    for (const QByteArray& line : SystemMountTable().split('\n'))
+      if (line.contains(own)) lines << line;
+    return lines.join('\n').toStdString();
+  };
+  const std::string tableBefore = ownMounts();
+  ASSERT_FALSE(tableBefore.empty());
 
   wizard.Next();
   EXPECT_TRUE(steps.ejected.empty());
-  EXPECT_EQ(SystemMountTable(), tableBefore);  // nothing unmounted
+  EXPECT_EQ(ownMounts(), tableBefore);  // nothing unmounted
   EXPECT_EQ(wizard.Page(), 4);
   EXPECT_EQ(ask.messages, std::vector<std::string>{CoveredMessage("Oriven", place.toStdString(),
                                                                   cover.toStdString(), "\n")});

@@ -41,6 +41,10 @@ QAction* MainMenuBar::AddItem(const QString& menuName, const QString& name, cons
       keys.replace("Cmd+", "Ctrl+");
       keys.replace("BACKSPACE", "Backspace");
       item->setShortcut(QKeySequence(keys, QKeySequence::PortableText));
+      // The program's one menu bar serves all its windows, as a desktop's global
+      // menu bar does: its keys reach their commands from the detail window too,
+      // unless the focused field claims them (a text field's Undo, Copy, Paste).
+      item->setShortcutContext(Qt::ApplicationShortcut);
     }
     item->setEnabled(autoEnable);
   }

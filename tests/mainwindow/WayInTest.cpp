@@ -364,6 +364,33 @@ TEST_F(WayIn, MenuShortcutsReachTheirCommandsWhereverTheFocusStands) {
   EXPECT_EQ(tried, 8 * 4);
 }
 
+// The menu's commands that a field of the detail window does not claim for itself
+// reach it from there too: Ctrl+S typed in the window (or typed over the main
+// window while a desktop whose focus follows the pointer leaves the program's focus
+// in the detail window) settles the window and saves what it shows.
+TEST_F(WayIn, TheMenusCommandsReachTheirCommandsFromTheDetailWindow) {
+  OpenFile();
+  SegWindow::OpenOnRow(1, *window);
+  QPointer<SegWindow> w = SegWindow::Existing();
+  ASSERT_TRUE(w);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QLineEdit* beat = w->SpinBeat()->SpinText();
+  beat->setFocus();
+  beat->selectAll();
+  QTest::keyClicks(beat, "7.25");
+  const QString saved = dir.filePath("saved.osn");
+  dialogs.savePaths = {saved};
+  QTest::keyClick(beat, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(SegWindow::Existing());
+  ASSERT_EQ(dialogs.saveRequests.size(), 1);
+  QByteArray withBeat = file;
+  withBeat[38] = char(725 & 0xFF);
+  withBeat[39] = char(725 >> 8);
+  EXPECT_EQ(Differences(ReadAll(saved), withBeat), "");
+  EXPECT_EQ(window->windowTitle().toStdString(), "Lumacraft - saved.osn");
+}
+
 // Every menu item with a command of the program, every button and every pop-up of
 // the window reaches it through the way in.
 TEST_F(WayIn, EveryItemButtonAndPopUpIsACommand) {

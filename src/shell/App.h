@@ -3,6 +3,8 @@
 #include "platform/VolumeFileSystem.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWindow>
 #include <functional>
 
 class SessionView;
@@ -48,8 +50,12 @@ class App : public QApplication {
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void FocusFollowsPointer(QWidget* top);
+
+  QPointer<QWindow> focusHolder_;  // the program's window that had the focus last
   std::function<bool()> askBeforeReplacing_;
   std::function<SessionView&()> documentView_;
 };

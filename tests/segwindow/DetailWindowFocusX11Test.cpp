@@ -12,9 +12,11 @@
 #include "shell/App.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,20 @@ class Desktop {
     xcb_map_window(c_, w);
     Sync();
     return w;
+  }
+
+  // The focus to w, falling back to None should w go: what the server leaves when
+  // a window that a window manager framed had the focus and goes.
+  void FocusFallingToNone(xcb_window_t w) {
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_NONE, w, XCB_CURRENT_TIME);
+    Sync();
+  }
+  xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+  // Moves the pointer to x, y of the screen.
+  void Warp(int x, int y) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    xcb_warp_pointer(c_, XCB_NONE, screen->root, 0, 0, 0, 0, int16_t(x), int16_t(y));
+    Sync();
   }
 
  private:
@@ -117,6 +133,9 @@ class DetailWindowOnX : public ::testing::Test {
 TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
   const QPointer<SegWindow> w = OpenWithABeatTyped();
   ASSERT_TRUE(w);
+  // The pointer away from the program's windows: no window is the pointer's.
+  const QPoint away = window->screen()->geometry().bottomRight() - QPoint(2, 2);
+  desktop.Warp(away.x(), away.y());
   for (const xcb_window_t none : {xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT), xcb_window_t(XCB_NONE)}) {
     SCOPED_TRACE(none == XCB_NONE ? "None" : "PointerRoot");
     ASSERT_TRUE(GiveFocus(w));
@@ -152,6 +171,114 @@ TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {
   EXPECT_TRUE(GiveFocus(window));
   EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
   EXPECT_EQ(BeatCell().toStdString(), "7.50");
+}
+
+// Where the desktop sends keys to the pointer's window (PointerRoot), the window the
+// pointer is in has the focus: when the focus passes to the pointer with the pointer
+// in the main window, or the pointer enters the main window after that, the main
+// window becomes the active one and the detail window closes, committing, as for a
+// click there. Where keys go nowhere (None), the pointer changes nothing.
+TEST_F(DetailWindowOnX, ThePointersWindowTakesTheFocusOnlyWhereKeysFollowThePointer) {
+  const QRect screen = window->screen()->geometry();
+  for (const bool enters : {false, true}) {
+    // The root window as the focus sends the keys to the pointer's window too, as
+    // the focus falls back to it when a dialog that held it goes.
+    const xcb_window_t holders[] = {XCB_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, desktop.Root()};
+    for (const xcb_window_t none : holders) {
+      const bool pointer = none != XCB_NONE;
+      SCOPED_TRACE(std::string(none == XCB_NONE ? "None" : none == desktop.Root() ? "the root window" : "PointerRoot") +
+                   (enters ? ", the pointer enters the main window" : ", the pointer is in the main window"));
+      QPointer<SegWindow> w = SegWindow::Existing();
+      if (!w) w = OpenWithABeatTyped();
+      ASSERT_TRUE(w);
+      ASSERT_TRUE(GiveFocus(w));
+      const QRect main = window->frameGeometry();
+      const QPoint inMain(main.left() + 20, main.top() + 60);
+      // Away from every window of the program, or in the main window beside the detail window.
+      const QPoint before = enters ? screen.bottomRight() - QPoint(2, 2) : inMain;
+      desktop.Warp(before.x(), before.y());
+      desktop.Focus(none);
+      if (enters) {
+        EXPECT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
+        ASSERT_FALSE(w.isNull());
+        desktop.Warp(inMain.x(), inMain.y());
+      }
+      if (pointer) {
+        EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+        EXPECT_EQ(BeatCell().toStdString(), "6.25");
+        // Undone, for the next case.
+        MainWindow::MenuItem("EditUndo")->trigger();
+      } else {
+        EXPECT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
+        QTest::qWait(300);
+        EXPECT_FALSE(w.isNull());
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        EXPECT_EQ(BeatCell().toStdString(), "5.00");
+      }
+    }
+  }
+}
+
+// Where keys follow the pointer, a modal dialog takes the focus back when the
+// pointer is in it or in the window it blocks, so that Return answers it; with the
+// pointer in no window of the program, nothing does.
+TEST_F(DetailWindowOnX, AModalDialogTakesTheFocusWhereThePointerIsInTheProgram) {
+  QDialog dialog(window);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setGeometry(window->frameGeometry().right() + 40, window->frameGeometry().top(), 200, 120);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect main = window->frameGeometry();
+  const struct Place {
+    const char* name;
+    QPoint at;
+    QWidget* active;
+  } places[] = {
+      {"the pointer in no window of the program", window->screen()->geometry().bottomRight() - QPoint(2, 2), nullptr},
+      {"the pointer in the dialog", dialog.frameGeometry().center(), &dialog},
+      {"the pointer in the main window behind it", QPoint(main.left() + 20, main.top() + 60), &dialog},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    ASSERT_TRUE(GiveFocus(&dialog));
+    desktop.Warp(p.at.x(), p.at.y());
+    desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+    if (p.active) {
+      EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == p.active; }));
+      QTest::qWait(300);
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return !dialog.isActiveWindow(); }));
+      QTest::qWait(300);
+    }
+    EXPECT_EQ(QApplication::activeWindow(), p.active);
+  }
+}
+
+// A dialog of the program that held the focus goes, and the server leaves the focus
+// to no window (None) or to the pointer's: the window the pointer is in takes it,
+// as the toolkit's own request, stamped with an older event, is ignored. Ctrl+Z
+// after the "File Saved" box reaches Undo without a click.
+TEST_F(DetailWindowOnX, TheFocusOfADialogThatGoesPassesToThePointersWindow) {
+  const QRect main = window->frameGeometry();
+  desktop.Warp(main.left() + 20, main.top() + 60);
+  for (const bool none : {true, false}) {
+    SCOPED_TRACE(none ? "None" : "PointerRoot");
+    auto* dialog = new QDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setGeometry(main.right() + 40, main.top(), 200, 120);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const auto id = static_cast<xcb_window_t>(dialog->winId());
+    if (none)
+      desktop.FocusFallingToNone(id);
+    else
+      desktop.Focus(id);
+    ASSERT_TRUE(WaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+    dialog->close();
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
+  }
 }
 
 // Starts Xvfb on a free display when there is one to start, and runs the tests

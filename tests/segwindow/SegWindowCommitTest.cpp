@@ -4,6 +4,7 @@
 #include "segwindow/BevelButton.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLocale>
 #include <QScreen>
 #include <QTest>
@@ -284,9 +285,12 @@ TEST_F(CommitTest, TheWindowClosesWhenAnotherWindowTakesTheFocusNotWhenNoneDoes)
     bool closes;
   } cases[] = {
       {"focus passed to no window", FocusHolder::NoWindow, false, false},
+      {"focus passed to the pointer's window", FocusHolder::PointerWindow, false, false},
       {"another program's window took the focus", FocusHolder::AWindow, false, true},
       {"the main window took the focus", FocusHolder::NoWindow, true, true},
   };
+  // The pointer in no window of the program.
+  QCursor::setPos(-1000, -1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([&c] { return c.desktop; });
@@ -313,5 +317,40 @@ TEST_F(CommitTest, TheWindowClosesWhenAnotherWindowTakesTheFocusNotWhenNoneDoes)
       EXPECT_EQ(CellOf(1, Beat).toStdString(), "6.25");
     }
     MainWindow::MenuItem("EditUndo")->trigger();
+  }
+}
+
+TEST_F(CommitTest, ThePointerEnteringAWindowGivesItTheFocusWhereTheDesktopSendsKeysThere) {
+  // Where keys go to the pointer's window (PointerRoot on X), the pointer entering
+  // the main window gives it the focus: the detail window closes, committing, and
+  // the menu's keys reach their commands. Where keys go nowhere, it changes nothing.
+  using Platform::FocusHolder;
+  QCursor::setPos(-1000, -1000);  // the pointer comes from no window of the program
+  for (const FocusHolder desktop : {FocusHolder::PointerWindow, FocusHolder::NoWindow}) {
+    const bool pointer = desktop == FocusHolder::PointerWindow;
+    SCOPED_TRACE(pointer ? "PointerRoot" : "None");
+    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([desktop] { return desktop; });
+    SegWindow::OpenOnRow(1, *window);
+    const QPointer<SegWindow> w = &SegWindow::Instance();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->SpinBeat()->SpinText()->setText("6.25");
+    QApplication::setActiveWindow(nullptr);  // the focus passed to no window
+    ASSERT_FALSE(w.isNull());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window, &enter);
+    // The window system makes it the focus window, and the detail window hears of it.
+    EXPECT_EQ(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }, 500), pointer);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.isNull(), pointer);
+    EXPECT_EQ(CellOf(1, Beat).toStdString(), pointer ? "6.25" : "5.01");
+    if (pointer) {
+      QTest::keyClick(window->SessionTable(), Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(CellOf(1, Beat).toStdString(), "5.01");
+    }
+    Platform::SetFocusHolderHook(old);
+    if (w) w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (CellOf(1, Beat) != "5.01") MainWindow::MenuItem("EditUndo")->trigger();
   }
 }

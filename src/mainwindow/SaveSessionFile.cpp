@@ -50,14 +50,14 @@ SessionPtr SaveSessionFile() {
       }
     }
     const QByteArray target = QFile::encodeName(chosen);
-    const QByteArray volume = s->FileId.Volume;
+    const std::optional<Platform::VolumeFileSystem> volume = s->FileId.Volume;
     Platform::FileIdentity written;
-    if (!Platform::SaveWhole(target, s->Raw, &error, &written, volume.isEmpty())) {
+    if (!Platform::SaveWhole(target, s->Raw, &error, &written, !volume)) {
       CouldNotSave(target, error);
       return nullptr;
     }
     // The session stays one of the device's while the new file lies on its volume.
-    if (!volume.isEmpty() && written.Device == s->FileId.Device && written.Where.startsWith(volume + '/'))
+    if (volume && written.Device == volume->Id.Device && written.Where.startsWith(volume->Root + '/'))
       written.Volume = volume;
     s->FilePath = target;
     s->FileId = written;

@@ -228,7 +228,7 @@ std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, 
   return path;
 }
 
-FileIdentity IdentityOf(int fd, const QByteArray& volume) {
+FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume) {
   FileIdentity id;
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return id;
@@ -236,7 +236,7 @@ FileIdentity IdentityOf(int fd, const QByteArray& volume) {
   id.Device = st.st_dev;
   id.Inode = st.st_ino;
   id.Where = PathOfDescriptor(fd).value_or(QByteArray());
-  if (!volume.isEmpty()) id.Volume = RealPath(volume).value_or(volume);
+  id.Volume = volume;
   return id;
 }
 
@@ -340,16 +340,17 @@ SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByte
   auto [folder, name] = FolderAndName(path);
   const QString replaced = QStringLiteral("it was replaced by a link since it was opened.");
   Closer dir{-1};
-  if (!identity.Volume.isEmpty()) {
-    // From the device volume's own top folder down, no link followed on the way.
-    const Closer root{::open(identity.Volume.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    struct stat rootSt {};
-    if (root.fd < 0 || ::fstat(root.fd, &rootSt) != 0 || quint64(rootSt.st_dev) != identity.Device)
-      return refuse(QStringLiteral("the device is gone."));
+  if (identity.Volume) {
+    // From the device volume's own top folder down, no link followed on the way: the
+    // folder must still hold the file system the volume was found with.
+    const VolumeFileSystem& volume = *identity.Volume;
+    const Closer root{::open(volume.Root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    const std::optional<Opened> rootItem = Examine(root.fd);
+    if (!rootItem || !(rootItem->Where == volume.Id)) return refuse(DeviceGone());
     // Where the file was found, which may differ from the name it was opened by (a
     // link of the device's own that led to it is not followed again).
-    const QByteArray top = identity.Volume.endsWith('/') ? identity.Volume : identity.Volume + '/';
-    if (!identity.Where.startsWith(top)) return refuse(QStringLiteral("it does not lie on the device."));
+    const QByteArray top = volume.Root.endsWith('/') ? volume.Root : volume.Root + '/';
+    if (!identity.Where.startsWith(top)) return refuse(OffVolume());
     std::tie(folder, name) = FolderAndName(identity.Where);
     const QByteArray below = folder.size() > top.size() ? folder.mid(top.size()) : QByteArray(".");
     dir.fd = OpenBeneath(root.fd, below);
@@ -367,7 +368,7 @@ SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByte
     // A file of the computer's own opened through a link is saved through it while
     // the link still leads to that very file: the link's file is replaced, in its
     // own folder. Any other link is not followed.
-    const std::optional<QByteArray> real = identity.Volume.isEmpty() ? RealPath(path) : std::nullopt;
+    const std::optional<QByteArray> real = identity.Volume ? std::nullopt : RealPath(path);
     if (!real) return refuse(replaced);
     std::tie(folder, name) = FolderAndName(*real);
     ::close(dir.fd);

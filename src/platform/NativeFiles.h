@@ -65,17 +65,18 @@ std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, 
 
 // Which file a name stood for when the file was opened or written: the file itself
 // (its file system and its number there, and the path the system gives it, with no
-// link in it) and, for a file of a device volume, the volume it came from.
+// link in it) and, for a file of a device volume, that volume's file system as it was
+// found.
 struct FileIdentity {
   bool Known = false;
   quint64 Device = 0;
   quint64 Inode = 0;
-  QByteArray Where;   // the file's own path, no link in it
-  QByteArray Volume;  // the device volume's folder, no link in it; empty for the computer's own files
+  QByteArray Where;                        // the file's own path, no link in it
+  std::optional<VolumeFileSystem> Volume;  // none for the computer's own files
 };
 // The identity of the file open as descriptor fd, which came from the device volume
-// mounted at volume (empty for the computer's own files).
-FileIdentity IdentityOf(int fd, const QByteArray& volume = {});
+// given (none for the computer's own files).
+FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume = std::nullopt);
 
 // Writes bytes as the whole content of the file at path, replacing it at once
 // (never half-written): false with the reason in error, the old file intact. A link

@@ -122,8 +122,7 @@ bool osnSession::Load(const QByteArray& path, SessionView& view, QString* error,
   const bool open = volume ? Platform::ReadFromDescriptor(file, Platform::OpenOnVolume(path, *volume, error), error)
                            : Platform::OpenForReading(file, path, error);
   if (!open) return false;
-  const Platform::FileIdentity opened =
-      Platform::IdentityOf(static_cast<int>(file.handle()), volume ? volume->Root : QByteArray());
+  const Platform::FileIdentity opened = Platform::IdentityOf(static_cast<int>(file.handle()), volume);
   const QString tooLarge = QStringLiteral("it is larger than 64 MiB, more than any session can be.");
   if (file.size() > MaxFileBytes) {  // the size the opened file has
     if (error) *error = tooLarge;

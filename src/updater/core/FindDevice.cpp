@@ -17,8 +17,13 @@ bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, cons
          !volumes.IsFolder(volume, names.front());
 }
 
-bool HoldsOnlyInterruptedUpdate(const std::vector<std::string>& names) {
-  return names.empty() || (names.size() == 1 && names.front() == kUnverifiedCopyName);
+bool IsUnverifiedCopy(VolumeSource& volumes, const std::string& volume, const std::string& name) {
+  return name == kUnverifiedCopyName && !volumes.IsFolder(volume, name);
+}
+
+bool HoldsOnlyInterruptedUpdate(VolumeSource& volumes, const std::string& volume,
+                                const std::vector<std::string>& names) {
+  return names.empty() || (names.size() == 1 && IsUnverifiedCopy(volumes, volume, names.front()));
 }
 
 DeviceSearch FindDevice(VolumeSource& volumes) {
@@ -33,7 +38,7 @@ DeviceSearch FindDevice(VolumeSource& volumes) {
       try {
         const std::vector<std::string> names = volumes.TopLevelNames(volume);
         if (HoldsOnlyOldFirmware(volumes, volume, names) ||
-            (HoldsOnlyInterruptedUpdate(names) && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
+            (HoldsOnlyInterruptedUpdate(volumes, volume, names) && !DeviceNameForLabel(volumes.VolumeLabel(volume)).empty())) {
           candidate = volume;
           break;
         }

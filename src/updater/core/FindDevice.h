@@ -19,10 +19,15 @@ struct DeviceSearch {
 // case (a FAT volume may show "FIRMWARE.BIN"). A folder of that name is no firmware.
 bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, const std::vector<std::string>& names);
 
+// True when the item name in a volume's top folder is Flashwell's own unverified copy: a
+// file (not a folder) named kUnverifiedCopyName.
+bool IsUnverifiedCopy(VolumeSource& volumes, const std::string& volume, const std::string& name);
+
 // True when a volume's top folder, as listed, holds nothing but what an update interrupted
 // after the old firmware was deleted leaves: nothing at all, or Flashwell's own unverified
-// copy (kUnverifiedCopyName) alone.
-bool HoldsOnlyInterruptedUpdate(const std::vector<std::string>& names);
+// copy alone.
+bool HoldsOnlyInterruptedUpdate(VolumeSource& volumes, const std::string& volume,
+                                const std::vector<std::string>& names);
 
 // Looks for the device volume in firmware-update mode: the first volume after volume 0
 // whose top folder holds only "firmware.bin" (HoldsOnlyOldFirmware), or holds only what an

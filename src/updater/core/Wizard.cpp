@@ -158,7 +158,7 @@ void Wizard::ChooseAndCleanStep() {
   }
   std::vector<std::string> others, oldFirmware;
   for (const std::string& name : *items)
-    if (name != kUnverifiedCopyName)
+    if (!IsUnverifiedCopy(*s_.Volumes, vol_, name))
       (HoldsOnlyOldFirmware(*s_.Volumes, vol_, {name}) ? oldFirmware : others).push_back(name);
   if (!others.empty() || oldFirmware.size() > 1) {
     s_.Ask->Message(ForeignItemsMessage(others.empty() ? oldFirmware : others, s_.LineEnd));
@@ -200,7 +200,7 @@ void Wizard::CopyStep() {
   // Nothing may lie there but Flashwell's own unverified copy, left by a copy that the device's
   // removal interrupted: that one goes, unasked.
   std::vector<std::string> others = *items;
-  std::erase(others, kUnverifiedCopyName);
+  std::erase_if(others, [this](const std::string& name) { return IsUnverifiedCopy(*s_.Volumes, vol_, name); });
   if (!others.empty()) {
     s_.Ask->Message(ForeignItemsMessage(others, s_.LineEnd));
     return;

@@ -402,6 +402,31 @@ TEST_F(WizardTest, AFolderNamedFirmwareBinIsNoFirmware) {
   EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
 }
 
+// A folder that bears the name of Flashwell's unverified copy is the user's, as a folder
+// named firmware.bin is: it makes no interrupted update, and no step deletes it.
+TEST_F(WizardTest, AFolderNamedLikeTheUnverifiedCopyIsTheUsers) {
+  volumes.Find("/media/dev")->Items = {kUnverifiedCopyName};
+  volumes.folders = {kUnverifiedCopyName};
+  wizard.Next();
+  EXPECT_EQ(view.page, 0);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{NotFoundMessage("\n")});
+
+  for (const int page : {1, 2}) {
+    SCOPED_TRACE(page);
+    OwnWizard o(volumes.files, resources);
+    while (o.view.page < page) o.wizard.Next();
+    ASSERT_EQ(o.view.page, page);
+    o.vols.folders = {kUnverifiedCopyName};
+    o.device.Items.push_back(kUnverifiedCopyName);
+    const std::vector<std::string> before = o.device.Items;
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, page);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{ForeignItemsMessage({kUnverifiedCopyName}, "\n")});
+    EXPECT_EQ(o.device.Items, before);
+    EXPECT_TRUE(o.step.starts.empty());
+  }
+}
+
 // An image that lies on the device's own file system, however its path reaches it, is
 // refused before anything is deleted; the built-in image is taken after it.
 TEST_F(WizardTest, AnImageOnTheDeviceIsRefusedBeforeAnythingIsDeleted) {

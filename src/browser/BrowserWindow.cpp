@@ -146,9 +146,23 @@ void BrowserWindow::OpenBtn_Action() { OpenFile(SelectedFile_); }
 
 void BrowserWindow::CancelBtn_Action() { close(); }
 
+namespace {
+// Tells the user why the item at path was not opened.
+void NotOpened(const QByteArray& path, const QString& reason) {
+  Platform::DebugLog("Not opened: '" + Platform::DisplayName(path) + "': " + reason);
+  Platform::dialogs().Message("The item '" + Platform::DisplayName(path) + "' was not opened: " + reason, "Lumacraft",
+                              Platform::Dialogs::Icon::Warning);
+}
+}  // namespace
+
 void BrowserWindow::OpenFile(const QByteArray& path) {
   const std::optional<Platform::FileFacts> item = Platform::FactsOf(path);
-  if (!item) return;
+  const std::optional<Platform::VolumeFileSystem> volume = c_.BLB->Volume();
+  if (!item) {
+    // Gone since it was listed: with the device itself gone, the user is told so.
+    if (volume && !Platform::StillMounted(*volume)) NotOpened(path, QStringLiteral("the device is gone."));
+    return;
+  }
   // Only files have a type; a folder or volume has none, whatever its name.
   const QString type = item->Folder ? QString() : OSNFIleTypes::TypeOf(Platform::DisplayText(path));
   Platform::DebugLog("File Type: " + type);
@@ -156,7 +170,6 @@ void BrowserWindow::OpenFile(const QByteArray& path) {
   // listed: it must still lie on the device volume's own file system as it was
   // listed (not on whatever is at the volume's place once the device is gone), as a
   // file or a folder, and not as a link put in its place since.
-  const std::optional<Platform::VolumeFileSystem> volume = c_.BLB->Volume();
   if (volume && type == OSNFIleTypes::OSNFile()->Name) {
     // The application's open road for files from outside the window: it asks about
     // unsaved changes of the edited session first, as File > Open does. It runs
@@ -175,9 +188,7 @@ void BrowserWindow::OpenFile(const QByteArray& path) {
   const std::optional<QByteArray> checked = fd >= 0 ? Platform::CheckedPathOf(fd, *volume, &reason) : std::nullopt;
   if (fd >= 0) ::close(fd);
   if (!checked) {
-    Platform::DebugLog("Not opened: '" + Platform::DisplayName(path) + "': " + reason);
-    Platform::dialogs().Message("The item '" + Platform::DisplayName(path) + "' was not opened: " + reason,
-                                "Lumacraft", Platform::Dialogs::Icon::Warning);
+    NotOpened(path, reason);
     return;
   }
   if (!Platform::launcher().OpenWithDefaultApp(*checked))

@@ -129,12 +129,6 @@ const QString& OffVolume() {
   static const QString reason = QStringLiteral("it does not lie on the device.");
   return reason;
 }
-// Whether the volume's file system is still the one mounted at its folder: not
-// unmounted, nor another file system mounted there.
-bool StillMounted(const VolumeFileSystem& volume) {
-  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
-  return now && now->Id == volume.Id;
-}
 QString DeviceGone() { return QStringLiteral("the device is gone."); }
 // Why an item on another file system than the volume's is refused: the device has
 // gone from its place, or the item lies on a volume mounted inside it.
@@ -183,6 +177,11 @@ std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume) {
   return VolumeFileSystem{*root, rootItem->Where};
 }
 
+bool StillMounted(const VolumeFileSystem& volume) {
+  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
+  return now && now->Id == volume.Id;
+}
+
 int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString* error) {
   const auto refuse = [error](const QString& reason) {
     Fail(error, reason);
@@ -191,7 +190,7 @@ int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString
   // The item as it is now, every link resolved, opened only to name it: opening it
   // so does nothing to it, whatever it is.
   const std::optional<QByteArray> real = RealPath(path);
-  if (!real) return refuse(qt_error_string(ENOENT));
+  if (!real) return refuse(StillMounted(volume) ? qt_error_string(ENOENT) : DeviceGone());
   const Closer item{::open(real->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
   if (item.fd < 0) return refuse(qt_error_string(errno));
   const std::optional<Opened> opened = Examine(item.fd);

@@ -80,4 +80,8 @@ TEST_F(CheckedPath, NothingIsHandedOnOnceTheDeviceIsGone) {
             "the device is gone.");
   EXPECT_TRUE(unmounted);
   if (!unmounted) ::umount2(at.constData(), MNT_DETACH);
+  // An item of the device with nothing at its place now is refused for the same reason.
+  QString reason;
+  EXPECT_LT(Platform::OpenOnVolume(Native(vol.filePath("only-on-the-device.osn")), fs, &reason), 0);
+  EXPECT_EQ(reason.toStdString(), "the device is gone.");
 }

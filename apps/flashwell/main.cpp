@@ -1,7 +1,7 @@
-// Flashwell, the firmware updater: one wizard window; closing it ends the program.
-// Command-line arguments are not read. A second start brings the running wizard
-// to the front instead of opening another one on the same device, or says that the
-// running one does not answer.
+// Flashwell, the firmware updater: one wizard window; closing it ends the program (once
+// a copy or an eject that runs has ended). Command-line arguments are not read. A second
+// start brings the running wizard to the front instead of opening another one on the same
+// device, or says that the running one does not answer.
 #include "updater/App.h"
 #include "updater/FileTypes1.h"
 #include "updater/QtServices.h"

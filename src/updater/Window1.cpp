@@ -9,6 +9,7 @@
 #include "updater/core/Layout.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -161,6 +162,12 @@ void Window1::PushButton1_Action() { wizard_->Next(); }
 
 void Window1::Timer1_Action() { wizard_->TimerTick(); }
 
+void Window1::ToFront() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
 void Window1::keyPressEvent(QKeyEvent* event) {
   // The Next button is the default button: Return activates it.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && PushButton1()->isEnabled()) {
@@ -168,6 +175,14 @@ void Window1::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void Window1::closeEvent(QCloseEvent* event) {
+  if (wizard_ && wizard_->CancelClose()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 QStackedWidget* Window1::PagePanel1() const { return qobject_cast<QStackedWidget*>(Control("PagePanel1")); }

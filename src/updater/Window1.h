@@ -60,6 +60,9 @@ class Window1 : public QWidget, private WizardView {
   // A control by its designed name; nullptr for an unknown name (or the timer).
   QWidget* Control(const QString& name) const { return controls_.value(name); }
 
+  // Shows the window in front of the others, as a later start of Flashwell asks.
+  void ToFront();
+
   void PushButton1_Action();
   void Timer1_Action();
   void Event_Open();
@@ -68,6 +71,8 @@ class Window1 : public QWidget, private WizardView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Closing keeps the window while a copy or an eject runs (the wizard says why).
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Layout();

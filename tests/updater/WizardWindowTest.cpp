@@ -3,6 +3,7 @@
 #include "updater/LinuxCopier.h"
 #include "updater/LinuxVolumes.h"
 #include "updater/QtServices.h"
+#include "updater/SingleInstance.h"
 #include "updater/Window1.h"
 #include "updater/core/Texts.h"
 
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace Flashwell;
@@ -56,7 +58,7 @@ class WizardWindow : public ::testing::Test {
 
   Window1& W() {
     if (!window) {
-      Window1Parts parts{&volumes, &copier, &ejector, &ask, &keys, &res, [this](int code) { exitCode = code; }};
+      Window1Parts parts{&volumes, copy, &ejector, &ask, &keys, &res, [this](int code) { exitCode = code; }};
       if (!ownCopier) parts.Copy = nullptr;
       window = std::make_unique<Window1>(parts);
       window->show();
@@ -83,6 +85,7 @@ class WizardWindow : public ::testing::Test {
   QList<MountedVolume> mounts;
   LinuxVolumes volumes{[this] { return mounts; }, [](const MountedVolume& m) { return m.FileSystemType; }};
   LinuxCopier copier;
+  Copier* copy = &copier;
   bool ownCopier = true;
   FakeStep ejector;
   FakeDialogs dialogs;
@@ -439,7 +442,57 @@ TEST_F(WizardWindow, ClosingDuringACopyLeavesNoPartialImage) {
   ToPage(2);
   Click();
   ASSERT_TRUE(W().Steps().Busy());  // the copy runs
-  window.reset();                   // closing waits for it to end
+  window.reset();                   // destroying the window waits for it to end
   EXPECT_EQ(Items(), QStringList{"OrivenFW2.12.bin"});
   EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
+}
+
+// The device stops answering during the copy (a copier that does not end), and the user
+// closes the window: it stays, on "Updating...", and says why; the same during the eject.
+// Meanwhile a later start of Flashwell gets the window to the front and an answer. Once
+// nothing runs, closing closes at once, without a question.
+TEST_F(WizardWindow, ClosingWhileACopyOrAnEjectRunsKeepsTheWindowAndSaysWhy) {
+  FakeStep stuck;
+  copy = &stuck;
+  ToPage(2);
+  Click();
+  ASSERT_TRUE(stuck.Running());
+  EXPECT_FALSE(W().close());
+  EXPECT_TRUE(W().isVisible());
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(StillCopyingMessage("Oriven", "\n"))});
+
+  const QString key = QString("flashwell-test-%1-window").arg(QCoreApplication::applicationPid());
+  SingleInstance running(key);
+  ASSERT_TRUE(running.Claim());
+  running.OnFront([&] {
+    W().ToFront();
+    return true;
+  });
+  W().showMinimized();
+  auto later = std::async(std::launch::async, [&] {
+    SingleInstance start(key);
+    return std::pair{start.Claim(), start.Answered()};
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(later.get(), std::pair(false, true));
+  EXPECT_FALSE(W().isMinimized());
+  EXPECT_TRUE(W().isVisible());
+
+  WriteFile(device + "/OrivenFW2.12.bin", image);  // what the copy wrote, once the device answers again
+  stuck.Finish();
+  EXPECT_EQ(Page(), 4);
+  Click();
+  ASSERT_TRUE(ejector.Running());
+  dialogs.messages.clear();
+  EXPECT_FALSE(W().close());
+  EXPECT_TRUE(W().isVisible());
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString(StillEjectingMessage("Oriven", "\n"))});
+  mounts.removeLast();
+  ejector.Finish();
+  EXPECT_EQ(Page(), 5);
+  dialogs.messages.clear();
+  EXPECT_TRUE(W().close());
+  EXPECT_FALSE(W().isVisible());
+  EXPECT_TRUE(dialogs.messages.isEmpty());
 }

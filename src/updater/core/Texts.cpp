@@ -97,6 +97,27 @@ std::string CoveredMessage(const std::string& deviceName, const std::string& pat
          " while it is mounted.";
 }
 
+std::string StillCopyingMessage(const std::string& deviceName, const std::string& eol) {
+  const std::string two = eol + eol;
+  return "The Firmware is still being copied to your " + deviceName + "." + two +
+         "Flashwell can be closed once the copy has ended. If it does not end, disconnect your " + deviceName +
+         ": the copy then fails, and the update can be started again.";
+}
+
+std::string StillEjectingMessage(const std::string& deviceName, const std::string& eol) {
+  const std::string two = eol + eol;
+  return "Your " + deviceName + " is still being ejected." + two +
+         "Flashwell can be closed once the eject has ended. If it does not end, disconnect your " + deviceName +
+         ".";
+}
+
+std::string NotAnsweringMessage(const std::string& eol) {
+  const std::string two = eol + eol;
+  return "Flashwell is already running, but it does not answer." + two +
+         "It may be waiting for the device. Disconnect the device, or end the other Flashwell, and then start "
+         "Flashwell again.";
+}
+
 std::string StepErrorMessage(const std::string& reason) { return "Error: " + reason; }
 
 std::string VersionText(const std::string& version) { return "Update to FW Version: " + version; }

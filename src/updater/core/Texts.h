@@ -36,6 +36,11 @@ std::string EjectFailureMessage(const std::string& deviceName, const std::string
 // cannot be ejected; it must not be disconnected yet.
 std::string CoveredMessage(const std::string& deviceName, const std::string& path, const std::string& cover,
                            const std::string& eol);
+// The window cannot close while the copy or the eject runs: it has to end first.
+std::string StillCopyingMessage(const std::string& deviceName, const std::string& eol);
+std::string StillEjectingMessage(const std::string& deviceName, const std::string& eol);
+// A later start found Flashwell running, but the running one did not come to the front.
+std::string NotAnsweringMessage(const std::string& eol);
 // A failure inside a step that has no message of its own.
 std::string StepErrorMessage(const std::string& reason);
 

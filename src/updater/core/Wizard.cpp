@@ -53,6 +53,13 @@ void Wizard::TimerTick() {
   if (!vol_.empty()) SetPage(1);
 }
 
+bool Wizard::CancelClose() {
+  if (!busy_) return false;
+  s_.Ask->Message(page_ == 4 ? StillEjectingMessage(deviceName_, s_.LineEnd)
+                             : StillCopyingMessage(deviceName_, s_.LineEnd));
+  return true;
+}
+
 void Wizard::Detect() {
   const DeviceSearch search = FindDevice(*s_.Volumes);
   if (search.Candidate) deviceName_ = search.DeviceName;

@@ -57,6 +57,11 @@ class Wizard {
   void Next();
   // One tick of Timer1 (every 1000 ms until Next is clicked on page 1).
   void TimerTick();
+  // The user asks to close the window: true keeps it open. A copy or an eject that runs
+  // cannot be stopped (a device that stopped answering holds it), and a closed window
+  // would leave the program running where no one can reach it: while one runs the window
+  // stays, and the user is told why. Otherwise it closes at once, without a question.
+  bool CancelClose();
 
   int Page() const { return page_; }
   bool Busy() const { return busy_; }

@@ -83,7 +83,63 @@ bool RenameOpenFile(HANDLE file, const std::wstring& path) {
   return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
 }
 
+// Memory for unbuffered reads: VirtualAlloc's, which starts at a boundary far wider than a
+// sector.
+class AlignedBuffer {
+ public:
+  explicit AlignedBuffer(DWORD size) : p_(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+  ~AlignedBuffer() {
+    if (p_) VirtualFree(p_, 0, MEM_RELEASE);
+  }
+  AlignedBuffer(const AlignedBuffer&) = delete;
+  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+  char* get() const { return static_cast<char*>(p_); }
+
+ private:
+  void* p_;
+};
+
+// Reads the copy back from the device itself. The system's cache still holds what was just
+// written, so a plain read would compare that with the source and miss what the device
+// failed to store: the copy is opened unbuffered, and every read reaches the medium. Such
+// reads are whole sectors of the volume, into a sector-aligned buffer, at whole-sector
+// offsets; the last one asks for whole sectors and gets what is left of the file. Reads at
+// most a chunk beyond most bytes; false with the error in *error when it cannot read.
+bool ReadFromDevice(const std::wstring& path, const CopyHooks& hooks, size_t most, std::vector<char>& bytes,
+                    DWORD* error) {
+  constexpr DWORD kFlags = FILE_FLAG_NO_BUFFERING;
+  Handle file(hooks.OpenRead ? hooks.OpenRead(path, kFlags)
+                             : CreateFileW(path.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, kFlags, nullptr));
+  if (!file.ok()) return *error = GetLastError(), false;
+  const DWORD sector = hooks.SectorSize ? hooks.SectorSize(path) : Win32Copier::SectorSizeOf(path);
+  if (sector == 0) return *error = GetLastError(), false;
+  const DWORD chunk = ((1u << 20) + sector - 1) / sector * sector;
+  AlignedBuffer buffer(chunk);
+  if (!buffer.get()) return *error = GetLastError(), false;
+  bytes.clear();
+  while (bytes.size() <= most) {
+    DWORD got = 0;
+    if (!(hooks.Read ? hooks.Read(file.get(), buffer.get(), chunk, &got)
+                     : ReadFile(file.get(), buffer.get(), chunk, &got, nullptr)))
+      return *error = GetLastError(), false;
+    bytes.insert(bytes.end(), buffer.get(), buffer.get() + got);
+    if (got == 0 || got % sector != 0) break;  // the end of the file
+  }
+  return true;
+}
+
 }  // namespace
+
+DWORD Win32Copier::SectorSizeOf(const std::wstring& path) {
+  std::vector<wchar_t> root(path.size() + 2, L'\0');
+  DWORD perCluster = 0, sector = 0, free = 0, total = 0;
+  if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())) ||
+      !GetDiskFreeSpaceW(root.data(), &perCluster, &sector, &free, &total))
+    return 0;
+  return sector;
+}
 
 StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks) {
   std::vector<char> image;
@@ -112,7 +168,7 @@ StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstr
   if (result.ok()) {
     if (hooks.AfterFlush) hooks.AfterFlush(target);
     std::vector<char> back;
-    if (!ReadAll(target, back, &error))
+    if (!ReadFromDevice(target, hooks, image.size(), back, &error))
       result = Failure(error);
     else if (back != image)
       result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};

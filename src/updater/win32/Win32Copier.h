@@ -11,15 +11,22 @@
 namespace Flashwell::Win32 {
 
 // Where tests stand in for the device: Flush flushes the written file (default
-// FlushFileBuffers); AfterFlush runs between the flush and the read-back.
+// FlushFileBuffers); AfterFlush runs between the flush and the read-back. The read-back
+// opens the copy with OpenRead (default CreateFileW for reading, sharing everything, with
+// the flags given), reads it with Read (default ReadFile) and asks SectorSize for the sector
+// size of the copy's volume (default: the volume's, asked of the system).
 struct CopyHooks {
   std::function<BOOL(HANDLE)> Flush = {};
   std::function<void(const std::wstring& copy)> AfterFlush = {};
+  std::function<HANDLE(const std::wstring& path, DWORD flags)> OpenRead = {};
+  std::function<BOOL(HANDLE file, void* buffer, DWORD size, DWORD* got)> Read = {};
+  std::function<DWORD(const std::wstring& path)> SectorSize = {};
 };
 
 // Writes the image onto the volume with write-through as a new file named
 // kUnverifiedCopyName (one of that name already there is never overwritten), flushes it to
-// the device, reads it back, compares it with the source and then renames it to the
+// the device, reads it back from the device (unbuffered, past the system's cache, which
+// still holds what was written), compares it with the source and then renames it to the
 // image's own name (an item of that name is never replaced). The copy stays open
 // meanwhile, so no one else can remove, rename or replace it. A failed or differing copy
 // is removed through its own handle: the file written, on the volume it was written on,
@@ -30,6 +37,9 @@ class Win32Copier : public Copier {
 
   // The copy itself, on the calling thread.
   static StepResult CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks = {});
+  // The sector size of the volume that holds path: unbuffered reads of a file there are
+  // whole multiples of it. 0 when the system cannot tell.
+  static DWORD SectorSizeOf(const std::wstring& path);
 
  private:
   BackgroundStep step_;

@@ -255,7 +255,8 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE:
-      DestroyWindow(window_);
+      // A copy or an eject that runs keeps the window (the wizard says why).
+      if (!wizard_ || !wizard_->CancelClose()) DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
       KillTimer(window_, kTimerId);

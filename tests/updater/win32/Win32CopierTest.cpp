@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -138,6 +140,123 @@ TEST_F(Win32CopierTest, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
   }
   EXPECT_EQ(flushes, 1);
   EXPECT_EQ(seen, std::vector<std::wstring>{vol + unverified});  // checked under its own name
+}
+
+namespace {
+
+// The device under the copier, as its read-back meets it. The copier writes through the
+// system's cache, and the file it wrote stands for what the cache holds; what the medium
+// holds is a file of its own, made from what was written once it is flushed, with the
+// damage the device did. A buffered open of the copy reads the cache; an unbuffered one
+// reads the medium, and only whole sectors into a sector-aligned buffer at whole-sector
+// offsets, as Windows demands. (Wine does neither: it reads a file opened unbuffered
+// through its cache like any other and takes reads of any size and place.)
+class Medium {
+ public:
+  Medium(std::wstring file, DWORD sector, std::function<void(std::string&)> damage)
+      : file_(std::move(file)), sector_(sector), damage_(std::move(damage)) {}
+
+  CopyHooks Hooks() {
+    return {[this](HANDLE f) { return ++flushes_, FlushFileBuffers(f); },
+            [this](const std::wstring& copy) {
+              std::string stored = WrittenBytes(copy);
+              if (damage_) damage_(stored);
+              TestDrive::WriteBytes(file_, stored);
+            },
+            [this](const std::wstring& path, DWORD flags) {
+              flushedBeforeOpen = flushes_;
+              const bool past = flags & FILE_FLAG_NO_BUFFERING;
+              HANDLE h = CreateFileW((past ? file_ : path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     flags, nullptr);
+              unbuffered_ = past ? h : nullptr;
+              return h;
+            },
+            [this](HANDLE f, void* buffer, DWORD size, DWORD* got) {
+              if (f == unbuffered_) {
+                LARGE_INTEGER at = {}, none = {};
+                SetFilePointerEx(f, none, &at, FILE_CURRENT);
+                if (reinterpret_cast<uintptr_t>(buffer) % sector_ || size % sector_ || at.QuadPart % sector_)
+                  return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+                ++mediumReads;
+              }
+              return ReadFile(f, buffer, size, got, nullptr);
+            },
+            [this](const std::wstring&) { return sector_; }};
+  }
+  int flushedBeforeOpen = -1, mediumReads = 0;
+
+ private:
+  // What the copier wrote, read beside its handle, which lets others read and write.
+  static std::string WrittenBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
+      bytes.append(buffer, got);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return bytes;
+  }
+
+  std::wstring file_;
+  DWORD sector_;
+  std::function<void(std::string&)> damage_;
+  int flushes_ = 0;
+  HANDLE unbuffered_ = nullptr;
+};
+
+}  // namespace
+
+// The read-back reads what the device stored, not what the system's cache still holds of the
+// write: damage on the medium after the flush anywhere in the copy, its last partial sector
+// too, is a mismatch, and the bad copy is removed; a medium that holds what was written gives
+// the image under its name, whatever the image's size against the volume's sectors.
+TEST_F(Win32CopierTest, ReadsTheCopyBackFromTheMediumPastTheCache) {
+  const auto zero = [](size_t at, size_t n) { return [=](std::string& s) { s.replace(at, n, n, '\0'); }; };
+  const auto flip = [](size_t back) { return [=](std::string& s) { s[s.size() - back] ^= 0x5a; }; };
+  const struct {
+    const char* what;
+    size_t size;
+    DWORD sector;
+    std::function<void(std::string&)> damage;
+    StepResult::Kind outcome;
+  } cases[] = {
+      {"the medium holds what was written", 300000, 4096, {}, StepResult::Kind::Ok},
+      {"1 KiB zeroed on the medium after the flush", 300000, 4096, zero(150000, 1024), StepResult::Kind::Mismatch},
+      {"its last byte changed, in the last partial sector", 300000, 512, flip(1), StepResult::Kind::Mismatch},
+      {"a byte more on the medium", 300000, 512, [](std::string& s) { s += 'x'; }, StepResult::Kind::Mismatch},
+      {"a byte fewer on the medium", 300000, 512, [](std::string& s) { s.pop_back(); }, StepResult::Kind::Mismatch},
+      {"whole sectors", 8192, 4096, {}, StepResult::Kind::Ok},
+      {"whole sectors, the last one damaged", 8192, 4096, flip(100), StepResult::Kind::Mismatch},
+      {"less than a sector", 100, 4096, {}, StepResult::Kind::Ok},
+      {"less than a sector, damaged", 100, 4096, zero(0, 1), StepResult::Kind::Mismatch},
+      {"more than one read's worth", (1u << 20) + 3, 512, {}, StepResult::Kind::Ok},
+      {"more than one read's worth, damaged in the second", (1u << 20) + 3, 512, flip(2), StepResult::Kind::Mismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDrive::Empty(TestDrive::kRoot);
+    std::string bytes(c.size, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 509 + 1);
+    TestDrive::WriteBytes(source, bytes);
+    Medium medium(folder + L"medium", c.sector, c.damage);
+    StepResult result = Win32Copier::CopyVerified(source, L"M:\\", medium.Hooks());
+    EXPECT_EQ(result.Outcome, c.outcome) << result.Reason;
+    EXPECT_EQ(medium.flushedBeforeOpen, 1);  // read back once flushed
+    EXPECT_GT(medium.mediumReads, 0);
+    EXPECT_EQ(TestDrive::ReadBytes(L"M:\\OrivenFW2.12.bin"), result.ok() ? bytes : "<missing>");
+    EXPECT_FALSE(TestDrive::Exists(L"M:\\" + Wide(kUnverifiedCopyName)));
+  }
+}
+
+TEST_F(Win32CopierTest, TheSectorSizeIsAskedOfTheVolume) {
+  const DWORD sector = Win32Copier::SectorSizeOf(source);
+  EXPECT_GE(sector, 512u);
+  EXPECT_EQ(sector & (sector - 1), 0u);
+  EXPECT_EQ(Win32Copier::SectorSizeOf(L"M:\\OrivenFW2.12.bin"), Win32Copier::SectorSizeOf(L"M:\\"));
+  EXPECT_EQ(Win32Copier::SectorSizeOf(L"X:\\none.bin"), 0u);  // no such drive
 }
 
 TEST_F(Win32CopierTest, AMissingSourceFailsWithTheSystemsReasonAndWritesNothing) {

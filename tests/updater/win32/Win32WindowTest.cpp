@@ -39,9 +39,15 @@ class Win32WindowTest : public ::testing::Test {
     TestDrive::Empty(folder);
     TestDrive::WriteBytes(folder + L"SelvraFW1.05-INT.bin", image);
     resources = std::make_unique<FakeResources>(Utf8(folder));
+    Open(&copier);
+  }
+  // The window, anew, copying with copy.
+  void Open(Copier* copy) {
+    window.reset();
+    Settle();
     WizardServices parts;
     parts.Volumes = &drives;
-    parts.Copy = &copier;
+    parts.Copy = copy;
     parts.Eject = &ejector;
     parts.Ask = &ask;
     parts.Keys = &keys;
@@ -161,6 +167,46 @@ TEST_F(Win32WindowTest, ReturnPressesNextAndClosingEndsTheLoop) {
   Pump(2000, [&] { return quitCode >= 0; });
   EXPECT_EQ(quitCode, 0);
   EXPECT_FALSE(IsWindow(window->Handle()));
+}
+
+// The device stops answering during the copy (a copier that does not end) and the user
+// closes the window: it stays, on "Updating...", and says why; the same during the eject.
+// Once nothing runs, closing ends the loop at once, without a question.
+TEST_F(Win32WindowTest, ClosingWhileACopyOrAnEjectRunsKeepsTheWindowAndSaysWhy) {
+  FakeStep stuck;
+  Open(&stuck);
+  TestDrive::OldFirmwareOnM("old");
+  Pump(5000, [&] { return Shows("Header1"); });
+  Click();
+  Click();
+  ASSERT_TRUE(stuck.Running());
+  PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  Pump(500, [&] { return !ask.messages.empty(); });
+  EXPECT_TRUE(IsWindowVisible(window->Handle()));
+  EXPECT_TRUE(Shows("Header3"));
+  EXPECT_EQ(ask.messages, std::vector<std::string>{StillCopyingMessage("Selvra", "\r\n")});
+  EXPECT_EQ(quitCode, -1);
+
+  TestDrive::WriteBytes(L"M:\\SelvraFW1.05-INT.bin", image);  // what the copy wrote, once the device answers again
+  stuck.Finish();
+  EXPECT_TRUE(Shows("Header4"));
+  Click();
+  ASSERT_TRUE(ejector.Running());
+  ask.messages.clear();
+  PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  Pump(500, [&] { return !ask.messages.empty(); });
+  EXPECT_TRUE(IsWindowVisible(window->Handle()));
+  EXPECT_EQ(ask.messages, std::vector<std::string>{StillEjectingMessage("Selvra", "\r\n")});
+  drives.ejected = true;
+  ejector.Finish();
+  EXPECT_TRUE(Shows("Header5"));
+
+  ask.messages.clear();
+  PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  Pump(2000, [&] { return quitCode >= 0; });
+  EXPECT_EQ(quitCode, 0);
+  EXPECT_FALSE(IsWindow(window->Handle()));
+  EXPECT_TRUE(ask.messages.empty());
 }
 
 TEST_F(Win32WindowTest, EveryPageFromTheTimersFindToTheLastClick) {

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NativeFiles.h"
 #include "platform/Resources.h"
+#include "platform/SaveTarget.h"
 #include "session/Globals.h"
 #include "shell/OSNFIleTypes.h"
 
@@ -11,9 +12,14 @@
 #include <QFileInfo>
 
 namespace {
-void CouldNotSave(const QByteArray& path, const QString& error) {
-  Platform::dialogs().Message("The file '" + Platform::DisplayName(path) + "' could not be saved: " + error,
-                              "Lumacraft", Platform::Dialogs::Icon::Warning);
+void Warn(const QString& text) { Platform::dialogs().Message(text, "Lumacraft", Platform::Dialogs::Icon::Warning); }
+
+// The device volumes the device watch lists, each as it is mounted now.
+std::vector<Platform::VolumeFileSystem> DevicesNow() {
+  std::vector<Platform::VolumeFileSystem> devices;
+  for (const Platform::Volume& volume : Globals::OrivenVols)
+    if (const auto mounted = Platform::FileSystemAt(QFile::encodeName(volume.MountPoint))) devices.push_back(*mounted);
+  return devices;
 }
 }  // namespace
 
@@ -25,42 +31,38 @@ SessionPtr SaveSessionFile() {
   const QString templ = QFileInfo(Platform::ResourcePath("new.osn")).canonicalFilePath();
   const bool fromTemplate =
       !current.isEmpty() && !templ.isEmpty() && QFileInfo(Platform::DisplayText(current)).canonicalFilePath() == templ;
-  const bool ownFile = !fromTemplate && !current.isEmpty();
-  const Platform::SaveOffer offer =
+  bool ownFile = !fromTemplate && !current.isEmpty();
+  Platform::SaveOffer offer =
       ownFile ? Platform::OfferFor(current) : Platform::SaveOffer{QDir::homePath(), Platform::DisplayName(current)};
   for (;;) {
     const QString chosen = Platform::dialogs().SaveFile(offer.Folder, offer.Name, OSNFIleTypes::OSNFile()->Filter());
     if (chosen.isEmpty()) return nullptr;
     const SessionPtr s = Globals::CurSession;
     if (!s) return nullptr;
+    const bool own = ownFile && offer.TakenAs(chosen);
+    const Platform::SaveTarget target{own ? current : QFile::encodeName(chosen), own ? &s->FileId : nullptr,
+                                      DevicesNow()};
     QString error;
-    if (ownFile && offer.TakenAs(chosen)) {
-      switch (Platform::SaveOver(current, s->FileId, s->Raw, &error)) {
-        case Platform::SaveOutcome::Saved:
-          return s;
-        case Platform::SaveOutcome::Failed:
-          CouldNotSave(current, error);
-          return nullptr;
-        case Platform::SaveOutcome::Refused:
-          // Nothing was written; the dialog asks again, for another name.
-          Platform::dialogs().Message("The file '" + Platform::DisplayName(current) + "' was not saved: " + error +
-                                          "\n\nChoose another name to save it as.",
-                                      "Lumacraft", Platform::Dialogs::Icon::Warning);
-          continue;
-      }
-    }
-    const QByteArray target = QFile::encodeName(chosen);
-    const std::optional<Platform::VolumeFileSystem> volume = s->FileId.Volume;
     Platform::FileIdentity written;
-    if (!Platform::SaveWhole(target, s->Raw, &error, &written, !volume)) {
-      CouldNotSave(target, error);
-      return nullptr;
+    switch (Platform::SaveTo(target, s->Raw, &error, &written)) {
+      case Platform::SaveOutcome::Saved:
+        s->FilePath = target.Path;
+        s->FileId = written;
+        return s;
+      case Platform::SaveOutcome::Failed:
+        Warn("The file '" + Platform::DisplayName(target.Path) + "' could not be saved: " + error);
+        return nullptr;
+      case Platform::SaveOutcome::DeviceGone:
+        // The device's folder holds nothing of the file now: the dialog asks again
+        // where the user finds the file afterwards.
+        offer = {QDir::homePath(), Platform::DisplayName(current)};
+        ownFile = false;
+        [[fallthrough]];
+      case Platform::SaveOutcome::Refused:
+        // Nothing was written; the dialog asks again, for another name.
+        Warn("The file '" + Platform::DisplayName(target.Path) + "' was not saved: " + error +
+             "\n\nChoose another name to save it as.");
+        continue;
     }
-    // The session stays one of the device's while the new file lies on its volume.
-    if (volume && written.Device == volume->Id.Device && written.Where.startsWith(volume->Root + '/'))
-      written.Volume = volume;
-    s->FilePath = target;
-    s->FileId = written;
-    return s;
   }
 }

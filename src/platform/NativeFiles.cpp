@@ -1,4 +1,5 @@
 #include "platform/NativeFiles.h"
+#include "platform/NativeFilesDetail.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,10 +9,6 @@
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <QSaveFile>
-
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,19 +16,15 @@
 
 namespace Platform {
 
-namespace {
-// The path with every link resolved; nothing when it leads nowhere.
 std::optional<QByteArray> RealPath(const QByteArray& path) {
   if (path.isEmpty()) return std::nullopt;
   const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.constData(), nullptr), std::free);
   if (!real) return std::nullopt;
   return QByteArray(real.get());
 }
-// Whether the resolved path lies in the resolved folder root, or is root itself.
 bool Within(const QByteArray& path, const QByteArray& root) {
   return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
 }
-}  // namespace
 
 QString DisplayText(const QByteArray& path) {
   QString text = QString::fromUtf8(path);
@@ -55,8 +48,6 @@ std::optional<FileFacts> FactsOf(const QByteArray& path) {
   return f;
 }
 
-namespace {
-// Why an item that is no regular file is not read as one.
 QString NotAFile(mode_t mode) {
   if (S_ISDIR(mode)) return qt_error_string(EISDIR);
   if (S_ISFIFO(mode)) return QStringLiteral("it is a named pipe, not a file.");
@@ -65,6 +56,8 @@ QString NotAFile(mode_t mode) {
   if (S_ISLNK(mode)) return QStringLiteral("it was replaced by a link.");  // opened without following links
   return QStringLiteral("it is not a regular file.");
 }
+
+namespace {
 bool Fail(QString* error, const QString& reason) {
   if (error) *error = reason;
   return false;
@@ -76,8 +69,8 @@ bool HoldsNul(const QByteArray& path, QString* error) {
   Fail(error, QStringLiteral("its name holds a NUL byte, which no file name can hold."));
   return true;
 }
-// The name the system gives what descriptor fd has open: a path with no link in
-// it, or what the system says of an item that no longer has one (" (deleted)").
+}  // namespace
+
 std::optional<QByteArray> PathOfDescriptor(int fd) {
   QByteArray path(4096, '\0');
   const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
@@ -86,6 +79,8 @@ std::optional<QByteArray> PathOfDescriptor(int fd) {
   path.truncate(n);
   return path;
 }
+
+namespace {
 // Opens for reading what the descriptor fd (opened only to name an item) has open:
 // that same item, whatever lies at its name now.
 int Reopen(int fd, int flags) {
@@ -125,11 +120,18 @@ struct Closer {
   Closer& operator=(const Closer&) = delete;
 };
 
-const QString& OffVolume() {
-  static const QString reason = QStringLiteral("it does not lie on the device.");
-  return reason;
+}  // namespace
+
+std::optional<FileSystemId> FileSystemOf(int fd) {
+  const std::optional<Opened> opened = Examine(fd);
+  if (!opened) return std::nullopt;
+  return opened->Where;
 }
+
+QString OffVolume() { return QStringLiteral("it does not lie on the device."); }
 QString DeviceGone() { return QStringLiteral("the device is gone."); }
+
+namespace {
 // Why an item on another file system than the volume's is refused: the device has
 // gone from its place, or the item lies on a volume mounted inside it.
 QString ElsewhereThan(const VolumeFileSystem& volume) {
@@ -236,33 +238,41 @@ FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume) {
   id.Inode = st.st_ino;
   id.Where = PathOfDescriptor(fd).value_or(QByteArray());
   id.Volume = volume;
+  // The folder it was found in: the one that holds it under that name now.
+  const auto [folder, name] = FolderAndName(id.Where);
+  const Closer dir{id.Where.startsWith('/') ? ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1};
+  struct stat held {};
+  if (dir.fd >= 0 && ::fstatat(dir.fd, name.constData(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_dev == st.st_dev && held.st_ino == st.st_ino)
+    NoteFolder(id, dir.fd);
   return id;
 }
 
-namespace {
-// The folder part of path ("." when it has none) and its last component.
+void NoteFolder(FileIdentity& id, int dir) {
+  struct stat st {};
+  id.FolderKnown = dir >= 0 && ::fstat(dir, &st) == 0;
+  id.FolderDevice = id.FolderKnown ? quint64(st.st_dev) : 0;
+  id.FolderInode = id.FolderKnown ? quint64(st.st_ino) : 0;
+}
+
 std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path) {
   const qsizetype slash = path.lastIndexOf('/');
   if (slash < 0) return {".", path};
   return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
 }
-// Whether text carries the bytes back unchanged.
-bool CarriedByText(const QByteArray& bytes) { return QFile::encodeName(QFile::decodeName(bytes)) == bytes; }
-// path made absolute against the working folder.
+
 QByteArray Absolute(const QByteArray& path) {
   if (path.isEmpty() || path.startsWith('/')) return path;
   const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
   return cwd ? ChildPath(QByteArray(cwd.get()), path) : path;
 }
-// The permission bits of a new file: what the process's mask leaves of 0666.
+
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
-// Writes bytes as a new file in the folder open as dir, under a temporary name, and
-// then moves it over name: what name held (whatever it was) is replaced at once,
-// never written through. The new file gets mode.
+
 bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode, QString* error,
              FileIdentity* written) {
   if (name.isEmpty() || name == "." || name == "..") return Fail(error, qt_error_string(EISDIR));
@@ -293,96 +303,11 @@ bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mo
   ::unlinkat(dir, temp.constData(), 0);
   return Fail(error, qt_error_string(reason));
 }
-// Whether st is the file that id names.
-bool SameFile(const struct stat& st, const FileIdentity& id) {
-  return id.Known && quint64(st.st_dev) == id.Device && quint64(st.st_ino) == id.Inode;
-}
-// Opens the folder at relative path folder beneath the folder open as root, without
-// following any link on the way and without leaving root; -1 with errno set.
-int OpenBeneath(int root, const QByteArray& folder) {
-  open_how how {};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-  return static_cast<int>(::syscall(SYS_openat2, root, folder.constData(), &how, sizeof how));
-}
+
+namespace {
+// Whether text carries the bytes back unchanged.
+bool CarriedByText(const QByteArray& bytes) { return QFile::encodeName(QFile::decodeName(bytes)) == bytes; }
 }  // namespace
-
-bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error, FileIdentity* written,
-               bool followLink) {
-  if (followLink && CarriedByText(path)) {
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return Fail(error, file.errorString());
-    FileIdentity id = IdentityOf(static_cast<int>(file.handle()));
-    if (!file.commit()) return Fail(error, file.errorString());
-    id.Where = RealPath(path).value_or(path);
-    if (written) *written = id;
-    return true;
-  }
-  // By the stored name (QSaveFile takes only text): a new file beside the old one
-  // takes the bytes and then the old one's place.
-  QByteArray target = path;
-  if (followLink)
-    if (const std::optional<QByteArray> real = RealPath(path)) target = *real;  // a link's file is replaced, not the link
-  const auto [folder, name] = FolderAndName(target);
-  const Closer dir{::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) return Fail(error, qt_error_string(errno));
-  struct stat st {};
-  const bool replaces = ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-  return WriteIn(dir.fd, name, bytes, replaces ? st.st_mode & 07777 : NewFileMode(), error, written);
-}
-
-SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error) {
-  const auto refuse = [error](const QString& reason) {
-    Fail(error, reason);
-    return SaveOutcome::Refused;
-  };
-  auto [folder, name] = FolderAndName(path);
-  const QString replaced = QStringLiteral("it was replaced by a link since it was opened.");
-  Closer dir{-1};
-  if (identity.Volume) {
-    // From the device volume's own top folder down, no link followed on the way: the
-    // folder must still hold the file system the volume was found with.
-    const VolumeFileSystem& volume = *identity.Volume;
-    const Closer root{::open(volume.Root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    const std::optional<Opened> rootItem = Examine(root.fd);
-    if (!rootItem || !(rootItem->Where == volume.Id)) return refuse(DeviceGone());
-    // Where the file was found, which may differ from the name it was opened by (a
-    // link of the device's own that led to it is not followed again).
-    const QByteArray top = volume.Root.endsWith('/') ? volume.Root : volume.Root + '/';
-    if (!identity.Where.startsWith(top)) return refuse(OffVolume());
-    std::tie(folder, name) = FolderAndName(identity.Where);
-    const QByteArray below = folder.size() > top.size() ? folder.mid(top.size()) : QByteArray(".");
-    dir.fd = OpenBeneath(root.fd, below);
-    if (dir.fd < 0)
-      return refuse(errno == ELOOP || errno == EXDEV ? QStringLiteral("a link has taken the place of its folder.")
-                                                     : qt_error_string(errno));
-  } else {
-    dir.fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd < 0) return refuse(qt_error_string(errno));
-  }
-  struct stat st {};
-  if (::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return refuse(errno == ENOENT ? QStringLiteral("it is no longer there.") : qt_error_string(errno));
-  if (S_ISLNK(st.st_mode)) {
-    // A file of the computer's own opened through a link is saved through it while
-    // the link still leads to that very file: the link's file is replaced, in its
-    // own folder. Any other link is not followed.
-    const std::optional<QByteArray> real = identity.Volume ? std::nullopt : RealPath(path);
-    if (!real) return refuse(replaced);
-    std::tie(folder, name) = FolderAndName(*real);
-    ::close(dir.fd);
-    dir.fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd < 0 || ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, identity))
-      return refuse(replaced);
-  }
-  if (!S_ISREG(st.st_mode)) return refuse(NotAFile(st.st_mode));
-  if (quint64(st.st_dev) != identity.Device) return refuse(QStringLiteral("it now lies on another volume."));
-  FileIdentity written;
-  if (!WriteIn(dir.fd, name, bytes, st.st_mode & 07777, error, &written)) return SaveOutcome::Failed;
-  written.Volume = identity.Volume;
-  identity = written;
-  return SaveOutcome::Saved;
-}
 
 bool SaveOffer::TakenAs(const QString& chosen) const {
   return !chosen.isEmpty() && QDir::cleanPath(chosen) == QDir::cleanPath(QDir(Folder).filePath(Name));

@@ -68,37 +68,21 @@ std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, 
 
 // Which file a name stood for when the file was opened or written: the file itself
 // (its file system and its number there, and the path the system gives it, with no
-// link in it) and, for a file of a device volume, that volume's file system as it was
-// found.
+// link in it), the folder it was found in (its file system and number) and, for a
+// file of a device volume, that volume's file system as it was found.
 struct FileIdentity {
   bool Known = false;
   quint64 Device = 0;
   quint64 Inode = 0;
-  QByteArray Where;                        // the file's own path, no link in it
+  QByteArray Where;  // the file's own path, no link in it
+  bool FolderKnown = false;
+  quint64 FolderDevice = 0;
+  quint64 FolderInode = 0;
   std::optional<VolumeFileSystem> Volume;  // none for the computer's own files
 };
 // The identity of the file open as descriptor fd, which came from the device volume
 // given (none for the computer's own files).
 FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume = std::nullopt);
-
-// Writes bytes as the whole content of the file at path, replacing it at once
-// (never half-written): false with the reason in error, the old file intact. A link
-// at path has its file replaced, unless followLink is false: then the link itself
-// is. written, when given, gets the identity of the file written (its Volume left
-// empty).
-bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error = nullptr,
-               FileIdentity* written = nullptr, bool followLink = true);
-
-// Writes bytes over the file that a session was opened from or last saved to, at
-// path, which identity names: only while the name still is that file, or a regular
-// file (no link) on the same file system. For a file of the computer's own, a link
-// at path is followed only to that very file. A file of a device volume is written
-// where it was found (identity's Where), reached from the volume's top folder
-// without following any link. A refused save writes nothing and gives the reason in
-// error, as does a failed one; a save that is done updates identity to the file
-// written.
-enum class SaveOutcome { Saved, Refused, Failed };
-SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error = nullptr);
 
 // How a save dialog, which speaks text, offers the file at path: the deepest folder
 // on its way that text can name (every byte carried back), and the rest of the path

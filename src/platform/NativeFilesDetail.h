@@ -1,0 +1,47 @@
+#pragma once
+
+// The steps of NativeFiles that the save road (SaveTarget) shares with it; for the
+// platform layer itself.
+
+#include "platform/NativeFiles.h"
+
+#include <sys/types.h>
+
+#include <utility>
+
+namespace Platform {
+
+// The path with every link resolved; nothing when it leads nowhere.
+std::optional<QByteArray> RealPath(const QByteArray& path);
+// Whether the resolved path lies in the resolved folder root, or is root itself.
+bool Within(const QByteArray& path, const QByteArray& root);
+// The folder part of path ("." when it has none) and its last component.
+std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path);
+// path made absolute against the working folder.
+QByteArray Absolute(const QByteArray& path);
+
+// The name the system gives what descriptor fd has open: a path with no link in
+// it, or what the system says of an item that no longer has one (" (deleted)").
+std::optional<QByteArray> PathOfDescriptor(int fd);
+// The file system the item open as fd lies on (its device and the mount it was
+// reached through).
+std::optional<FileSystemId> FileSystemOf(int fd);
+// Records in id the folder open as dir as the one its file was found in.
+void NoteFolder(FileIdentity& id, int dir);
+
+// Why an item that is no regular file is not read or written as one.
+QString NotAFile(mode_t mode);
+// Why an item is refused that does not lie on the device volume it was found on.
+QString OffVolume();
+// Why an item is refused once its device volume has gone from its place.
+QString DeviceGone();
+
+// The permission bits of a new file: what the process's mask leaves of 0666.
+mode_t NewFileMode();
+// Writes bytes as a new file in the folder open as dir, under a temporary name, and
+// then moves it over name: what name held (whatever it was) is replaced at once,
+// never written through. The new file gets mode.
+bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode, QString* error,
+             FileIdentity* written);
+
+}  // namespace Platform

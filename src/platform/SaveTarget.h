@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/NativeFiles.h"
+#include "platform/VolumeFileSystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace Platform {
+
+// Which file a save writes. Every save of a session comes here (taking the name the
+// save dialog offers, a name chosen there, the repair's save), and a session is
+// written nowhere else.
+//
+// The offered name taken (Opened: the file the session was opened from or last
+// saved to) writes only where that file was found:
+// - a file of the computer's own: in the folder it was found in, while that still is
+//   the folder (its file system and number, checked on the descriptor the file is
+//   then written through), not in whatever folder or link has taken its place; a
+//   link at the name (the session was opened through it) is followed only to that
+//   very file;
+// - a file of a device volume: reached from the volume's top folder, which must
+//   still hold the volume's file system, without following a link or crossing a
+//   mount on the way.
+// At the name there must still be a regular file on the same file system: the file
+// itself, or one another program wrote there anew.
+//
+// Any other name is reached as the system reaches it, links of the computer followed,
+// except on one of the device volumes: there, from the volume's top folder on, no
+// link is followed or written over and no mount crossed, and a link met is refused,
+// naming where it leads. A link that leads nowhere is refused too, naming where it
+// leads, instead of making a file there.
+struct SaveTarget {
+  QByteArray Path;                        // the name saved under, as the user chose it
+  const FileIdentity* Opened = nullptr;   // set when Path is the session's own file, as offered
+  std::vector<VolumeFileSystem> Devices;  // the device volumes, each as it is mounted now
+};
+
+enum class SaveOutcome {
+  Saved,
+  Refused,     // nothing written: the name does not stand for the file meant (error says why)
+  DeviceGone,  // nothing written: the session's device volume is no longer mounted
+  Failed,      // the write failed and the old file is intact (error says why)
+};
+
+// Writes bytes as the whole file target stands for, replacing what is there at once.
+// On Saved, written gets the identity of the file written, with its folder and the
+// device volume it lies on (for a name of Devices, that volume as found now).
+SaveOutcome SaveTo(const SaveTarget& target, const QByteArray& bytes, QString* error, FileIdentity* written);
+
+}  // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/NativeFiles.h"
 
+#include "platform/FileReplace.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +9,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -254,45 +254,6 @@ QByteArray Absolute(const QByteArray& path) {
   const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
   return cwd ? ChildPath(QByteArray(cwd.get()), path) : path;
 }
-// The permission bits of a new file: what the process's mask leaves of 0666.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-// Writes bytes as a new file in the folder open as dir, under a temporary name, and
-// then moves it over name: what name held (whatever it was) is replaced at once,
-// never written through. The new file gets mode.
-bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode, QString* error,
-             FileIdentity* written) {
-  if (name.isEmpty() || name == "." || name == "..") return Fail(error, qt_error_string(EISDIR));
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return Fail(error, qt_error_string(errno));
-  }
-  if (fd < 0) return Fail(error, qt_error_string(EEXIST));
-  qsizetype done = 0;
-  int reason = 0;
-  while (done < bytes.size() && reason == 0) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n > 0) done += n;
-    else if (n < 0 && errno != EINTR) reason = errno;
-  }
-  if (reason == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) reason = errno;
-  FileIdentity id = reason == 0 ? IdentityOf(fd) : FileIdentity();
-  if (::close(fd) != 0 && reason == 0) reason = errno;
-  if (reason == 0 && ::renameat(dir, temp.constData(), dir, name.constData()) != 0) reason = errno;
-  if (reason == 0) {
-    if (const std::optional<QByteArray> folder = PathOfDescriptor(dir)) id.Where = ChildPath(*folder, name);
-    if (written) *written = id;
-    return true;
-  }
-  ::unlinkat(dir, temp.constData(), 0);
-  return Fail(error, qt_error_string(reason));
-}
 // Whether st is the file that id names.
 bool SameFile(const struct stat& st, const FileIdentity& id) {
   return id.Known && quint64(st.st_dev) == id.Device && quint64(st.st_ino) == id.Inode;
@@ -309,26 +270,13 @@ int OpenBeneath(int root, const QByteArray& folder) {
 
 bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error, FileIdentity* written,
                bool followLink) {
-  if (followLink && CarriedByText(path)) {
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return Fail(error, file.errorString());
-    FileIdentity id = IdentityOf(static_cast<int>(file.handle()));
-    if (!file.commit()) return Fail(error, file.errorString());
-    id.Where = RealPath(path).value_or(path);
-    if (written) *written = id;
-    return true;
-  }
-  // By the stored name (QSaveFile takes only text): a new file beside the old one
-  // takes the bytes and then the old one's place.
   QByteArray target = path;
   if (followLink)
     if (const std::optional<QByteArray> real = RealPath(path)) target = *real;  // a link's file is replaced, not the link
   const auto [folder, name] = FolderAndName(target);
   const Closer dir{::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return Fail(error, qt_error_string(errno));
-  struct stat st {};
-  const bool replaces = ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-  return WriteIn(dir.fd, name, bytes, replaces ? st.st_mode & 07777 : NewFileMode(), error, written);
+  return ReplaceIn(dir.fd, name, bytes, error, written);
 }
 
 SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error) {
@@ -378,7 +326,7 @@ SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByte
   if (!S_ISREG(st.st_mode)) return refuse(NotAFile(st.st_mode));
   if (quint64(st.st_dev) != identity.Device) return refuse(QStringLiteral("it now lies on another volume."));
   FileIdentity written;
-  if (!WriteIn(dir.fd, name, bytes, st.st_mode & 07777, error, &written)) return SaveOutcome::Failed;
+  if (!ReplaceIn(dir.fd, name, bytes, error, &written)) return SaveOutcome::Failed;
   written.Volume = identity.Volume;
   identity = written;
   return SaveOutcome::Saved;

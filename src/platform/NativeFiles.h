@@ -81,11 +81,10 @@ struct FileIdentity {
 // given (none for the computer's own files).
 FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume = std::nullopt);
 
-// Writes bytes as the whole content of the file at path, replacing it at once
-// (never half-written): false with the reason in error, the old file intact. A link
-// at path has its file replaced, unless followLink is false: then the link itself
-// is. written, when given, gets the identity of the file written (its Volume left
-// empty).
+// Writes bytes as the whole content of the file at path, as ReplaceIn writes it
+// (FileReplace.h): false with the reason in error. A link at path has its file
+// written, unless followLink is false: then the link itself is replaced. written,
+// when given, gets the identity of the file written (its Volume left empty).
 bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error = nullptr,
                FileIdentity* written = nullptr, bool followLink = true);
 
@@ -95,8 +94,8 @@ bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error =
 // at path is followed only to that very file. A file of a device volume is written
 // where it was found (identity's Where), reached from the volume's top folder
 // without following any link. A refused save writes nothing and gives the reason in
-// error, as does a failed one; a save that is done updates identity to the file
-// written.
+// error; a failed one gives it too (what it leaves: ReplaceIn, FileReplace.h); a save
+// that is done updates identity to the file written.
 enum class SaveOutcome { Saved, Refused, Failed };
 SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error = nullptr);
 

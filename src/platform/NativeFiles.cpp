@@ -1,6 +1,8 @@
 #include "platform/NativeFiles.h"
 #include "platform/NativeFilesDetail.h"
 
+#include "platform/FileReplace.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -265,43 +266,6 @@ QByteArray Absolute(const QByteArray& path) {
   if (path.isEmpty() || path.startsWith('/')) return path;
   const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
   return cwd ? ChildPath(QByteArray(cwd.get()), path) : path;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode, QString* error,
-             FileIdentity* written) {
-  if (name.isEmpty() || name == "." || name == "..") return Fail(error, qt_error_string(EISDIR));
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return Fail(error, qt_error_string(errno));
-  }
-  if (fd < 0) return Fail(error, qt_error_string(EEXIST));
-  qsizetype done = 0;
-  int reason = 0;
-  while (done < bytes.size() && reason == 0) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n > 0) done += n;
-    else if (n < 0 && errno != EINTR) reason = errno;
-  }
-  if (reason == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) reason = errno;
-  FileIdentity id = reason == 0 ? IdentityOf(fd) : FileIdentity();
-  if (::close(fd) != 0 && reason == 0) reason = errno;
-  if (reason == 0 && ::renameat(dir, temp.constData(), dir, name.constData()) != 0) reason = errno;
-  if (reason == 0) {
-    if (const std::optional<QByteArray> folder = PathOfDescriptor(dir)) id.Where = ChildPath(*folder, name);
-    if (written) *written = id;
-    return true;
-  }
-  ::unlinkat(dir, temp.constData(), 0);
-  return Fail(error, qt_error_string(reason));
 }
 
 namespace {

@@ -36,12 +36,4 @@ QString OffVolume();
 // Why an item is refused once its device volume has gone from its place.
 QString DeviceGone();
 
-// The permission bits of a new file: what the process's mask leaves of 0666.
-mode_t NewFileMode();
-// Writes bytes as a new file in the folder open as dir, under a temporary name, and
-// then moves it over name: what name held (whatever it was) is replaced at once,
-// never written through. The new file gets mode.
-bool WriteIn(int dir, const QByteArray& name, const QByteArray& bytes, mode_t mode, QString* error,
-             FileIdentity* written);
-
 }  // namespace Platform

@@ -1,5 +1,6 @@
 #include "platform/SaveTarget.h"
 
+#include "platform/FileReplace.h"
 #include "platform/NativeFilesDetail.h"
 
 #include <fcntl.h>
@@ -232,14 +233,8 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
 // The one write of a save: bytes as the whole file name in the folder open as dir.
 SaveOutcome Write(const Place& at, const QByteArray& bytes, QString* error, FileIdentity* written) {
   const int dir = at.Folder.fd();
-  // A file replaced keeps its permission bits; a new one gets what the process's
-  // mask leaves.
-  struct stat st {};
-  const bool replaces = ::fstatat(dir, at.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
   FileIdentity id;
-  if (!WriteIn(dir, at.Name, bytes, replaces ? st.st_mode & 07777 : NewFileMode(), error, &id))
-    return SaveOutcome::Failed;
-  if (const std::optional<QByteArray> folder = PathOfDescriptor(dir)) id.Where = ChildPath(*folder, at.Name);
+  if (!ReplaceIn(dir, at.Name, bytes, error, &id)) return SaveOutcome::Failed;
   NoteFolder(id, dir);
   id.Volume = at.Volume;
   if (written) *written = id;

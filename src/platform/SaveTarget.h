@@ -42,7 +42,7 @@ enum class SaveOutcome {
   Saved,
   Refused,     // nothing written: the name does not stand for the file meant (error says why)
   DeviceGone,  // nothing written: the session's device volume is no longer mounted
-  Failed,      // the write failed and the old file is intact (error says why)
+  Failed,      // the write failed (error says why, and whether the file may not be whole)
 };
 
 // Writes bytes as the whole file target stands for, replacing what is there at once.

@@ -1,6 +1,7 @@
 #include "browser/BrowserLB.h"
 #include "browser/VolumeFixture.h"
 #include "platform/FlippingNames.h"
+#include "platform/FileReplace.h"
 #include "platform/LogCapture.h"
 #include "platform/NativeFiles.h"
 #include "platform/TrackFixtures.h"
@@ -83,6 +84,10 @@ TEST_F(BrowserListTest, RealTracksShowTheirTrueWholeSeconds) {
 
 TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   vol.FillListingFixture();
+  // What a save cut short by the device's removal leaves beside the session.
+  const QByteArray leftover = ".lumacraft-save-0123456789";
+  ASSERT_TRUE(Platform::IsReplaceTemporary(leftover));
+  vol.WriteNative(leftover, VolumeFolder::Session(1));
   const auto entries = List();
   ASSERT_TRUE(entries);
   const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);

@@ -1,0 +1,318 @@
+#include "platform/FileReplace.h"
+
+#include "platform/NativeFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+const QByteArray kTemporaryPrefix = ".lumacraft-save-";
+constexpr qsizetype kTemporaryLetters = 10;
+constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+// A write that took no byte: a failure of its own, which has no error number.
+constexpr int kNoProgress = -1;
+
+QString NotWritable() { return QStringLiteral("it is not writable."); }
+QString ReplacedMeanwhile() { return QStringLiteral("it was replaced while it was being saved."); }
+
+// A descriptor, closed when it goes out of scope.
+struct Fd {
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int fd;
+};
+
+// The name by which the item open as fd is reached again (whatever fd was opened for).
+QByteArray SelfPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether err says that the file system's device went away: a medium taken out, a
+// device's file system daemon gone or its connection aborted.
+bool DeviceWentAway(int err) { return err == ENODEV || err == ENOMEDIUM || err == ENOTCONN || err == ECONNABORTED; }
+
+// Why a save failed with err; touched: the file at the name may have been changed.
+QString Why(int err, bool touched) {
+  if (DeviceWentAway(err))
+    return touched ? QStringLiteral("the device was disconnected during the save; the file on it may not be whole.")
+                   : QStringLiteral("the device was disconnected during the save; the file on it was not changed.");
+  const QString reason =
+      err == kNoProgress ? QStringLiteral("the file system took none of the bytes written") : qt_error_string(err);
+  return touched ? reason + QStringLiteral("; the file may not be whole.")
+                 : err == kNoProgress ? reason + '.' : reason;
+}
+
+// Writes size bytes of data at offset at: 0, or why not.
+int WriteAt(int fd, const char* data, qsizetype size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return kNoProgress;
+    data += n;
+    size -= n;
+    at += n;
+  }
+  return 0;
+}
+
+QByteArray TemporaryName() {
+  QByteArray name = kTemporaryPrefix;
+  for (qsizetype i = 0; i < kTemporaryLetters; ++i)
+    name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+  return name;
+}
+
+// Makes a temporary file in dir with mode (less the process's mask), open for writing
+// and locked for as long as it is open: a save that finds it leaves it alone. -1 with
+// errno set when none can be made.
+int MakeTemporary(int dir, mode_t mode, QByteArray* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = TemporaryName();
+    const int fd = ::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // Another save may have taken it for a leftover before it was locked; then the
+    // name is gone or another file's, and another name is tried.
+    struct stat mine {}, there {};
+    if (::flock(fd, LOCK_EX) != 0 ||
+        (::fstat(fd, &mine) == 0 && ::fstatat(dir, name->constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameItem(mine, there)))
+      return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes from dir the temporaries that earlier saves left (the program ended, the
+// device was pulled out): regular files with no other link whose name has exactly
+// their form, that no save is writing (it holds them locked). keep is never removed.
+void RemoveLeftovers(int dir, const QByteArray& keep) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(listed), ::closedir);
+  if (!folder) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(folder.get())) {
+    const QByteArray name(entry->d_name);
+    if (!IsReplaceTemporary(name) || name == keep) continue;
+    // Opened only to name it first: opening what is no regular file could do something.
+    const Fd item{::openat(listed, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat st {}, now {};
+    if (item.fd < 0 || ::fstat(item.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
+    Fd file{::open(SelfPath(item.fd).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) file.fd = ::open(SelfPath(item.fd).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    if (::fstatat(listed, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameItem(st, now))
+      ::unlinkat(listed, name.constData(), 0);
+  }
+}
+
+// The names of the extended attributes of what path leads to; nothing when they
+// cannot be read. A file system without them has none.
+std::optional<std::vector<QByteArray>> AttributeNames(const QByteArray& path) {
+  for (;;) {
+    ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    QByteArray list(std::max<ssize_t>(size, 0), '\0');
+    if (size > 0) size = ::listxattr(path.constData(), list.data(), static_cast<size_t>(list.size()));
+    if (size < 0 && errno == ERANGE) continue;  // grown meanwhile
+    if (size < 0) return errno == ENOTSUP ? std::make_optional(std::vector<QByteArray>()) : std::nullopt;
+    std::vector<QByteArray> names;
+    for (const QByteArray& name : list.left(size).split('\0'))
+      if (!name.isEmpty()) names.push_back(name);
+    return names;
+  }
+}
+std::optional<QByteArray> AttributeValue(const QByteArray& path, const QByteArray& name) {
+  for (;;) {
+    ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+    QByteArray value(std::max<ssize_t>(size, 0), '\0');
+    if (size > 0) size = ::getxattr(path.constData(), name.constData(), value.data(), static_cast<size_t>(value.size()));
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return std::nullopt;
+    return value.left(size);
+  }
+}
+
+// Gives the file open as to the extended attributes of the file open as from (ACLs
+// among them), and no others but those the system sets itself. File capabilities
+// are privileges, never carried to another file. False when one cannot be read or set.
+bool CopyAttributes(int from, int to) {
+  const std::optional<std::vector<QByteArray>> had = AttributeNames(SelfPath(from));
+  const std::optional<std::vector<QByteArray>> has = AttributeNames(SelfPath(to));
+  if (!had || !has) return false;
+  for (const QByteArray& name : *has)
+    if (std::find(had->begin(), had->end(), name) == had->end() && !name.startsWith("security.") &&
+        ::fremovexattr(to, name.constData()) != 0)
+      return false;
+  for (const QByteArray& name : *had) {
+    if (name == "security.capability") continue;
+    const std::optional<QByteArray> value = AttributeValue(SelfPath(from), name);
+    if (!value || ::fsetxattr(to, name.constData(), value->constData(), static_cast<size_t>(value->size()), 0) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Makes the new file open as fd the same as the old one (old, st) in all but its
+// content: owner and group, extended attributes, permission bits without the set-id
+// and sticky bits. False when it cannot be.
+bool MakeSame(int fd, int old, const struct stat& st) {
+  struct stat now {};
+  // Some file systems take a change of owner they cannot keep without a word.
+  if (::fchown(fd, st.st_uid, st.st_gid) != 0 || ::fstat(fd, &now) != 0 || now.st_uid != st.st_uid ||
+      now.st_gid != st.st_gid)
+    return false;
+  return CopyAttributes(old, fd) && ::fchmod(fd, st.st_mode & 0777) == 0;
+}
+
+// Flushes the folder's entries to the medium: 0, or why not. A folder that may not
+// be read cannot be opened to be flushed; its whole file system is (through file).
+int FlushFolder(int dir, int file) {
+  const Fd folder{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0 && errno == EACCES) return ::syncfs(file) == 0 ? 0 : errno;
+  if (folder.fd < 0 || ::fsync(folder.fd) != 0) return errno;
+  return 0;
+}
+
+enum class Step { Done, Failed, InPlace };
+
+// One save of bytes as the item name of the folder open as dir.
+class Replacement {
+ public:
+  Replacement(int dir, const QByteArray& name, const QByteArray& bytes) : dir_(dir), name_(name), bytes_(bytes) {}
+
+  // Writes a new file and moves it over name. For a regular file there (old, open
+  // as oldFd), InPlace when the new file cannot be made the same file.
+  Step Anew(const struct stat* old, int oldFd) {
+    QByteArray temp;
+    const Fd fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
+    if (fd.fd < 0 && (errno == EACCES || errno == EPERM)) {
+      if (old) return Step::InPlace;
+      return Refuse(QStringLiteral("the folder '") + DisplayName(IdentityOf(dir_).Where) +
+                    QStringLiteral("' does not let a new file be made in it."));
+    }
+    if (fd.fd < 0) return Fail(errno, false);
+    if (old && !MakeSame(fd.fd, oldFd, *old)) {
+      ::unlinkat(dir_, temp.constData(), 0);
+      return Step::InPlace;
+    }
+    int err = WriteAt(fd.fd, bytes_.constData(), bytes_.size(), 0);
+    if (err == 0 && ::fsync(fd.fd) != 0) err = errno;
+    if (err == 0 && ::renameat(dir_, temp.constData(), dir_, name_.constData()) != 0) err = errno;
+    if (err != 0) {
+      ::unlinkat(dir_, temp.constData(), 0);
+      return Fail(err, false);
+    }
+    if ((err = FlushFolder(dir_, fd.fd)) != 0) return Fail(err, true);
+    id = IdentityOf(fd.fd);
+    return Step::Done;
+  }
+
+  // Writes the regular file at name (as examined: was) itself.
+  Step InPlace(const struct stat& was) {
+    const Fd fd{::openat(dir_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (fd.fd < 0 && errno == EACCES) return Refuse(NotWritable());
+    if (fd.fd < 0 && errno == ELOOP) return Refuse(ReplacedMeanwhile());
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return Fail(errno, false);
+    if (!S_ISREG(st.st_mode) || !SameItem(st, was)) return Refuse(ReplacedMeanwhile());
+    // A writer who may not change the mode has the set-id bits cleared by the write.
+    if ((st.st_mode & 07000) && ::fchmod(fd.fd, st.st_mode & 0777) != 0 && errno != EPERM) return Fail(errno, false);
+    const qsizetype size = bytes_.size();
+    const qsizetype oldSize = static_cast<qsizetype>(st.st_size);
+    if (size > oldSize) {
+      // The part beyond the old end first: a disk that is full fails here, and the
+      // file cut back to its old end is as it was.
+      int err = WriteAt(fd.fd, bytes_.constData() + oldSize, size - oldSize, oldSize);
+      if (err == 0 && ::fdatasync(fd.fd) != 0) err = errno;
+      if (err != 0) return Fail(err, ::ftruncate(fd.fd, oldSize) != 0);
+    }
+    int err = WriteAt(fd.fd, bytes_.constData(), std::min(size, oldSize), 0);
+    if (err == 0 && size < oldSize && ::ftruncate(fd.fd, size) != 0) err = errno;
+    if (err == 0 && ::fsync(fd.fd) != 0) err = errno;
+    if (err != 0) return Fail(err, true);
+    id = IdentityOf(fd.fd);
+    return Step::Done;
+  }
+
+  Step Refuse(const QString& why) {
+    reason = why;
+    return Step::Failed;
+  }
+  Step Fail(int err, bool touched) { return Refuse(Why(err, touched)); }
+
+  QString reason;
+  FileIdentity id;
+
+ private:
+  int dir_;
+  const QByteArray& name_;
+  const QByteArray& bytes_;
+};
+}  // namespace
+
+bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString* error, FileIdentity* written) {
+  const auto fail = [error](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (name.isEmpty() || name == "." || name == "..") return fail(qt_error_string(EISDIR));
+  if (name.contains('/') || name.contains('\0')) return fail(qt_error_string(EINVAL));
+  RemoveLeftovers(dir, name);
+
+  Replacement r(dir, name, bytes);
+  Step step = Step::Failed;
+  struct stat st {};
+  if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return fail(Why(errno, false));
+    step = r.Anew(nullptr, -1);
+  } else if (S_ISDIR(st.st_mode)) {
+    return fail(qt_error_string(EISDIR));
+  } else if (!S_ISREG(st.st_mode)) {
+    step = r.Anew(nullptr, -1);
+  } else {
+    if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      return fail(errno == EACCES ? NotWritable() : Why(errno, false));
+    // The file examined, held while its owner, mode and attributes are read.
+    const Fd old{::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat held {};
+    if (old.fd < 0 || ::fstat(old.fd, &held) != 0 || !SameItem(held, st)) return fail(ReplacedMeanwhile());
+    step = held.st_nlink == 1 ? r.Anew(&held, old.fd) : Step::InPlace;
+    if (step == Step::InPlace) step = r.InPlace(held);
+  }
+  if (step != Step::Done) return fail(r.reason);
+  if (written) {
+    *written = r.id;
+    written->Where = ChildPath(IdentityOf(dir).Where, name);
+  }
+  return true;
+}
+
+bool IsReplaceTemporary(const QByteArray& name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters || !name.startsWith(kTemporaryPrefix)) return false;
+  return std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace Platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Platform {
+
+struct FileIdentity;
+
+// Writes bytes as the whole content of the item called name in the folder open as dir
+// (an O_PATH|O_DIRECTORY descriptor the caller has already checked is the right folder).
+// Every save of a session ends here. What name holds is looked at without following a
+// link there:
+//
+// - A regular file is written only when the user may write it (root may write any);
+//   otherwise the save is refused: "it is not writable.". It stays the user's file: a
+//   new file takes its place (written beside it under a temporary name and moved over
+//   it) only when that can be made the same file in everything the user sees: the same
+//   owner and group, permission bits and extended attributes (ACLs among them), and no
+//   other name (link) of it. Otherwise (a second link, an owner or group the process
+//   cannot give a file, an attribute it cannot copy, a folder that lets no new file be
+//   made) the file itself is written, in place. Set-user-id, set-group-id and sticky
+//   bits are never kept, nor file capabilities carried.
+// - Nothing, a link, or another item that is neither a regular file nor a folder: a new
+//   file takes its place (a link is replaced, never written through), with the
+//   permissions the process's mask (or the folder's default ACL) gives a new file. A
+//   folder that lets no new file be made is named as the reason.
+// - A folder: refused.
+//
+// True once the new content is on the medium: the file flushed and, after a move,
+// the folder too. written (when given) gets the identity of the file written, its
+// Where the folder's path and name (its Volume left empty).
+//
+// On failure, false with the reason in error; unless the reason says "the file may not
+// be whole", the file at name is left as it was and no temporary beside it. A device
+// that goes away during the save is named as the reason ("the device was disconnected
+// during the save; ..."); the temporary it may keep is removed by the next save in
+// that folder, which removes every leftover temporary no save is still writing.
+//
+// In place the old content is at risk only after everything else is ready: the part
+// that lies beyond the old end is written first (a full disk fails there, and the old
+// end is restored), then the rest over the old content, then the file is cut to size
+// and flushed. A write that fails between these steps (an input/output error, a device
+// pulled out, a file system that must copy what it overwrites and is full) leaves it
+// part old, part new, and says so.
+bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString* error, FileIdentity* written);
+
+// Whether name is one of the temporaries ReplaceIn writes: a hidden name of a fixed
+// form, ".lumacraft-save-" and ten lower-case letters or digits.
+bool IsReplaceTemporary(const QByteArray& name);
+
+}  // namespace Platform

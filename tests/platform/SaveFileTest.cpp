@@ -1,0 +1,409 @@
+// What a save leaves where it writes: by both roads that write an existing name
+// (taking the offered name, which writes over the opened file, and Save As), as root
+// and as an ordinary user, the saved file stays the user's file (owner, group,
+// permissions, links, extended attributes), a file the user may not write is
+// refused, a folder that lets no new file be made is no obstacle to writing a file
+// the user may write, and a failed save leaves the old file whole and nothing
+// beside it. Each row checks the target, every other item of the fixture, and the
+// reason the user is told.
+#include "platform/FileReplace.h"
+#include "platform/NativeFiles.h"
+#include "platform/SaveTarget.h"
+#include "platform/SaveFixture.h"
+#include "platform/SaveStandIns.h"
+
+#include <sys/stat.h>
+
+namespace {
+enum class Road { Offer, SaveAs };
+enum Roads { kOffer = 1, kSaveAs = 2, kBoth = 3 };
+enum class Who { Root, User };
+enum class Inode { Any, Same, New };
+
+const QByteArray kOld = QByteArray("old session ") + QByteArray(20, 'o');
+const QByteArray kNew = QByteArray("new session ") + QByteArray(40, 'n');
+
+// A name of the form a save gives its temporary file.
+const QByteArray kLeftover = ".lumacraft-save-0123456789";
+
+const QString kNotWritable = "it is not writable.";
+const QString kGone = "the device was disconnected during the save; the file on it was not changed.";
+
+// One case: a fixture, a save of work/<target> by one road or both, as root or as the
+// user, and what it must leave and say. The cases of a save are rows of this table.
+struct Row {
+  const char* what = "";
+  Who as = Who::User;
+  int roads = kBoth;
+  // Makes the fixture; the save writes work/<target>.
+  std::function<void(SaveFixture&, const People&)> setup{};
+  QByteArray target = "a.osn";
+  QByteArray bytes = kNew;
+  StandIn standIn = StandIn::None;
+  mode_t mask = 022;
+  // What is expected. Left out: as the target was before the save (a new file: 0644
+  // of the user, one link, no attributes).
+  bool saved = true;
+  QString reason{};                  // the reason given when not saved
+  bool written = false;              // the new bytes are there though the save failed
+  std::optional<mode_t> mode{};
+  std::optional<uid_t> uid{};
+  std::optional<gid_t> gid{};
+  std::optional<std::map<std::string, QByteArray>> attributes{};
+  Inode inode = Inode::Any;
+  std::vector<QByteArray> links{};   // the target's other names: the same file after the save
+  std::vector<QByteArray> removed{}; // items of the fixture the save removes
+  bool leavesTemporary = false;      // a hidden file the next save in the folder removes
+  bool needsRoot = false;            // the fixture needs other owners than the test's own user
+};
+
+// A file capability (CAP_NET_RAW permitted and effective), as the system keeps it.
+QByteArray FileCapability() {
+  const quint32 words[] = {0x02000001u, 1u << 13, 0, 0, 0};
+  return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+// The work folder of the user, 0755, and in it the target a.osn of the user, 0644.
+void UsersFile(SaveFixture& f, const People& p) {
+  f.Folder("work", 0755, p.User, p.UserGroup);
+  f.File("work/a.osn", kOld, 0644, p.User, p.UserGroup);
+}
+
+std::vector<Row> Rows() {
+  return {
+      // As root, saving a user's file.
+      {.what = "a user's file, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFile, .inode = Inode::New},
+      {.what = "a user's set-user-id 4755 file, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         ::chmod(f.Path("work/a.osn").constData(), 04755);
+       },
+       .mode = 0755},
+      {.what = "a user's 0444 file, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         ::chmod(f.Path("work/a.osn").constData(), 0444);
+       }},
+      {.what = "a user's file with a second link, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.HardLink("work/a.osn", "work/b.osn");
+       },
+       .inode = Inode::Same, .links = {"work/b.osn"}},
+      {.what = "a user's set-user-id 4755 file with a second link, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         ::chmod(f.Path("work/a.osn").constData(), 04755);
+         f.HardLink("work/a.osn", "work/b.osn");
+       },
+       .mode = 0755, .inode = Inode::Same, .links = {"work/b.osn"}},
+      {.what = "a user's file with a file capability, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Attr("work/a.osn", "security.capability", FileCapability());
+         f.Attr("work/a.osn", "user.comment", "kept");
+       },
+       .attributes = std::map<std::string, QByteArray>{{"user.comment", "kept"}}},
+      {.what = "a full disk", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Tmpfs("work", 64 * 1024);
+         f.File("work/a.osn", kOld, 0644, p.User, p.UserGroup);
+       },
+       .bytes = QByteArray(256 * 1024, 'x'), .saved = false, .reason = "No space left on device"},
+
+      // As the user.
+      {.what = "a full disk, the file written in place", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, 0, 0);
+         f.Tmpfs("work", 64 * 1024);
+         f.File("work/a.osn", kOld, 0644, p.User, p.UserGroup);
+       },
+       .bytes = QByteArray(256 * 1024, 'x'), .saved = false, .reason = "No space left on device", .needsRoot = true},
+      {.what = "a folder the user may change but not list", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         ::chmod(f.Path("work").constData(), 0300);
+       },
+       .inode = Inode::New, .needsRoot = true},  // root, to see what is in it
+      {.what = "the user's own file", .as = Who::User, .roads = kBoth, .setup = UsersFile, .inode = Inode::New},
+      {.what = "the user's own set-id 6755 file", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         ::chmod(f.Path("work/a.osn").constData(), 06755);
+       },
+       .mode = 0755},
+      {.what = "a file with a second link", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.HardLink("work/a.osn", "work/b.osn");
+       },
+       .inode = Inode::Same, .links = {"work/b.osn"}},
+      {.what = "a file with user extended attributes", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Attr("work/a.osn", "user.comment", "morning session");
+         f.Attr("work/a.osn", "user.xdg.tags", "calm,blue");
+       }},
+      {.what = "a file with an ACL that lets another user write it", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Attr("work/a.osn", "system.posix_acl_access",
+                Acl({{kUserObj, 6}, {kAclUser, 6, p.Other}, {kGroupObj, 4}, {kMask, 6}, {kAclOther, 4}}));
+       },
+       .needsRoot = true},
+      {.what = "a file without an ACL in a folder whose default ACL came later", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Attr("work", "system.posix_acl_default",
+                Acl({{kUserObj, 6}, {kAclUser, 6, p.Other}, {kGroupObj, 4}, {kMask, 6}, {kAclOther, 4}}));
+       },
+       .needsRoot = true},
+      {.what = "the user's own 0444 file", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         ::chmod(f.Path("work/a.osn").constData(), 0444);
+       },
+       .saved = false, .reason = kNotWritable},
+      {.what = "root's 0644 file in the user's folder", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.File("work/a.osn", kOld, 0644, 0, 0);
+       },
+       .saved = false, .reason = kNotWritable, .needsRoot = true},
+      {.what = "the user's file in root's folder", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, 0, 0);
+         f.File("work/a.osn", kOld, 0644, p.User, p.UserGroup);
+       },
+       .inode = Inode::Same, .needsRoot = true},
+      {.what = "another user's group-writable file in a sticky shared folder", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 01777, 0, 0);
+         f.File("work/a.osn", kOld, 0664, p.Other, p.Shared);
+       },
+       .needsRoot = true},
+      {.what = "another member's file in the group's shared folder", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 02775, 0, p.Shared);
+         f.File("work/a.osn", kOld, 0664, p.Other, p.Shared);
+       },
+       .needsRoot = true},
+      {.what = "a new name in root's folder", .as = Who::User, .roads = kSaveAs, .setup =
+       [](SaveFixture& f, const People&) { f.Folder("work", 0755, 0, 0); },
+       .saved = false, .reason = "the folder 'work' does not let a new file be made in it.", .needsRoot = true},
+      {.what = "a new name that is no text, mask 027", .as = Who::User, .roads = kSaveAs, .setup =
+       [](SaveFixture& f, const People& p) { f.Folder("work", 0755, p.User, p.UserGroup); }, .target = "s\xff.osn",
+       .mask = 027,
+       .mode = 0640},
+      {.what = "a new name that is no text in a folder whose default ACL lets the group write", .as = Who::User, .roads = kSaveAs, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0775, p.User, p.UserGroup);
+         f.Attr("work", "system.posix_acl_default", Acl({{kUserObj, 6}, {kGroupObj, 6}, {kAclOther, 0}}));
+       },
+       .target = "s\xff.osn", .mask = 077, .mode = 0660},
+      {.what = "a name of 250 bytes", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.File("work/" + QByteArray(246, 'n') + ".osn", kOld, 0644, p.User, p.UserGroup);
+       },
+       .target = QByteArray(246, 'n') + ".osn"},
+      {.what = "a new name of 255 bytes, one of them no text", .as = Who::User, .roads = kSaveAs, .setup =
+       [](SaveFixture& f, const People& p) { f.Folder("work", 0755, p.User, p.UserGroup); },
+       .target = "\xff" + QByteArray(250, 'n') + ".osn"},
+      {.what = "a write that takes no byte", .as = Who::User, .roads = kBoth, .setup = UsersFile, .standIn = StandIn::Stall, .saved = false,
+       .reason = "the file system took none of the bytes written."},
+      {.what = "the device pulled out during the write", .as = Who::User, .roads = kBoth, .setup = UsersFile, .standIn = StandIn::Disconnect,
+       .saved = false, .reason = kGone, .leavesTemporary = true},
+      {.what = "the folder's flush failing after the rename", .as = Who::User, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::FolderFlushFails, .saved = false, .reason = "Input/output error; the file may not be whole.",
+       .written = true},
+      {.what = "leftovers of earlier saves beside things that only look like them", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         const auto file = [&](const QByteArray& name) { f.File("work/" + name, "left", 0600, p.User, p.UserGroup); };
+         file(kLeftover);
+         file(".lumacraft-save-abcdefghij");
+         file(".lumacraft-save-inprogress");  // a save still writing it holds it locked
+         f.HoldLocked("work/.lumacraft-save-inprogress");
+         for (const char* name : {".lumacraft-save-012345678", ".lumacraft-save-0123456789a",
+                                        ".lumacraft-save-ABCDEFGHIJ", "lumacraft-save-0123456789",
+                                        ".lumacraft-save-0123456789.osn", ".lumacraft-save-012345678-", ".0123456789"})
+           file(name);
+         f.Folder("work/.lumacraft-save-folder0000", 0755, p.User, p.UserGroup);
+         f.Folder("work/sub", 0755, p.User, p.UserGroup);
+         f.File("work/sub/" + kLeftover, "left", 0600, p.User, p.UserGroup);
+         f.File("kept.osn", "kept", 0644, p.User, p.UserGroup);
+         f.Link("../kept.osn", "work/.lumacraft-save-link000000");
+         f.HardLink("kept.osn", "work/.lumacraft-save-hardlink00");
+         f.Fifo("work/.lumacraft-save-pipe000000");
+       },
+       .removed = {"work/" + kLeftover, "work/.lumacraft-save-abcdefghij"}},
+  };
+}
+
+struct Outcome {
+  bool Saved = false;
+  QString Reason;
+  int Masks = 0;
+};
+QByteArray Sent(const Outcome& o) { return QByteArray::number(o.Saved) + QByteArray::number(o.Masks) + o.Reason.toUtf8(); }
+Outcome Received(const QByteArray& text) {
+  if (text.size() < 2) return {false, "the child sent nothing: " + QString::fromUtf8(text), 0};
+  return {text[0] == '1', QString::fromUtf8(text.mid(2)), text[1] - '0'};
+}
+
+// One save of path by the road, as the user of this process.
+Outcome Save(Road road, const QByteArray& path, const QByteArray& bytes, StandIn standIn, mode_t mask) {
+  // The file as the session would have been opened from it (its folder recorded too).
+  Platform::FileIdentity opened;
+  if (const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC); fd >= 0) {
+    opened = Platform::IdentityOf(fd);
+    ::close(fd);
+  }
+  const mode_t was = ::umask(mask);
+  Outcome o;
+  {
+    const ArmedStandIn armed(standIn);
+    const Platform::SaveTarget target{path, road == Road::Offer ? &opened : nullptr, {}};
+    o.Saved = Platform::SaveTo(target, bytes, &o.Reason, nullptr) == Platform::SaveOutcome::Saved;
+    o.Masks = UmaskCallsWhileArmed();
+  }
+  ::umask(was);
+  if (o.Saved) o.Reason.clear();
+  return o;
+}
+
+// Whether user extended attributes and ACLs can be set where the fixtures are made.
+bool AttributesWork() {
+  SaveFixture f;
+  const QByteArray probe = f.Path("probe");
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  const QByteArray acl = Acl({{kUserObj, 6}, {kAclUser, 6, 1}, {kGroupObj, 4}, {kMask, 6}, {kAclOther, 4}});
+  return ::setxattr(probe.constData(), "user.probe", "1", 1, 0) == 0 &&
+         ::setxattr(probe.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0;
+}
+
+class SaveFile : public ::testing::Test {
+ protected:
+  // One save of a row by one road, as the row's user; false when skipped.
+  bool Run(const Row& row, Road road) {
+    const std::string label = std::string(row.what) + (road == Road::Offer ? " (offered name)" : " (Save As)");
+    SCOPED_TRACE(label);
+    if ((row.as == Who::Root || row.needsRoot) && !people.Root) {
+      std::printf("[ SKIPPED  ] %s: needs root, to make files of other users or act as root\n", label.c_str());
+      return false;
+    }
+    SaveFixture f;
+    EXPECT_TRUE(f.Made());
+    row.setup(f, people);
+    const QByteArray target = "work/" + row.target;
+    const std::map<QByteArray, ItemState> before = f.Record();
+    if (!attributes && std::any_of(before.begin(), before.end(), [](const auto& i) { return !i.second.Attributes.empty(); })) {
+      std::printf("[ SKIPPED  ] %s: no extended attributes on this file system\n", label.c_str());
+      return false;
+    }
+    const bool asUser = row.as == Who::User && people.Root;
+    const auto save = [&](StandIn standIn) {
+      const auto call = [&] { return Save(road, f.Path(target), row.bytes, standIn, row.mask); };
+      return asUser ? Received(AsUser(people, [&] { return Sent(call()); })) : call();
+    };
+    const Outcome o = save(row.standIn);
+    Check(row, o, before, f.Record(), target);
+    if (row.leavesTemporary) {
+      // A device pulled out keeps the temporary; the next save in the folder removes it.
+      const Outcome again = save(StandIn::None);
+      EXPECT_TRUE(again.Saved) << again.Reason.toStdString();
+      const std::map<QByteArray, ItemState> after = f.Record();
+      for (const auto& [name, state] : after)
+        EXPECT_TRUE(name == target || before.count(name)) << "left beside it: " << name.constData();
+    }
+    return true;
+  }
+
+  // What the save told and left, against the row's expectations.
+  void Check(const Row& row, const Outcome& o, const std::map<QByteArray, ItemState>& before,
+             const std::map<QByteArray, ItemState>& after, const QByteArray& target) {
+    EXPECT_EQ(o.Saved, row.saved);
+    EXPECT_EQ(o.Reason.toStdString(), row.reason.toStdString());
+    EXPECT_EQ(o.Masks, 0) << "the process mask was set";
+
+    const auto was = before.find(target);
+    const auto now = after.find(target);
+    const bool existed = was != before.end();
+    if (now == after.end()) {
+      EXPECT_TRUE(!existed && !row.saved) << "the target is gone";
+    } else {
+      const ItemState& n = now->second;
+      const uid_t user = row.as == Who::Root ? 0 : people.User;
+      const gid_t group = row.as == Who::Root ? 0 : people.UserGroup;
+      EXPECT_EQ(n.Bytes, row.saved || row.written ? row.bytes : kOld);
+      EXPECT_EQ(n.Uid, row.uid.value_or(existed ? was->second.Uid : user));
+      EXPECT_EQ(n.Gid, row.gid.value_or(existed ? was->second.Gid : group));
+      EXPECT_EQ(n.Mode, row.mode.value_or(existed ? was->second.Mode : 0644)) << std::oct << n.Mode;
+      EXPECT_EQ(n.Links, existed ? was->second.Links : 1u);
+      EXPECT_EQ(n.Attributes, row.attributes.value_or(existed ? was->second.Attributes : decltype(n.Attributes)()));
+      if (row.inode != Inode::Any && existed) {
+        EXPECT_EQ(n.Inode == was->second.Inode, row.inode == Inode::Same) << "written in place";
+      }
+    }
+    // Every other item: as it was, but for the target's other names, which are the
+    // target, and what the save removes.
+    for (const auto& [name, state] : before) {
+      if (name == target) continue;
+      SCOPED_TRACE(name.toStdString());
+      const auto it = after.find(name);
+      if (std::find(row.removed.begin(), row.removed.end(), name) != row.removed.end()) {
+        EXPECT_TRUE(it == after.end()) << "not removed";
+      } else if (it == after.end()) {
+        ADD_FAILURE() << "removed";
+      } else if (std::find(row.links.begin(), row.links.end(), name) != row.links.end() && now != after.end()) {
+        EXPECT_EQ(it->second, now->second) << "the other name is not the saved file";
+      } else {
+        EXPECT_EQ(it->second, state) << "changed";
+      }
+    }
+    std::vector<QByteArray> added;
+    for (const auto& [name, state] : after)
+      if (name != target && !before.count(name)) added.push_back(name);
+    if (!row.leavesTemporary) {
+      EXPECT_TRUE(added.empty()) << "left beside it: " << added.front().constData();
+    } else {
+      EXPECT_EQ(added.size(), 1u);
+      for (const QByteArray& name : added) EXPECT_TRUE(name.startsWith("work/.")) << "not hidden: " << name.constData();
+    }
+  }
+
+  const People people = People::Here();
+  const bool attributes = AttributesWork();
+};
+}  // namespace
+
+TEST_F(SaveFile, KeepsTheUsersFileAndChangesNothingElse) {
+  int ran = 0;
+  for (const Row& row : Rows())
+    for (const Road road : {Road::Offer, Road::SaveAs})
+      if (row.roads & (road == Road::Offer ? kOffer : kSaveAs)) ran += Run(row, road);
+  if (ran == 0) GTEST_SKIP() << "every row needs root here";
+}
+
+// What is written is always an item of the folder given, by one name of it.
+TEST_F(SaveFile, WritesOnlyAnItemOfTheFolderGiven) {
+  SaveFixture f;
+  UsersFile(f, people);
+  f.Folder("work/b", 0755, people.User, people.UserGroup);
+  const std::map<QByteArray, ItemState> before = f.Record();
+  const int dir = ::open(f.Path("work").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::pair<QByteArray, const char*> names[] = {
+      {"", "Is a directory"},         {".", "Is a directory"},        {"..", "Is a directory"},
+      {"b", "Is a directory"},        {"b/a.osn", "Invalid argument"}, {"../a.osn", "Invalid argument"},
+      {QByteArray("a.osn\0x", 7), "Invalid argument"}};
+  for (const auto& [name, reason] : names) {
+    QString error;
+    EXPECT_FALSE(Platform::ReplaceIn(dir, name, kNew, &error, nullptr)) << name.constData();
+    EXPECT_EQ(error.toStdString(), reason) << name.constData();
+  }
+  EXPECT_EQ(f.Record(), before);
+  ::close(dir);
+}

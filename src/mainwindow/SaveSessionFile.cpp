@@ -56,9 +56,9 @@ SessionPtr SaveSessionFile() {
       CouldNotSave(target, error);
       return nullptr;
     }
-    // The session stays one of the device's while the new file lies on its volume.
-    if (volume && written.Device == volume->Id.Device && written.Where.startsWith(volume->Root + '/'))
-      written.Volume = volume;
+    // The session stays one of a device's while the new file lies on the volume at the
+    // device's place, as it is mounted there now.
+    if (volume) written.Volume = Platform::VolumeHolding(written, volume->Root);
     s->FilePath = target;
     s->FileId = written;
     return s;

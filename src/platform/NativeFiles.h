@@ -47,8 +47,8 @@ bool ReadFromDescriptor(QFile& file, int fd, QString* error = nullptr);
 
 // The file system mounted at the folder volume now; nothing when there is no folder.
 std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume);
-// Whether the volume's file system is still the one mounted at its folder: not
-// unmounted, nor another file system mounted there.
+// Whether the device's file system is still the one mounted at the volume's folder
+// (see SameDevice): not unmounted, nor another card or file system mounted there.
 bool StillMounted(const VolumeFileSystem& volume);
 
 // Opens the item at path (a regular file or a folder) for reading, only when it
@@ -99,6 +99,12 @@ bool SaveWhole(const QByteArray& path, const QByteArray& bytes, QString* error =
 // written.
 enum class SaveOutcome { Saved, Refused, Failed };
 SaveOutcome SaveOver(const QByteArray& path, FileIdentity& identity, const QByteArray& bytes, QString* error = nullptr);
+
+// The device volume whose folder is root as it is mounted there now (the device's card,
+// mounted again or not, or another one put in its place), when file (as SaveWhole wrote
+// it) lies on it: what a session saved there keeps as its volume. Nothing when no file
+// system is mounted at root any more, or the file lies elsewhere.
+std::optional<VolumeFileSystem> VolumeHolding(const FileIdentity& file, const QByteArray& root);
 
 // How a save dialog, which speaks text, offers the file at path: the deepest folder
 // on its way that text can name (every byte carried back), and the rest of the path

@@ -256,7 +256,7 @@ TEST_P(LoopSwap, AnotherFileSystemOnTheSameDeviceIsNotTheDevice) {
   const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", recognised, mount, "firmware.bin", "old");
   if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount " << recognised << " on a loop device here";
   if (!MakeImage(tmp.filePath("other.img"), "ZUVA Update", other)) GTEST_SKIP() << "cannot make " << other;
-  ASSERT_NE(ReadSuperblock(tmp.filePath("other.img")).Uuid, ReadSuperblock(tmp.filePath("device.img")).Uuid);
+  ASSERT_NE(Platform::ReadSuperblock(tmp.filePath("other.img")).Uuid, Platform::ReadSuperblock(tmp.filePath("device.img")).Uuid);
   wizard.Next();
   ASSERT_EQ(wizard.Page(), 1);
 

@@ -38,6 +38,15 @@ std::string Listing(const QString& folder, const Platform::VolumeFileSystem& vol
   names.sort();
   return read ? names.join(", ").toStdString() : "not listed";
 }
+// Mounts at place a new card of loop (or, for card false, a file system with no serial),
+// empty; the reason when that cannot be done here.
+std::string MountNew(LoopCard& loop, const QTemporaryDir& tmp, const QString& place, bool card) {
+  QString why;
+  if (!QDir().mkpath(place) || !loop.Make(tmp.filePath("card.img"), &why)) return why.toStdString();
+  if (!(card ? loop.MountAt(place) : loop.MountTmpfs(place))) return "cannot mount here";
+  QDir(place).rmdir("lost+found");
+  return std::string();
+}
 }  // namespace
 
 TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
@@ -87,13 +96,9 @@ TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
     SCOPED_TRACE(c.what);
     QTemporaryDir tmp;
     const QString place = tmp.filePath("card");
-    ASSERT_TRUE(QDir().mkpath(place));
     LoopCard card;
-    QString why;
-    if (!card.Make(tmp.filePath("card.img"), &why)) GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(c.card ? card.MountAt(place) : card.MountTmpfs(place));
+    if (const std::string why = MountNew(card, tmp, place, c.card); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(Write(place + "/a.osn", "the device's"));
-    QDir(place).rmdir("lost+found");
     const Platform::VolumeFileSystem volume = Platform::FileSystemAt(Native(place)).value();
     EXPECT_EQ(volume.Serial.isEmpty(), !c.card);
     ASSERT_TRUE(c.change(card, place, tmp.path()));
@@ -111,12 +116,8 @@ TEST(DeviceIdentity, AMountInsideTheVolumeOfItsOwnFileSystemIsNotTheVolume) {
     SCOPED_TRACE(card ? "a card" : "a file system with no serial");
     QTemporaryDir tmp;
     const QString place = tmp.filePath("card");
-    ASSERT_TRUE(QDir().mkpath(place));
     LoopCard loop;
-    QString why;
-    if (!loop.Make(tmp.filePath("card.img"), &why)) GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(card ? loop.MountAt(place) : loop.MountTmpfs(place));
-    QDir(place).rmdir("lost+found");
+    if (const std::string why = MountNew(loop, tmp, place, card); !why.empty()) GTEST_SKIP() << why;
     for (const char* folder : {"own", "sub"}) ASSERT_TRUE(QDir(place).mkdir(folder));
     ASSERT_TRUE(Write(place + "/own/x.osn", "the device's, in another folder"));
     ASSERT_TRUE(Write(place + "/sub/x.osn", "hidden by the mount"));

@@ -35,7 +35,12 @@ const CardChange kChanges[] = {
               c.MountAt(place) && c.Unmount(tmp + "/other");
      },
      true},
+    {"the same card in another reader",
+     [](LoopCard& c, const QString& place, const QString&) { return c.Unmount(place) && c.Attach() && c.MountAt(place); },
+     true},
 };
+
+void PrintTo(const CardChange& c, std::ostream* os) { *os << c.what; }
 
 class BrowserCard : public BrowserTest, public ::testing::WithParamInterface<CardChange> {
  protected:

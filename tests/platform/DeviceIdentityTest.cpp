@@ -56,6 +56,7 @@ TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
     bool card;  // an ext4 card, else a file system with no serial (tmpfs)
     std::function<bool(LoopCard&, const QString& place, const QString& tmp)> change;
     std::string opened, listed;
+    bool holding = true;  // whether a file saved at the place now lies on a mounted volume there
   } cases[] = {
       {"unchanged", true, [](LoopCard&, const QString&, const QString&) { return true; }, "opened", "a.osn"},
       {"another card in the same reader, mounted at the same place", true,
@@ -74,6 +75,11 @@ TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
          return c.Unmount(place) && QDir().mkpath(tmp + "/else") && c.MountAt(tmp + "/else") && c.MountAt(place);
        },
        "opened", "a.osn"},
+      {"the same card in another reader, at its place", true,
+       [](LoopCard& c, const QString& place, const QString&) {
+         return c.Unmount(place) && c.Attach() && c.MountAt(place);
+       },
+       "opened", "a.osn"},
       {"one of the same card's folders at its place", true,
        [](LoopCard& c, const QString& place, const QString& tmp) {
          return c.Unmount(place) && QDir().mkpath(tmp + "/whole") && c.MountAt(tmp + "/whole") &&
@@ -85,7 +91,7 @@ TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
        [](LoopCard& c, const QString& place, const QString&) {
          return c.Unmount(place) && Write(place + "/a.osn", "the computer's");
        },
-       gone, "not listed"},
+       gone, "not listed", false},
       {"a file system with no serial, another one at its place", false,
        [](LoopCard& c, const QString& place, const QString&) {
          return c.Unmount(place) && c.MountTmpfs(place) && Write(place + "/a.osn", "another one's");
@@ -105,6 +111,12 @@ TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
     EXPECT_EQ(Platform::StillMounted(volume), c.opened == "opened");
     EXPECT_EQ(OpenedOrWhy(place + "/a.osn", volume), c.opened);
     EXPECT_EQ(Listing(place, volume), c.listed);
+    // A session saved there under another name keeps the volume mounted there now.
+    Platform::FileIdentity written;
+    ASSERT_TRUE(Platform::SaveWhole(Native(place + "/new.osn"), "saved", nullptr, &written, false));
+    const std::optional<Platform::VolumeFileSystem> holding = Platform::VolumeHolding(written, volume.Root);
+    EXPECT_EQ(holding.has_value(), c.holding);
+    EXPECT_TRUE(!holding || Platform::StillMounted(*holding));
     ::umount2(Native(place).constData(), MNT_DETACH);  // the bound folder, which the card does not know
   }
 }

@@ -17,7 +17,7 @@ class LoopCard {
  public:
   ~LoopCard() {
     for (auto at = mounts_.rbegin(); at != mounts_.rend(); ++at) ::umount2(at->constData(), MNT_DETACH);
-    if (!Device.isEmpty()) Run("losetup", {"-d", Device});
+    for (const QString& device : attached_) Run("losetup", {"-d", device});
   }
   // Makes a 16 MiB image at image and attaches it; false, with the reason in why, when
   // that cannot be done here.
@@ -26,10 +26,20 @@ class LoopCard {
     if (!f.open(QIODevice::WriteOnly) || !f.resize(16 << 20)) return Fail(why, "cannot make an image");
     f.close();
     if (!Run("mkfs.ext4", {"-q", "-F", image})) return Fail(why, "mkfs.ext4 is not available");
+    image_ = image;
+    return Attach() || Fail(why, "cannot attach a loop device here (needs root)");
+  }
+  // The same card in another reader: the image on another loop device (the first one
+  // stays attached, so the number differs), which Device then is.
+  bool Attach() {
     // Another test may take the free device first: ask again.
-    for (int tries = 0; tries < 20 && Device.isEmpty(); ++tries, QThread::msleep(50))
-      if (QString device; Run("losetup", {"--find", "--show", image}, &device)) Device = device;
-    return !Device.isEmpty() || Fail(why, "cannot attach a loop device here (needs root)");
+    for (int tries = 0; tries < 20; ++tries, QThread::msleep(50))
+      if (QString device; Run("losetup", {"--find", "--show", image_}, &device)) {
+        attached_ << device;
+        Device = device;
+        return true;
+      }
+    return false;
   }
   bool MountAt(const QString& where) { return Mount(QFile::encodeName(Device), where, "ext4"); }
   // A file system of no device, as a stand-in for any other mount.
@@ -62,5 +72,7 @@ class LoopCard {
     mounts_.push_back(at);
     return true;
   }
+  QString image_;
+  QStringList attached_;
   std::vector<QByteArray> mounts_;
 };

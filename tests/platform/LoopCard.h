@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThread>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -22,6 +23,7 @@ class LoopCard {
   // Makes a 16 MiB image at image and attaches it; false, with the reason in why, when
   // that cannot be done here.
   bool Make(const QString& image, QString* why) {
+    if (::geteuid() != 0) return Fail(why, "cannot attach a loop device here (needs root)");
     QFile f(image);
     if (!f.open(QIODevice::WriteOnly) || !f.resize(16 << 20)) return Fail(why, "cannot make an image");
     f.close();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace Platform {
@@ -16,9 +17,17 @@ namespace Platform {
 namespace {
 namespace fs = std::filesystem;
 
+// libblkid keeps some state of its own (its debug set-up, read once): the browser's
+// listings ask from worker threads while the window asks too, so one asks at a time.
+std::mutex& BlkidLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 // A probe of the superblock on device; only a device whose number is expected (when
 // given) is taken.
 Superblock Probe(const QString& device, std::optional<dev_t> expected) {
+  const std::lock_guard<std::mutex> one(BlkidLock());
   Superblock found;
   blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
   if (!probe) return found;
@@ -81,7 +90,11 @@ QByteArray FileSystemSerial(quint64 device) {
   const QByteArray block = "/sys/dev/block/" + QByteArray::number(major(number)) + ':' + QByteArray::number(minor(number));
   struct stat listed {};
   if (::stat(block.constData(), &listed) != 0) return QByteArray();
-  const std::unique_ptr<char, void (*)(void*)> node(blkid_devno_to_devname(number), std::free);
+  std::unique_ptr<char, void (*)(void*)> node(nullptr, std::free);
+  {
+    const std::lock_guard<std::mutex> one(BlkidLock());
+    node.reset(blkid_devno_to_devname(number));
+  }
   if (!node) return QByteArray();
   const std::optional<Superblock> s = OnDevice(QFile::decodeName(node.get()), number);
   if (!s || s->Uuid.isEmpty()) return QByteArray();

@@ -32,9 +32,10 @@ struct VolumeFileSystem {
 
 // Whether now, the file system found at a volume's folder, is the device's file system
 // that was found as was: the same card (its serial, and its top folder at the volume's
-// place, not one of its folders) wherever a serial can be read, mounted again or not;
-// else that very mount, which no later mount has the id of. Another card in the same
-// reader, mounted at the same place, is not the device.
+// place, not one of its folders) wherever a serial can be read, mounted again or not,
+// in any reader; else that very mount, known by the id the kernel never hands out
+// again (a kernel without such ids may give a later mount the same one). Another card
+// in the same reader, mounted at the same place, is not the device.
 inline bool SameDevice(const VolumeFileSystem& was, const VolumeFileSystem& now) {
   if (was.RootInode != now.RootInode || was.Serial != now.Serial) return false;
   return !was.Serial.isEmpty() || was.Id == now.Id;

@@ -3,6 +3,8 @@
 
 #include "platform/FileReplace.h"
 
+#include "platform/Superblock.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+
+// The mount id the kernel never hands out again (Linux 6.8 on); older headers lack it.
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U
+#endif
 
 namespace Platform {
 
@@ -90,7 +97,8 @@ int Reopen(int fd, int flags) {
 }
 
 // What the descriptor fd has open: its kind, identity and modification time, and
-// the file system it lies on.
+// the mount it was reached through (by the id the kernel never hands out again
+// where it has one).
 struct Opened {
   mode_t Mode = 0;
   quint64 Inode = 0;
@@ -100,14 +108,15 @@ struct Opened {
 std::optional<Opened> Examine(int fd) {
   struct statx sx {};
   if (fd < 0 ||
-      ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID, &sx) != 0)
+      ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID | STATX_MNT_ID_UNIQUE,
+              &sx) != 0)
     return std::nullopt;
   Opened o;
   o.Mode = sx.stx_mode;
   o.Inode = sx.stx_ino;
   o.Modified = QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000);
   o.Where.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-  if (sx.stx_mask & STATX_MNT_ID) o.Where.Mount = sx.stx_mnt_id;
+  if (sx.stx_mask & (STATX_MNT_ID_UNIQUE | STATX_MNT_ID)) o.Where.Mount = sx.stx_mnt_id;
   return o;
 }
 // Closes a descriptor when it goes out of scope.
@@ -123,7 +132,7 @@ struct Closer {
 
 }  // namespace
 
-std::optional<FileSystemId> FileSystemOf(int fd) {
+std::optional<FileSystemId> MountOf(int fd) {
   const std::optional<Opened> opened = Examine(fd);
   if (!opened) return std::nullopt;
   return opened->Where;
@@ -171,19 +180,29 @@ bool ReadFromDescriptor(QFile& file, int fd, QString* error) {
   return true;
 }
 
+std::optional<VolumeFileSystem> FileSystemOf(int fd, const QByteArray& root) {
+  const std::optional<Opened> top = Examine(fd);
+  if (!top || !S_ISDIR(top->Mode)) return std::nullopt;
+  return VolumeFileSystem{root, top->Where, FileSystemSerial(top->Where.Device), top->Inode};
+}
+
+namespace {
+// The file system mounted at the volume's folder now, while it is the device's.
+std::optional<VolumeFileSystem> DeviceNow(const VolumeFileSystem& volume) {
+  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
+  if (!now || !SameDevice(volume, *now)) return std::nullopt;
+  return now;
+}
+}  // namespace
+
 std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume) {
   const std::optional<QByteArray> root = RealPath(volume);
   if (!root) return std::nullopt;
   const Closer rootFd{::open(root->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  const std::optional<Opened> rootItem = Examine(rootFd.fd);
-  if (!rootItem) return std::nullopt;
-  return VolumeFileSystem{*root, rootItem->Where};
+  return FileSystemOf(rootFd.fd, *root);
 }
 
-bool StillMounted(const VolumeFileSystem& volume) {
-  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
-  return now && now->Id == volume.Id;
-}
+bool StillMounted(const VolumeFileSystem& volume) { return DeviceNow(volume).has_value(); }
 
 int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString* error) {
   const auto refuse = [error](const QString& reason) {
@@ -198,10 +217,14 @@ int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString
   if (item.fd < 0) return refuse(qt_error_string(errno));
   const std::optional<Opened> opened = Examine(item.fd);
   if (!opened) return refuse(qt_error_string(errno));
-  // What that descriptor names: on the volume, on its own file system, a file or a folder.
+  // What that descriptor names: on the volume, reached through the mount of the
+  // device's file system at the volume's place (not another one inside it), a file or
+  // a folder.
   const std::optional<QByteArray> where = PathOfDescriptor(item.fd);
   if (!where || !Within(*where, volume.Root)) return refuse(OffVolume());
-  if (!(opened->Where == volume.Id)) return refuse(ElsewhereThan(volume));
+  const std::optional<VolumeFileSystem> now = DeviceNow(volume);
+  if (!now) return refuse(DeviceGone());
+  if (!(opened->Where == now->Id)) return refuse(ElsewhereThan(volume));
   const bool folder = S_ISDIR(opened->Mode);
   if (!folder && !S_ISREG(opened->Mode)) return refuse(NotAFile(opened->Mode));
   // Only now opened for reading, without waiting: the item that was checked.
@@ -302,10 +325,13 @@ bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const 
                 const std::function<bool(const FolderEntry&)>& each) {
   const std::optional<QByteArray> real = RealPath(folder);
   if (!real || !Within(*real, volume.Root)) return false;
-  // The folder as it resolved: on the volume's own file system, or not listed at all.
+  // The folder as it resolved: reached through the mount of the device's file system at
+  // the volume's place, or not listed at all.
+  const std::optional<VolumeFileSystem> now = DeviceNow(volume);
+  if (!now) return false;
   const int dirFd = ::open(real->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const std::optional<Opened> dirItem = Examine(dirFd);
-  if (!dirItem || !(dirItem->Where == volume.Id)) {
+  if (!dirItem || !(dirItem->Where == now->Id)) {
     if (dirFd >= 0) ::close(dirFd);
     return false;
   }
@@ -335,7 +361,7 @@ bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const 
     }
     const bool isFolder = S_ISDIR(opened->Mode);
     if ((!isFolder && !S_ISREG(opened->Mode)) || (wanted && !wanted(name, isFolder))) continue;
-    if (!(opened->Where == volume.Id)) continue;  // another file system mounted inside the volume
+    if (!(opened->Where == now->Id)) continue;  // another mount inside the volume
     // Only a regular file is opened for reading, through the descriptor that was
     // checked. A file the user may not read is still listed (its length unknown).
     const Closer content{isFolder ? -1 : Reopen(item.fd, O_RDONLY | O_NONBLOCK)};

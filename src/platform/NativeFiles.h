@@ -47,8 +47,8 @@ bool ReadFromDescriptor(QFile& file, int fd, QString* error = nullptr);
 
 // The file system mounted at the folder volume now; nothing when there is no folder.
 std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume);
-// Whether the volume's file system is still the one mounted at its folder: not
-// unmounted, nor another file system mounted there.
+// Whether the device's file system is still the one mounted at the volume's folder
+// (see SameDevice): not unmounted, nor another card or file system mounted there.
 bool StillMounted(const VolumeFileSystem& volume);
 
 // Opens the item at path (a regular file or a folder) for reading, only when it

@@ -25,7 +25,10 @@ QByteArray Absolute(const QByteArray& path);
 std::optional<QByteArray> PathOfDescriptor(int fd);
 // The file system the item open as fd lies on (its device and the mount it was
 // reached through).
-std::optional<FileSystemId> FileSystemOf(int fd);
+std::optional<FileSystemId> MountOf(int fd);
+// The file system whose top folder at root is open as fd, as a device volume's
+// record holds it (see SameDevice); nothing when fd is no folder.
+std::optional<VolumeFileSystem> FileSystemOf(int fd, const QByteArray& root);
 // Records in id the folder open as dir as the one its file was found in.
 void NoteFolder(FileIdentity& id, int dir);
 

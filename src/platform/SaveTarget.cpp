@@ -87,14 +87,14 @@ bool SameFile(const struct stat& st, const FileIdentity& id) {
 }
 
 // The session's own file, found as name in the folder open as dir: written while it
-// is a regular file on the file system the opened file lay on.
-Found TheFileIn(Descriptor dir, const QByteArray& name, const FileIdentity& opened) {
+// is a regular file on the file system the opened file lies on now (device).
+Found TheFileIn(Descriptor dir, const QByteArray& name, const FileIdentity& opened, quint64 device) {
   struct stat st {};
   if (::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return Refused(errno == ENOENT ? QStringLiteral("it is no longer there.") : qt_error_string(errno));
   if (S_ISLNK(st.st_mode)) return Refused(LinkInPlaceOfFile());
   if (!S_ISREG(st.st_mode)) return Refused(NotAFile(st.st_mode));
-  if (quint64(st.st_dev) != opened.Device) return Refused(OnAnotherVolume());
+  if (quint64(st.st_dev) != device) return Refused(OnAnotherVolume());
   return At(std::move(dir), name, opened.Volume);
 }
 
@@ -103,8 +103,10 @@ Found TheFileIn(Descriptor dir, const QByteArray& name, const FileIdentity& open
 Found OwnOnDevice(const FileIdentity& opened) {
   const VolumeFileSystem& volume = *opened.Volume;
   const Descriptor root{OpenFolder(volume.Root)};
-  const std::optional<FileSystemId> there = FileSystemOf(root.fd());
-  if (!there || !(*there == volume.Id)) return Refused(DeviceGone(), SaveOutcome::DeviceGone);
+  // The folder must still hold the device's file system: the card the session was
+  // found on, mounted again or not.
+  const std::optional<VolumeFileSystem> now = FileSystemOf(root.fd(), volume.Root);
+  if (!now || !SameDevice(volume, *now)) return Refused(DeviceGone(), SaveOutcome::DeviceGone);
   if (!Within(opened.Where, volume.Root) || opened.Where == volume.Root) return Refused(OffVolume());
   const auto [folder, name] = FolderAndName(opened.Where);
   const QByteArray top = volume.Root.endsWith('/') ? volume.Root : volume.Root + '/';
@@ -113,7 +115,7 @@ Found OwnOnDevice(const FileIdentity& opened) {
     return Refused(errno == ELOOP   ? LinkInPlaceOfFolder()
                    : errno == EXDEV ? OnAnotherVolume()
                                     : qt_error_string(errno));
-  return TheFileIn(std::move(dir), name, opened);
+  return TheFileIn(std::move(dir), name, opened, now->Id.Device);
 }
 
 // The offered name of a session of the computer's own: its file in the folder it
@@ -138,7 +140,7 @@ Found OwnOnComputer(const QByteArray& path, const FileIdentity& opened) {
   if (::fstat(dir.fd(), &in) != 0 || !opened.FolderKnown || quint64(in.st_dev) != opened.FolderDevice ||
       quint64(in.st_ino) != opened.FolderInode)
     return Refused(RealPath(folder) == FolderAndName(opened.Where).first ? FolderReplaced() : LinkInPlaceOfFolder());
-  return TheFileIn(std::move(dir), name, opened);
+  return TheFileIn(std::move(dir), name, opened, opened.Device);
 }
 
 // The components of path, with "" and "." left out.
@@ -151,7 +153,7 @@ QByteArrayList Components(const QByteArray& path) {
 // The device volume that the folder open as dir lies in: on its file system, at or
 // below its top folder.
 std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSystem>& devices) {
-  const std::optional<FileSystemId> system = FileSystemOf(dir);
+  const std::optional<FileSystemId> system = MountOf(dir);
   const std::optional<QByteArray> path = PathOfDescriptor(dir);
   if (system && path)
     for (const VolumeFileSystem& device : devices)

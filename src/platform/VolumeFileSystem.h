@@ -6,9 +6,11 @@
 
 namespace Platform {
 
-// Which file system an item lies on: the device number, and the id of the mount it
-// was reached through where the system tells it (a bind mount of the same file
-// system has a mount of its own). Mount ids are compared only where both are known.
+// Which mount an item was reached through: the file system's device number and the
+// id of the mount, the one the kernel never hands out again where it gives that (else
+// the one it may give to a later mount once this one is gone). A bind mount of the
+// same file system is a mount of its own. Mount ids are compared only where both are
+// known.
 struct FileSystemId {
   quint64 Device = 0;
   std::optional<quint64> Mount;
@@ -17,13 +19,26 @@ struct FileSystemId {
   }
 };
 
-// A device volume's own file system as it was found when the volume was listed:
-// the folder it is mounted at (every link resolved) and its identity. Whatever is
-// mounted at that folder later (or lies there once the device is gone) is another
-// file system unless its identity is the same.
+// A device volume's own file system as it was found when the volume was listed: the
+// folder it is mounted at (every link resolved), the mount there, what the file
+// system itself carries (its type and UUID or serial: see FileSystemSerial; empty
+// where it has none that can be read) and the number of its top folder.
 struct VolumeFileSystem {
   QByteArray Root;
   FileSystemId Id;
+  QByteArray Serial;
+  quint64 RootInode = 0;
 };
+
+// Whether now, the file system found at a volume's folder, is the device's file system
+// that was found as was: the same card (its serial, and its top folder at the volume's
+// place, not one of its folders) wherever a serial can be read, mounted again or not,
+// in any reader; else that very mount, known by the id the kernel never hands out
+// again (a kernel without such ids may give a later mount the same one). Another card
+// in the same reader, mounted at the same place, is not the device.
+inline bool SameDevice(const VolumeFileSystem& was, const VolumeFileSystem& now) {
+  if (was.RootInode != now.RootInode || was.Serial != now.Serial) return false;
+  return !was.Serial.isEmpty() || was.Id == now.Id;
+}
 
 }  // namespace Platform

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
-#include <blkid.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -105,42 +104,14 @@ QByteArray SystemMountTable() {
   return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
 }
 
-Superblock ReadSuperblock(const QString& device) {
-  Superblock found;
-  blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
-  if (!probe) return found;
-  blkid_probe_enable_superblocks(probe, 1);
-  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID | BLKID_SUBLKS_LABEL);
-  if (blkid_do_safeprobe(probe) == 0) {
-    found.Read = true;
-    const auto value = [probe](const char* name) {
-      const char* text = nullptr;
-      return blkid_probe_lookup_value(probe, name, &text, nullptr) == 0 && text ? QString::fromUtf8(text) : QString();
-    };
-    found.Type = value("TYPE");
-    found.Uuid = value("UUID");
-    found.Label = value("LABEL");
-  }
-  blkid_free_probe(probe);
-  return found;
-}
-
 QString SuperblockLabel(const QString& device) {
-  return device.startsWith("/dev/") ? ReadSuperblock(device).Label : QString();
+  return device.startsWith("/dev/") ? Platform::ReadSuperblock(device).Label : QString();
 }
 
 QString MountedFileSystem(const MountedVolume& volume) {
-  if (const Superblock s = ReadSuperblock(volume.Device); s.Read) return s.Type + " " + s.Uuid;
-  std::error_code error;
-  const fs::path device = fs::canonical(Utf8Path(volume.Device.toStdString()), error);
-  if (error) return QString();
-  fs::directory_iterator it("/dev/disk/by-uuid", error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::error_code ignored;
-    if (fs::canonical(it->path(), ignored) == device)
-      return volume.FileSystemType + " " + QString::fromStdString(Utf8(it->path().filename()));
-  }
-  return QString();
+  const std::optional<Platform::Superblock> s = Platform::FileSystemOnDevice(volume.Device);
+  if (!s) return QString();
+  return (s->Type.isEmpty() ? volume.FileSystemType : s->Type) + " " + s->Uuid;
 }
 
 LinuxVolumes::LinuxVolumes(MountList mounts, FileSystemOf fileSystem, MountTable table)
@@ -242,7 +213,38 @@ std::string LinuxVolumes::IdentityOfFile(const std::string& path) {
   struct stat root {};
   if (holder && ::stat(holder->Path.toStdString().c_str(), &root) == 0 && root.st_dev == file.st_dev)
     return IdentityOf(*holder, DeviceNumber(root.st_dev));
-  return DeviceNumber(file.st_dev);
+  const std::string number = DeviceNumber(file.st_dev);
+  // A file system on no block device may show another one's files under its own device
+  // number (an overlay shows the files of the layers beneath it).
+  const std::string block = "/sys/dev/block/" + number;
+  if (::stat(block.c_str(), &root) != 0)
+    if (std::string stacked = StackedFileIdentity(file); !stacked.empty()) return stacked;
+  // The file's own file system, mounted where the list leaves it out.
+  for (const TableRow& r : ParseTable(table_()))
+    if (r.Number == number)
+      return IdentityOf({QString::fromStdString(r.MountPoint), QString(), QString::fromStdString(r.Source),
+                         QString::fromStdString(r.Type)},
+                        number);
+  return number;
+}
+
+// The identity of the listed volume one of whose top-level files file is (the same
+// inode number, size, modification and change times); empty when it is none's.
+std::string LinuxVolumes::StackedFileIdentity(const struct ::stat& file) {
+  const auto sameTime = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  for (const MountedVolume& m : last_) {
+    const std::string top = m.Path.toStdString();
+    struct stat root {};
+    std::error_code error;
+    if (::stat(top.c_str(), &root) != 0) continue;
+    for (fs::directory_iterator it(Utf8Path(top), error); !error && it != fs::directory_iterator(); it.increment(error)) {
+      struct stat item {};
+      if (::lstat(Utf8(it->path()).c_str(), &item) == 0 && S_ISREG(item.st_mode) && item.st_ino == file.st_ino &&
+          item.st_size == file.st_size && sameTime(item.st_mtim, file.st_mtim) && sameTime(item.st_ctim, file.st_ctim))
+        return IdentityOf(m, DeviceNumber(root.st_dev));
+    }
+  }
+  return std::string();
 }
 
 VolumeFiles::CoveredMount LinuxVolumes::CoveredMountOf(const std::string& identity) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/Superblock.h"
 #include "updater/core/Volumes.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <sys/stat.h>
 
 namespace Flashwell {
 
@@ -32,22 +34,12 @@ QList<MountedVolume> SystemMounts();
 using MountTable = std::function<QByteArray()>;
 QByteArray SystemMountTable();
 
-// What the superblock on a block device ("/dev/sdb1") or in an image file says, read
-// by probing it (without udev). Read is false when it cannot be read or holds no file
-// system that can be told.
-struct Superblock {
-  bool Read = false;
-  QString Type, Uuid, Label;
-};
-Superblock ReadSuperblock(const QString& device);
-
 // The label stored in the file system on a block device ("/dev/sdb1"); empty when
 // the device cannot be read or has none.
 QString SuperblockLabel(const QString& device);
 
-// The file system mounted from a volume's block device, read from its superblock. Where
-// the device cannot be read (a user without access to it), the UUID comes from the
-// system's /dev/disk/by-uuid links and the type from the mount list.
+// The file system mounted from a volume's block device, as Platform::FileSystemOnDevice
+// tells it (the type from the mount list where only the UUID can be told).
 QString MountedFileSystem(const MountedVolume& volume);
 
 // Flashwell's volumes on Linux: the mount list (the system's, or one given by tests)
@@ -73,9 +65,14 @@ class LinuxVolumes : public VolumeFiles {
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override;
   bool IgnoresCase(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
-  // The identity of the mount that holds the file's real path, when the file lies on that
-  // mount's file system; else the file system's device number alone (a file system left
-  // out of the mount list, such as a tmpfs), which is no listed volume's identity.
+  // The identity of the file system that holds the file itself (links followed), by its
+  // own device number: that of the listed mount that holds its real path when the file
+  // lies on that mount's file system; else that of a mount of the same device number in
+  // the mount table (a place the list leaves out, such as a folder under /sys); else the
+  // device number alone (a file system of no listed volume, such as a tmpfs). A file of
+  // a file system stacked on others (an overlay), which shows a device number of its
+  // own, is a listed volume's when it is one of that volume's top-level files (the same
+  // inode number, size and times).
   std::string IdentityOfFile(const std::string& path) override;
   // From the mount table: a mount of the file system whose mount point shows another file
   // system, and the last mount made later at that place or at a folder above it.
@@ -87,6 +84,7 @@ class LinuxVolumes : public VolumeFiles {
  private:
   const MountedVolume* Find(const std::string& volume);
   std::string IdentityOf(const MountedVolume& v, const std::string& deviceNumber);
+  std::string StackedFileIdentity(const struct ::stat& file);
   MountList mounts_;
   FileSystemOf fileSystem_;
   MountTable table_;

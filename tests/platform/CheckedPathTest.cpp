@@ -44,6 +44,8 @@ TEST_F(CheckedPath, TheNameMustStillLeadToWhatWasChecked) {
   ASSERT_TRUE(QDir(vol.path()).mkdir("f"));
   ASSERT_TRUE(Write(vol.filePath("f/m.mp3"), "track"));
   ASSERT_TRUE(Write(vol.filePath("other.mp3"), "other"));
+  for (const char* folder : {"d", "e"}) ASSERT_TRUE(QDir(vol.path()).mkdir(folder));
+  ASSERT_TRUE(Write(vol.filePath("d/h.mp3"), "track"));
   const QString moved = "it was moved or replaced while it was being opened.";
   const struct {
     const char* what;
@@ -59,6 +61,16 @@ TEST_F(CheckedPath, TheNameMustStillLeadToWhatWasChecked) {
       {"moved off the volume", vol.filePath("f/m.mp3"),
        [&] { QFile::rename(vol.filePath("f/m.mp3"), outside.filePath("m.mp3")); },
        "it does not lie on the device."},
+      // The system then names the item by the removed folder's path with " (deleted)"
+      // after it: that name now leads, through the link, to another name of the item.
+      {"its folder removed and a link at the folder's name to another name of it", vol.filePath("d/h.mp3"),
+       [&] {
+         ::link(Native(vol.filePath("d/h.mp3")), Native(vol.filePath("e/h.mp3 (deleted)")));
+         QFile::remove(vol.filePath("d/h.mp3"));
+         QDir(vol.path()).rmdir("d");
+         QFile::link("e", vol.filePath("d"));
+       },
+       moved},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

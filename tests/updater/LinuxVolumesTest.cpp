@@ -170,12 +170,12 @@ TEST(LinuxVolumes, ReadsTheSuperblock) {
   QProcess mkfs;
   mkfs.start("mkfs.ext4", {"-q", "-F", "-L", "ZVR Update", "-U", uuid, image});
   if (!mkfs.waitForFinished(60000) || mkfs.exitCode() != 0) GTEST_SKIP() << "mkfs.ext4 is not available";
-  const Superblock s = ReadSuperblock(image);
+  const Platform::Superblock s = Platform::ReadSuperblock(image);
   EXPECT_TRUE(s.Read);
   EXPECT_EQ(s.Type, "ext4");
   EXPECT_EQ(s.Uuid, uuid);
   EXPECT_EQ(s.Label, "ZVR Update");
-  EXPECT_FALSE(ReadSuperblock(tmp.filePath("missing.img")).Read);
+  EXPECT_FALSE(Platform::ReadSuperblock(tmp.filePath("missing.img")).Read);
 }
 
 TEST(LinuxVolumes, FreeSpaceAndItemSizes) {

@@ -256,7 +256,7 @@ TEST_P(LoopSwap, AnotherFileSystemOnTheSameDeviceIsNotTheDevice) {
   const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", recognised, mount, "firmware.bin", "old");
   if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount " << recognised << " on a loop device here";
   if (!MakeImage(tmp.filePath("other.img"), "ZUVA Update", other)) GTEST_SKIP() << "cannot make " << other;
-  ASSERT_NE(ReadSuperblock(tmp.filePath("other.img")).Uuid, ReadSuperblock(tmp.filePath("device.img")).Uuid);
+  ASSERT_NE(Platform::ReadSuperblock(tmp.filePath("other.img")).Uuid, Platform::ReadSuperblock(tmp.filePath("device.img")).Uuid);
   wizard.Next();
   ASSERT_EQ(wizard.Page(), 1);
 
@@ -375,9 +375,11 @@ QByteArray Image(const QByteArray& version, int size) {
 }
 }  // namespace
 
-// The device's own firmware.bin picked with Shift, directly, through a link or through a
-// second mount of the device's file system, is refused before anything is deleted; a copy
-// on the computer is taken.
+// The device's own firmware.bin picked with Shift, directly, through a link, through a
+// second mount of the device's file system, through the device mounted again at a place
+// the volume list leaves out (as a folder under /sys is) or through a read-only overlay
+// whose lower layer is the device, is refused before anything is deleted; a copy on the
+// computer is taken.
 class LoopImageOnDevice : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LoopImageOnDevice, IsRefusedBeforeAnythingIsDeleted) {
@@ -390,6 +392,15 @@ TEST_P(LoopImageOnDevice, IsRefusedBeforeAnythingIsDeleted) {
     picks << second + "/firmware.bin";
   else
     std::cout << "[ SKIPPED  ] a second mount of " << GetParam() << " (the driver takes a device once)\n";
+  QTemporaryDir unlisted;  // outside this test's own mounts, which alone are listed
+  const QString bound = QDir::cleanPath(unlisted.path()), overlay = tmp.filePath("overlay");
+  QDir().mkpath(overlay);
+  QDir().mkpath(tmp.filePath("empty"));
+  const Unmount views{{bound, overlay}};
+  ASSERT_TRUE(RunTool("mount", {"--bind", mount, bound}));
+  ASSERT_TRUE(RunTool("mount", {"-t", "overlay", "overlay", "-o", "ro,lowerdir=" + mount + ":" + tmp.filePath("empty"),
+                                overlay}));
+  picks << bound + "/firmware.bin" << overlay + "/firmware.bin";
   wizard.Next();
   ASSERT_EQ(wizard.Page(), 1);
   keys.shift = true;

@@ -13,11 +13,20 @@ QPointer<QWidget>& dialogParent() {
   return parent;
 }
 
+// A message's text is shown as it is, never read as markup: it carries names from
+// outside (files, folders, a device's items and volumes), and a name such as
+// "<h1>BIG <a href=...>" must neither change the look of the message nor offer a
+// link that would start the desktop's opener.
+void ShowAsText(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+}
+
 class RealDialogs final : public Dialogs {
  public:
   void Message(const QString& text, const QString& title, Icon icon) override {
     QMessageBox box(dialogParent());
-    box.setText(text);
+    ShowAsText(box, text);
     box.setWindowTitle(title);
     switch (icon) {
       case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -30,8 +39,9 @@ class RealDialogs final : public Dialogs {
     box.exec();
   }
   Answer AskYesNoCancel(const QString& text, const QString& title) override {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Question, title, QString(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     dialogParent());
+    ShowAsText(box, text);
     box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
       case QMessageBox::Yes: return Answer::Yes;

@@ -409,11 +409,6 @@ QString PathArgument(const QByteArray& path) {
                                          : QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
 }
 
-QByteArray PathFromArgument(const QByteArray& argument) {
-  if (argument.startsWith("file:///")) return QByteArray::fromPercentEncoding(argument.mid(7));
-  return Absolute(argument);
-}
-
 bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const FolderFilter& wanted,
                 const std::function<bool(const FolderEntry&)>& each) {
   const std::optional<QByteArray> real = RealPath(folder);

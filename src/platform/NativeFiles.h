@@ -117,12 +117,9 @@ struct SaveOffer {
 SaveOffer OfferFor(const QByteArray& path);
 
 // A path as one program argument: the path as text when text carries it back byte
-// for byte, otherwise as a file URL, whose escapes keep every byte.
+// for byte, otherwise as a file URL, whose escapes keep every byte (read back by
+// PathFromArgument, ProgramArguments.h).
 QString PathArgument(const QByteArray& path);
-// The path a program argument names (as raw bytes): a file URL is read back to the
-// bytes it escapes; any other argument is a path, made absolute against the
-// working folder.
-QByteArray PathFromArgument(const QByteArray& argument);
 
 // One item of a folder, open while ListFolder shows it.
 struct FolderEntry {

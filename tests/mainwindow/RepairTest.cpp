@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 #include "platform/FakeLauncher.h"
 #include "platform/NativeFiles.h"
+#include "platform/ProgramArguments.h"
 #include "platform/Resources.h"
 #include "shell/OSNFIleTypes.h"
 #include "shell/osnSessionRepair.h"

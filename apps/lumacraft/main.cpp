@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
   MainMenuBar::Instance();
   app.SetDocumentView([]() -> SessionView& { return MainWindow::Instance(); });
   app.SetUnsavedChangesQuestion([] { return MainWindow::Exists() && MainWindow::Instance().CheckNeedSave(); });
-  // A damaged file is repaired through the window's save; the quit that follows
-  // ends the run without asking about unsaved changes again.
-  osnSessionRepair repair({[] { return MainWindow::Instance().Save(); }, [](int code) { QCoreApplication::exit(code); }});
+  // A damaged file is repaired through the window's save, and the program then
+  // ends, both through the window's way in.
+  osnSessionRepair repair(MainWindow::RepairHooks());
   repair.Install();
   MainWindow::Instance();
   app.Event_Open();

@@ -5,6 +5,7 @@
 #include "charts/TextLabel.h"
 #include "charts/Trace.h"
 #include "charts/core/PixelMath.h"
+#include "session/ValueText.h"
 
 #include <cmath>
 #include <numeric>
@@ -157,16 +158,11 @@ void Graph::TickAxis(bool xAxis) {
 }
 
 namespace {
-// The label of a whole-number tick from 0 to 65535 on a linear axis: one text
-// shared by every chart, so that a tick at each of many thousand points (each
+// The label of a whole-number tick from 0 to 65535 on a linear axis is the
+// program's shared text of that number (the one the session table numbers its
+// rows with, made on first use): a tick at each of many thousand points (each
 // segment of a session, say) makes no text of its own.
 constexpr double kLargestSharedLabel = 65535;
-const QString& WholeLabel(int n) {
-  static auto* texts = new std::vector<QString>(static_cast<size_t>(kLargestSharedLabel) + 1);
-  QString& text = (*texts)[static_cast<size_t>(n)];
-  if (text.isNull()) text = QString::fromStdString(TickText(n));
-  return text;
-}
 
 std::vector<QString> LabelTexts(const std::vector<double>& ticks, int scale) {
   std::vector<QString> out;
@@ -174,7 +170,7 @@ std::vector<QString> LabelTexts(const std::vector<double>& ticks, int scale) {
   if (scale == ScaleLinear) {
     for (const double v : ticks) {
       const bool whole = v >= 0 && v <= kLargestSharedLabel && v == std::floor(v);
-      out.push_back(whole ? WholeLabel(static_cast<int>(v)) : QString::fromStdString(TickText(v)));
+      out.push_back(whole ? ValueText::SharedWhole(static_cast<quint16>(v)) : QString::fromStdString(TickText(v)));
     }
     return out;
   }

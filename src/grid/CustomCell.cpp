@@ -314,9 +314,11 @@ void CustomCell::Deactivate() {
     v = std::clamp(v, Currency(), max_);
     field_->setText(FormatValue(v));
     text = field_->text();
-  } else if (CellType == ListColumn) {
+  } else if (CellType == ListColumn && dropDown_->currentIndex() >= 0) {
     text = dropDown_->currentText();
   } else {
+    // A list with no entry chosen (its cell's value has no name) names no value:
+    // nothing is written, neither its cell nor the cells selected with it.
     Cancel();
     return;
   }

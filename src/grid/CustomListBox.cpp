@@ -359,6 +359,9 @@ void CustomListBox::SetTextSize(qreal points) {
   // (the headings take their height from the font); hidden columns stay hidden.
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   for (int c = 0; c < ColumnCount(); ++c) ApplyWidth(c);
+  // The rows and columns take their new places now, not later from the event loop:
+  // the open editor is placed from its cell where the table then shows it.
+  updateGeometries();
   if (CC && CurrentRow >= 0) {
     CC->FollowTextSize();
     KeepEditorInView();

@@ -50,7 +50,7 @@ MainWindow::MainWindow() {
     }
     SegWindow::OpenOnRow(row, *this);
   });
-  connect(SessionTable(), &CustomListBox::EditStarting, this, [this] { Run("SessionTable"); });
+  connect(SessionTable(), &CustomListBox::EditStarting, this, [this] { Run(Cmd::SessionTable); });
   // The keys of the menu's commands, wherever the focus stands in the window.
   qApp->installEventFilter(this);
   Event_Open();
@@ -88,7 +88,7 @@ void MainWindow::AddMenuHandlers() {
   // each to its command through the way in.
   for (const Command& c : Commands())
     if (QAction* item = MenuItem(c.name))
-      connect(item, &QAction::triggered, this, [this, name = QString::fromLatin1(c.name)] { Run(name); });
+      connect(item, &QAction::triggered, this, [this, id = c.id] { Run(id); });
   connect(&MainMenuBar::Instance(), &MainMenuBar::MenuAboutToShow, this, &MainWindow::EnableItems);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "session/SessionView.h"
+#include "shell/osnSessionRepair.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <vector>
+#include <span>
 
 class CustomListBox;
 namespace charts {
@@ -74,33 +75,54 @@ class MainWindow : public QMainWindow, public SessionView {
 
   // The one way in for every command of the window: each menu item (and so its
   // shortcut), button and pop-up, the session-length step, the table's own edits
-  // (a cell opened or committed, rows dropped), the close request and a file opened
-  // from the desktop or the device browser. Before the command runs, the way in
-  // closes the detail window, which commits its row, and meets a value typed in the
-  // cell editor as the command's entry says.
+  // (a cell opened or committed, rows dropped), the close request, a file opened
+  // from the desktop or the device browser, and the repair of a damaged file's save
+  // and quit. Before the command runs, the way in closes the detail window, which
+  // commits its row, and meets a value typed in the cell editor as the command's
+  // entry says.
   enum class TypedValue {
     Commit,  // written as a click on another cell writes it, before the command
     Cancel,  // dropped: the command moves or replaces the rows under the editor
     Leave,   // left in the open editor; the command itself decides
   };
-  struct Command {
-    const char* name;  // the menu item or control that runs it
-    TypedValue typed;
-    // The command itself; null where the control carries it out after the way in.
-    bool (*run)(MainWindow&);
+  // The commands, named here once, so that the compiler checks every use; the
+  // way in has one entry for each, in this order.
+  enum class Cmd {
+    FileNew, FileOpen, FileSave, FileQuit,
+    CheckNeedSave,  // the unsaved-changes question
+    EditPaste, SessTime,
+    EditUndo, EditAdd, AddButton, EditClear, ClearButton, SplitButton,
+    OSNVerPopup, CCMPopup, GCSPopup,
+    SessionTable, ToolsBrowser, ToolsUpdate,
+    RepairSave, RepairQuit,  // the repair's save and quit (RepairHooks)
+    Count
   };
-  static const std::vector<Command>& Commands();
-  // Runs the command of that name through the way in; its result (false for a
-  // name that is no command).
-  bool Run(const QString& name);
+  struct Command {
+    Cmd id;
+    const char* name;  // the menu item or control that runs it (its object name)
+    TypedValue typed;
+    // The command itself; null where its caller carries it out after the way in.
+    void (*run)(MainWindow&);
+  };
+  static std::span<const Command> Commands();
+  // Runs the command through the way in.
+  void Run(Cmd command);
+  // The repair of a damaged file (osnSessionRepair) reaches the window's save and
+  // the end of the program through the way in; each reaches the window through its
+  // accessor when the repair runs. Quit ends the event loop with its code, without
+  // asking about unsaved changes again.
+  static osnSessionRepair::Hooks RepairHooks();
 
   // File commands.
   // The unsaved-changes question, reached through the way in: the detail window
   // and a value typed in the cell editor are committed first, so the question sees
   // them. Asked by the close request, New, Open and a file opened from the desktop
-  // or the device browser; true when the user cancelled.
+  // or the device browser; true when the action that asks must not go on (the user
+  // cancelled, or cancelled the save that was asked for).
   bool CheckNeedSave();
-  // Saves the session that is current once the save dialog is answered.
+  // Saves the session that is current once the save dialog is answered, and marks
+  // that session saved: a session that replaces it while the message that names
+  // the file is up stays modified.
   bool Save();
   bool FileNew_Action();
   bool FileOpen_Action();

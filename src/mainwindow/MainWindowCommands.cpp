@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-bool MainWindow::CheckNeedSave() { return Run("CheckNeedSave"); }
+bool MainWindow::CheckNeedSave() {
+  Run(Cmd::CheckNeedSave);
+  return AskToSaveChanges();
+}
 
 bool MainWindow::AskToSaveChanges() {
   if (!ContentsChanged()) return false;
@@ -30,9 +33,14 @@ bool MainWindow::AskToSaveChanges() {
 bool MainWindow::Save() {
   const SessionPtr s = SaveSessionFile();
   if (!s) return false;
-  Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(s->FilePath) + "'.");
+  // The file holds s from now on, whatever happens while the message is up.
   osnSession::NoteSaved(*s);
-  SetContentsChanged(false);
+  Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(s->FilePath) + "'.");
+  // Only the session written is marked saved: one that took its place meanwhile (a
+  // detail window that committed while the message was up) is modified while it
+  // differs from the file.
+  const SessionPtr now = Globals::CurSession;
+  SetContentsChanged(now && now != s && osnSession::DiffersFromFile(*now));
   return true;
 }
 

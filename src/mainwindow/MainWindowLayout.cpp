@@ -144,10 +144,10 @@ void MainWindow::_CreateControls0() {
   // 6 GCSPopup, 7 CCMPopup
   c_.GCSPopup = makePopup("GCSPopup", {}, 0);
   area->Place(c_.GCSPopup, {330, 30, 120, 20}, LockLeft | LockTop);
-  connect(c_.GCSPopup, &QComboBox::activated, this, [this] { Run("GCSPopup"); });
+  connect(c_.GCSPopup, &QComboBox::activated, this, [this] { Run(Cmd::GCSPopup); });
   c_.CCMPopup = makePopup("CCMPopup", {}, 0);
   area->Place(c_.CCMPopup, {86, 30, 228, 20}, LockLeft | LockTop);
-  connect(c_.CCMPopup, &QComboBox::activated, this, [this] { Run("CCMPopup"); });
+  connect(c_.CCMPopup, &QComboBox::activated, this, [this] { Run(Cmd::CCMPopup); });
 
   // 8-10 labels
   c_.CCMLabel = makeLabel("CCMLabel", "Color Control Mode", Qt::black, Qt::AlignLeft);
@@ -160,7 +160,7 @@ void MainWindow::_CreateControls0() {
   // 11 OSNVerPopup, 12 OSNVerLabel
   c_.OSNVerPopup = makePopup("OSNVerPopup", {"1", "2"}, -1);
   area->Place(c_.OSNVerPopup, {19, 30, 52, 20}, LockLeft | LockTop);
-  connect(c_.OSNVerPopup, &QComboBox::activated, this, [this] { Run("OSNVerPopup"); });
+  connect(c_.OSNVerPopup, &QComboBox::activated, this, [this] { Run(Cmd::OSNVerPopup); });
   c_.OSNVerLabel = makeLabel("OSNVerLabel", "OSN Version", Qt::black, Qt::AlignLeft);
   area->Place(c_.OSNVerLabel, {10, 5, 76, 20}, LockLeft | LockTop);
 
@@ -170,20 +170,20 @@ void MainWindow::_CreateControls0() {
   area->Place(c_.SessTime, {1108, 22, 129, 37}, LockRight | LockTop);
   c_.SessTime->SetTime(0);
   c_.SessTime->setEnabled(false);
-  connect(c_.SessTime, &TimeControl::EditStarting, this, [this] { Run("SessTime"); });
+  connect(c_.SessTime, &TimeControl::EditStarting, this, [this] { Run(Cmd::SessTime); });
 
   // 14-16 buttons
   c_.SplitButton = makeButton("SplitButton", "SPLIT", false);
   c_.SplitButton->setFlat(false);
   c_.SplitButton->setStyleSheet("QPushButton { border: 1px solid #858585; border-radius: 4px; }");
   area->Place(c_.SplitButton, {1237, 20, 61, 41}, LockRight | LockTop);
-  connect(c_.SplitButton, &QPushButton::clicked, this, [this] { Run("SplitButton"); });
+  connect(c_.SplitButton, &QPushButton::clicked, this, [this] { Run(Cmd::SplitButton); });
   c_.AddButton = makeButton("AddButton", "+", true);
   area->Place(c_.AddButton, {11, 383, 32, 15}, LockLeft | LockBottom);
-  connect(c_.AddButton, &QPushButton::clicked, this, [this] { Run("AddButton"); });
+  connect(c_.AddButton, &QPushButton::clicked, this, [this] { Run(Cmd::AddButton); });
   c_.ClearButton = makeButton("ClearButton", "-", true);
   area->Place(c_.ClearButton, {50, 383, 32, 15}, LockLeft | LockBottom);
-  connect(c_.ClearButton, &QPushButton::clicked, this, [this] { Run("ClearButton"); });
+  connect(c_.ClearButton, &QPushButton::clicked, this, [this] { Run(Cmd::ClearButton); });
 
   // 17 CheckForOrivenTimer (off until the window opens): the device watch's own
   // timer, which starts a pass of the watch every 100 ms unless one is under way.

@@ -6,49 +6,81 @@
 #include "mainwindow/MainWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 
-const std::vector<MainWindow::Command>& MainWindow::Commands() {
+namespace {
+// Whether the entries name every command once, in the order of their names.
+template <class Entry, size_t N>
+constexpr bool EachCommandOnceInOrder(const Entry (&entries)[N]) {
+  if (N != static_cast<size_t>(MainWindow::Cmd::Count)) return false;
+  for (size_t i = 0; i < N; ++i)
+    if (entries[i].id != static_cast<MainWindow::Cmd>(i)) return false;
+  return true;
+}
+}  // namespace
+
+std::span<const MainWindow::Command> MainWindow::Commands() {
   using T = TypedValue;
-  static const std::vector<Command> commands = {
+  using C = Cmd;
+  static constexpr Command commands[] = {
       // What writes, closes or replaces the whole session, and what writes cells
       // over the edited one, takes what the user typed along.
-      {"FileNew", T::Commit, [](MainWindow& w) { return w.FileNew_Action(); }},
-      {"FileOpen", T::Commit, [](MainWindow& w) { return w.FileOpen_Action(); }},
-      {"FileSave", T::Commit, [](MainWindow& w) { return w.FileSave_Action(); }},
-      {"FileQuit", T::Commit, [](MainWindow& w) { return w.FileQuit_Action(); }},
-      // The close request, and a file opened from the desktop or the device browser.
-      {"CheckNeedSave", T::Commit, [](MainWindow& w) { return w.AskToSaveChanges(); }},
-      {"EditPaste", T::Commit, [](MainWindow& w) { return w.EditPaste_Action(); }},
-      {"SessTime", T::Commit, nullptr},
+      {C::FileNew, "FileNew", T::Commit, [](MainWindow& w) { w.FileNew_Action(); }},
+      {C::FileOpen, "FileOpen", T::Commit, [](MainWindow& w) { w.FileOpen_Action(); }},
+      {C::FileSave, "FileSave", T::Commit, [](MainWindow& w) { w.FileSave_Action(); }},
+      {C::FileQuit, "FileQuit", T::Commit, [](MainWindow& w) { w.FileQuit_Action(); }},
+      // The close request, and a file opened from the desktop or the device browser:
+      // CheckNeedSave asks once the way in has met the window's edits.
+      {C::CheckNeedSave, "CheckNeedSave", T::Commit, nullptr},
+      {C::EditPaste, "EditPaste", T::Commit, [](MainWindow& w) { w.EditPaste_Action(); }},
+      {C::SessTime, "SessTime", T::Commit, nullptr},
       // Undo puts other rows under the editor; Add, Delete and Split move rows or
       // take them away: what was typed would land in another segment.
-      {"EditUndo", T::Cancel, [](MainWindow& w) { return w.EditUndo_Action(); }},
-      {"EditAdd", T::Cancel, [](MainWindow& w) { return w.EditAdd_Action(); }},
-      {"AddButton", T::Cancel, [](MainWindow& w) { w.AddButton_Action(); return true; }},
-      {"EditClear", T::Cancel, [](MainWindow& w) { return w.EditClear_Action(); }},
-      {"ClearButton", T::Cancel, [](MainWindow& w) { w.ClearButton_Action(); return true; }},
-      {"SplitButton", T::Cancel, [](MainWindow& w) { w.SplitButton_Action(); return true; }},
+      {C::EditUndo, "EditUndo", T::Cancel, [](MainWindow& w) { w.EditUndo_Action(); }},
+      {C::EditAdd, "EditAdd", T::Cancel, [](MainWindow& w) { w.EditAdd_Action(); }},
+      {C::AddButton, "AddButton", T::Cancel, [](MainWindow& w) { w.AddButton_Action(); }},
+      {C::EditClear, "EditClear", T::Cancel, [](MainWindow& w) { w.EditClear_Action(); }},
+      {C::ClearButton, "ClearButton", T::Cancel, [](MainWindow& w) { w.ClearButton_Action(); }},
+      {C::SplitButton, "SplitButton", T::Cancel, [](MainWindow& w) { w.SplitButton_Action(); }},
       // A rebuild into another version or colour mode closes the editor unread
       // (osnSession::Update); a colour set leaves it open.
-      {"OSNVerPopup", T::Leave, [](MainWindow& w) { w.OSNVerPopup_Change(); return true; }},
-      {"CCMPopup", T::Leave, [](MainWindow& w) { w.CCMPopup_Change(); return true; }},
-      {"GCSPopup", T::Leave, [](MainWindow& w) { w.GCSPopup_Change(); return true; }},
+      {C::OSNVerPopup, "OSNVerPopup", T::Leave, [](MainWindow& w) { w.OSNVerPopup_Change(); }},
+      {C::CCMPopup, "CCMPopup", T::Leave, [](MainWindow& w) { w.CCMPopup_Change(); }},
+      {C::GCSPopup, "GCSPopup", T::Leave, [](MainWindow& w) { w.GCSPopup_Change(); }},
       // The table's own edits commit and open the editor themselves.
-      {"SessionTable", T::Leave, nullptr},
-      {"ToolsBrowser", T::Leave, [](MainWindow& w) { return w.ToolsBrowser_Action(); }},
-      {"ToolsUpdate", T::Leave, [](MainWindow& w) { return w.ToolsUpdate_Action(); }},
+      {C::SessionTable, "SessionTable", T::Leave, nullptr},
+      {C::ToolsBrowser, "ToolsBrowser", T::Leave, [](MainWindow& w) { w.ToolsBrowser_Action(); }},
+      {C::ToolsUpdate, "ToolsUpdate", T::Leave, [](MainWindow& w) { w.ToolsUpdate_Action(); }},
+      // The repair lowers the segment count of the session it saves: the rows under
+      // the editor are no longer the session's. It saves and quits itself.
+      {C::RepairSave, "RepairSave", T::Cancel, nullptr},
+      {C::RepairQuit, "RepairQuit", T::Cancel, nullptr},
   };
+  static_assert(EachCommandOnceInOrder(commands), "the way in has one entry for each command, in their order");
   return commands;
 }
 
-bool MainWindow::Run(const QString& name) {
-  for (const Command& c : Commands()) {
-    if (name != QLatin1String(c.name)) continue;
-    Settle(c.typed);
-    return c.run ? c.run(*this) : true;
-  }
-  return false;
+void MainWindow::Run(Cmd command) {
+  const auto i = static_cast<size_t>(command);
+  if (i >= Commands().size()) qFatal("MainWindow::Run: %d is no command", static_cast<int>(command));
+  const Command& c = Commands()[i];
+  Settle(c.typed);
+  if (c.run) c.run(*this);
+}
+
+osnSessionRepair::Hooks MainWindow::RepairHooks() {
+  return {
+      [] {
+        MainWindow& w = Instance();
+        w.Run(Cmd::RepairSave);
+        return w.Save();
+      },
+      [](int code) {
+        if (Exists()) Instance().Run(Cmd::RepairQuit);
+        QCoreApplication::exit(code);
+      },
+  };
 }
 
 void MainWindow::Settle(TypedValue typed) {

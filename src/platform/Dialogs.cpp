@@ -13,11 +13,40 @@ QPointer<QWidget>& dialogParent() {
   return parent;
 }
 
+// A message's text is shown as it is, never read as markup: it carries names from
+// outside (files, folders, a device's items and volumes), and a name such as
+// "<h1>BIG <a href=...>" must neither change the look of the message nor offer a
+// link that would start the desktop's opener.
+void ShowAsText(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+}
+
+// The file dialog asks questions of its own about the names it lists ("... already
+// exists. Do you want to replace it?", a delete, a file not found) in message boxes
+// that would read a name as markup. While one is up, every message box that opens
+// shows its text as text.
+class MessagesAsText final : public QObject {
+ public:
+  MessagesAsText() { qApp->installEventFilter(this); }
+  ~MessagesAsText() override { qApp->removeEventFilter(this); }
+  MessagesAsText(const MessagesAsText&) = delete;
+  MessagesAsText& operator=(const MessagesAsText&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Before the box is first shown (and sized for its text).
+    if (event->type() == QEvent::Polish)
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) box->setTextFormat(Qt::PlainText);
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 class RealDialogs final : public Dialogs {
  public:
   void Message(const QString& text, const QString& title, Icon icon) override {
     QMessageBox box(dialogParent());
-    box.setText(text);
+    ShowAsText(box, text);
     box.setWindowTitle(title);
     switch (icon) {
       case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -30,8 +59,9 @@ class RealDialogs final : public Dialogs {
     box.exec();
   }
   Answer AskYesNoCancel(const QString& text, const QString& title) override {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Question, title, QString(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     dialogParent());
+    ShowAsText(box, text);
     box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
       case QMessageBox::Yes: return Answer::Yes;
@@ -40,6 +70,7 @@ class RealDialogs final : public Dialogs {
     }
   }
   QString OpenFile(const QString& filter) override {
+    const MessagesAsText plain;
     return QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
   }
   QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) override {
@@ -49,6 +80,7 @@ class RealDialogs final : public Dialogs {
     QFileDialog dialog(dialogParent(), QString(), initialFolder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(suggestedName);
+    const MessagesAsText plain;
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
   }

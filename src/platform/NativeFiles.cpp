@@ -152,13 +152,18 @@ QString ElsewhereThan(const VolumeFileSystem& volume) {
 
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
   if (HoldsNul(path, error)) return false;
-  // What is not a file is not opened at all where the name already tells (opening
-  // a device may do something); the descriptor is checked again below.
-  struct stat st {};
-  if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
-    return Fail(error, qt_error_string(path.isEmpty() ? ENOENT : errno));
-  if (!S_ISREG(st.st_mode)) return Fail(error, NotAFile(st.st_mode));
-  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (path.isEmpty()) return Fail(error, qt_error_string(ENOENT));
+  // The item the name leads to now (links followed), opened only to name it:
+  // opening it so does nothing to it, whatever it is. What is not a file is not
+  // opened for reading at all (opening a device may do something, a pipe waits);
+  // only the item that was checked is then opened, through that descriptor,
+  // whatever lies at its name by then.
+  const Closer item{::open(path.constData(), O_PATH | O_CLOEXEC)};
+  if (item.fd < 0) return Fail(error, qt_error_string(errno));
+  const std::optional<Opened> opened = Examine(item.fd);
+  if (!opened) return Fail(error, qt_error_string(errno));
+  if (!S_ISREG(opened->Mode)) return Fail(error, NotAFile(opened->Mode));
+  const int fd = Reopen(item.fd, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return Fail(error, qt_error_string(errno));
   return ReadFromDescriptor(file, fd, error);
 }
@@ -314,11 +319,6 @@ QString PathArgument(const QByteArray& path) {
   const QString text = QFile::decodeName(path);
   return QFile::encodeName(text) == path ? text
                                          : QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
-}
-
-QByteArray PathFromArgument(const QByteArray& argument) {
-  if (argument.startsWith("file:///")) return QByteArray::fromPercentEncoding(argument.mid(7));
-  return Absolute(argument);
 }
 
 bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const FolderFilter& wanted,

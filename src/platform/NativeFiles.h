@@ -35,9 +35,12 @@ std::optional<FileFacts> FactsOf(const QByteArray& path);
 
 // Opens file for reading the regular file at path; false with the reason in error.
 // A name holding a NUL byte is refused: the system would take the name only up to
-// that byte, another file's name. Nothing else is opened for reading: a named pipe, a device or a socket is refused
-// from what the descriptor (opened without waiting) says of it, so a read never
-// waits for a writer or goes on without end.
+// that byte, another file's name. Nothing else is opened for reading: the item the
+// name leads to is first opened only to name it, and a named pipe, a device or a
+// socket is refused from what that descriptor says of it, so a read never waits for
+// a writer or goes on without end; only the item checked so is then opened for
+// reading (without waiting), through that descriptor, whatever its name leads to by
+// then.
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error = nullptr);
 // Opens file for reading from the descriptor fd, which it takes over (closed with
 // file, or at once when refused), only when fd has a regular file open; false with
@@ -98,12 +101,9 @@ struct SaveOffer {
 SaveOffer OfferFor(const QByteArray& path);
 
 // A path as one program argument: the path as text when text carries it back byte
-// for byte, otherwise as a file URL, whose escapes keep every byte.
+// for byte, otherwise as a file URL, whose escapes keep every byte (read back by
+// PathFromArgument, ProgramArguments.h).
 QString PathArgument(const QByteArray& path);
-// The path a program argument names (as raw bytes): a file URL is read back to the
-// bytes it escapes; any other argument is a path, made absolute against the
-// working folder.
-QByteArray PathFromArgument(const QByteArray& argument);
 
 // One item of a folder, open while ListFolder shows it.
 struct FolderEntry {

@@ -52,8 +52,14 @@ class TextTable {
 };
 
 bool OnMainThread() {
+  // Asked for every text a table or a chart shows: each thread asks the toolkit
+  // once the application exists, whose thread never changes.
+  thread_local signed char known = -1;
+  if (known >= 0) return known != 0;
   const QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
+  if (!app) return true;
+  known = QThread::currentThread() == app->thread() ? 1 : 0;
+  return known != 0;
 }
 
 // The hundredths texts of one decimal separator.

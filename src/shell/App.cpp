@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeFiles.h"
+#include "platform/ProgramArguments.h"
 #include "platform/WindowFocus.h"
 #include "session/osnSession.h"
 
@@ -36,11 +37,29 @@ void App::Event_OpenDocument(const QString& path) { Event_OpenDocument(QFile::en
 void App::Event_OpenDocument(const QByteArray& path, const std::optional<Platform::VolumeFileSystem>& volume) {
   if (path.isEmpty()) return;
   QString error;
-  if (!osnSession::Load(path, documentView_(), &error, volume)) {
-    const QString message = "The file '" + Platform::DisplayName(path) + "' could not be opened: " + error;
-    Platform::DebugLog(message);
-    Platform::dialogs().Message(message, "Lumacraft", Platform::Dialogs::Icon::Warning);
-  }
+  if (!osnSession::Load(path, documentView_(), &error, volume)) NotOpened(path, error);
+}
+
+void App::NotOpened(const QByteArray& path, const QString& reason) {
+  const QString message = "The file '" + Platform::DisplayName(path) + "' could not be opened: " + reason;
+  Platform::DebugLog(message);
+  Platform::dialogs().Message(message, "Lumacraft", Platform::Dialogs::Icon::Warning);
+}
+
+QByteArrayList App::FileArguments(int argc, char** argv) {
+  QByteArrayList files;
+  for (int i = 1; i < argc; ++i)
+    if (i > 1 || QByteArray(argv[i]) != "--") files << QByteArray(argv[i]);
+  return files;
+}
+
+void App::OpenArgument(const QByteArray& argument) {
+  QString reason;
+  const std::optional<QByteArray> path = Platform::PathFromArgument(argument, &reason);
+  if (path)
+    OpenFromDesktop(*path);
+  else
+    NotOpened(argument, reason);
 }
 
 void App::OpenFromDesktop(const QString& path) { OpenFromDesktop(QFile::encodeName(path)); }

@@ -42,6 +42,15 @@ class App : public QApplication {
   // about unsaved changes first, through the installed question.
   void OpenFromDesktop(const QString& path);
   void OpenFromDesktop(const QByteArray& path, const std::optional<Platform::VolumeFileSystem>& volume = {});
+  // The files the command line names: every argument after the program's name,
+  // whatever it begins with; the program takes no options. A first "--" (which
+  // ends the options of a program that takes some) is passed over.
+  static QByteArrayList FileArguments(int argc, char** argv);
+  // A file named on the command line, by its path or a file URL (see
+  // Platform::PathFromArgument): opened as the desktop's request; an argument that
+  // names no file of this computer is refused with its reason, as a file that
+  // cannot be read is.
+  void OpenArgument(const QByteArray& argument);
   // Answers true when the pending replacement must not go on.
   void SetUnsavedChangesQuestion(std::function<bool()> ask) { askBeforeReplacing_ = std::move(ask); }
   // The view that shows the opened session: the main window, which the accessor
@@ -54,6 +63,8 @@ class App : public QApplication {
 
  private:
   void FocusFollowsPointer(QWidget* top);
+  // Tells the user (and the debug log) that the file named path was not opened.
+  static void NotOpened(const QByteArray& path, const QString& reason);
 
   QPointer<QWindow> focusHolder_;  // the program's window that had the focus last
   std::function<bool()> askBeforeReplacing_;

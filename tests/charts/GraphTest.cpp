@@ -3,6 +3,7 @@
 #include "charts/Legend.h"
 #include "charts/TextLabel.h"
 #include "charts/Trace.h"
+#include "session/ValueText.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -38,6 +39,9 @@ TEST(Graph, TickLabelsReadAsTheirValues) {
   for (size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(g.XTickLabel[i].toStdString(), TickText(ticks[i])) << ticks[i];
   EXPECT_EQ(g.XTickLabel[1], "0");
   EXPECT_EQ(g.XTickLabel[5], "65534");
+  // Not copies: the very texts the session table numbers its rows with.
+  EXPECT_EQ(g.XTickLabel[4].constData(), ValueText::SharedWhole(12).constData());
+  EXPECT_EQ(g.XTickLabel[6].constData(), ValueText::SharedWhole(65535).constData());
 }
 
 TEST(Graph, PlotRefusesUnequalLengths) {

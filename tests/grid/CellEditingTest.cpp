@@ -7,6 +7,8 @@
 #include "session/SessionBytes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 // A session of n segments, row 0's time already 0, so that only the edits of a
@@ -410,6 +413,52 @@ TEST_F(CellEditing, TheEditorLiesOverItsCellAndFollowsScrolling) {
   t.SetWidthActual(1, 0);
   Click(5, 2);
   EXPECT_EQ(cc().x(), 35);
+}
+
+// A list editor opened on a value without a name has no entry chosen. However it
+// is committed (Return, Tab, a plain click on another cell, or Edit > Paste, which
+// commits first), it writes nothing: not its own cell, nor the cells selected with
+// it, which keep what they store; every cell shows the text of what it stores.
+TEST_F(CellEditing, AListEditorWithNoEntryChosenWritesNothing) {
+  // SModWave (the low byte of segment word 7): 200 in segment 0, which has no
+  // name and shows blank; Saw Up (3) in segment 7; Square (1) in the others.
+  const QByteArray img = SetWord(SetWord(SessionV2(8), 6 + 7, 0x00C8), 6 + 7 * 12 + 7, 0x0003);
+  const std::pair<const char*, std::function<void()>> commits[] = {
+      {"Return", [&] { Key(Qt::Key_Return); }},
+      {"Tab", [&] { Key(Qt::Key_Tab); }},
+      {"a click on another cell", [&] { Click(4, 2); }},
+      {"Edit > Paste of row 3's own texts",
+       [&] {
+         QStringList texts;
+         for (const QString& text : table().TableModel().Row(3)) texts << text;
+         QApplication::clipboard()->setText(texts.join('\t'));
+         table().SetListIndex(3);
+         window->EnableItems();
+         MainWindow::MenuItem("EditPaste")->trigger();
+       }},
+  };
+  for (const auto& [how, commit] : commits) {
+    SCOPED_TRACE(how);
+    Open(WriteFile("a.osn", img));
+    const int column = table().FindColByField(SModWave);
+    ASSERT_EQ(table().Cell(0, column), "");
+    ASSERT_EQ(table().Cell(7, column), "Saw Up");
+    Click(0, column);
+    ASSERT_TRUE(cc().DropDown()->isVisible());
+    EXPECT_EQ(cc().DropDown()->currentIndex(), -1);
+    Click(7, column, Qt::ControlModifier);
+    Click(5, column, Qt::ControlModifier);
+    ASSERT_EQ(table().SelectedCells.size(), 2u);
+    commit();
+    EXPECT_EQ(Differences(Raw(), img), "");
+    EXPECT_TRUE(osnSession::UndoBuffer.empty());
+    EXPECT_FALSE(window->ContentsChanged());
+    for (int row = 0; row < table().ListCount(); ++row) {
+      const quint16 stored = Globals::CurSession->Segments[size_t(row)].Value(SModWave);
+      EXPECT_EQ(table().Cell(row, column).toStdString(), osnSegment::TextOf(SModWave, stored).toStdString()) << row;
+    }
+    table().CC->Cancel();
+  }
 }
 
 TEST_F(CellEditing, TheListFaceReachesIntoTheNextColumn) {

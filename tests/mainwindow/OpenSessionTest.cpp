@@ -203,7 +203,7 @@ TEST_F(WindowTest, ANameHoldingANulByteIsRefused) {
       {"a file URL",
        [&] {
          const QByteArray url = "file://" + QFile::encodeName(dir.path()).toPercentEncoding("/") + "/s%00x.osn";
-         App::Instance()->OpenFromDesktop(Platform::PathFromArgument(url));
+         App::Instance()->OpenArgument(url);
        }},
   };
   for (const auto& [road, open] : roads) {

@@ -2,6 +2,9 @@
 #include "WindowFixture.h"
 #include "platform/FakeLauncher.h"
 #include "platform/NativeFiles.h"
+#include "platform/ProgramArguments.h"
+#include "grid/CustomCell.h"
+#include "segwindow/SegWindow.h"
 #include "platform/Resources.h"
 #include "shell/OSNFIleTypes.h"
 #include "shell/osnSessionRepair.h"
@@ -9,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -27,12 +32,16 @@ QByteArray ReadFile(const QString& path) {
 
 class Repair : public WindowTest {
  protected:
-  // One run of the program: the repair installed with the window's save and a
-  // quit that only records its exit code.
+  // One run of the program: the repair installed with the window's hooks, as the
+  // program installs them; the quit also records its exit code.
   void NewRun() {
     run.reset();
-    run = std::make_unique<osnSessionRepair>(
-        osnSessionRepair::Hooks{[this] { return window->Save(); }, [this](int code) { quits.push_back(code); }});
+    osnSessionRepair::Hooks hooks = MainWindow::RepairHooks();
+    hooks.Quit = [this, quit = hooks.Quit](int code) {
+      quits.push_back(code);
+      quit(code);
+    };
+    run = std::make_unique<osnSessionRepair>(hooks);
     run->Install();
     quits.clear();
     launcher.started.clear();
@@ -154,6 +163,38 @@ TEST_F(Repair, AFileInAFolderNamedByBytesThatAreNoTextIsMendedAndReopenedItself)
   EXPECT_EQ(Platform::PathFromArgument(launcher.started[0].arguments.value(0).toLatin1()), path);
   EXPECT_EQ(quits, std::vector<int>{0});
   QDir::setCurrent(was);
+}
+
+// The repair reaches the window's save through the way in, as every command does:
+// a detail window open and a value typed in the cell editor when it runs are met
+// before its save dialog is up (the window closed, the value dropped with the rows
+// it was typed over), and the file is mended all the same.
+TEST_F(Repair, ItsSavePassesTheWindowsWayIn) {
+  const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
+  NewRun();
+  dialogs.savePaths.push_back(path);
+  Open(path);
+  ASSERT_TRUE(run->Requested());
+  // Before the repair runs from the event loop.
+  SegWindow::OpenOnRow(0, *window);
+  ASSERT_TRUE(SegWindow::Existing());
+  const int beat = table().FindColByField(Beat);
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(table().model()->index(1, beat)).center());
+  ASSERT_EQ(table().CurrentRow, 1);
+  QTest::keyClicks(table().CC->SpinTextField(), "7.25");
+  bool detailWindowAtSave = true, editorAtSave = true;
+  dialogs.onSaveFile = [&] {
+    detailWindowAtSave = SegWindow::Existing();
+    editorAtSave = table().CurrentRow >= 0;
+  };
+  Settle();
+  dialogs.onSaveFile = nullptr;
+  EXPECT_FALSE(detailWindowAtSave);
+  EXPECT_FALSE(editorAtSave);
+  EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), 2));
+  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
+                                           osnSessionRepair::SavedMessage}));
+  EXPECT_EQ(quits, std::vector<int>{0});
 }
 
 TEST_F(Repair, ViewOnlySessionsAreNotRepaired) {

@@ -307,3 +307,37 @@ TEST_F(TextSizeTest, TheEditorHidesOnlyWhileItsCellIsOutOfView) {
                                  table().columnWidth(2) + 13, table().rowHeight(3) + 2));
   EXPECT_EQ(field->text(), "9");
 }
+
+// An editor opened in a scrolled table stays on its cell through a step of the text
+// size, up or down, wherever the table is scrolled: what was typed stays in view
+// over its cell, and Return writes it into that row.
+TEST_F(TextSizeTest, TheEditorOfAScrolledTableStaysOnItsCell) {
+  QByteArray many = Words({255, 7, 0, 1, 0, 0});
+  for (int i = 0; i < 255; ++i) many += Words({100, 500, 20000, 21000, 0x8000, 0x8080, 0x4080});
+  Open(WriteFile("many.osn", many));
+  CustomCell& cc = *table().CC;
+  QLineEdit* field = cc.SpinTextField();
+  const int column = table().FindColByField(Bright);
+  for (const int top : {1, 40, 88, 200, 250}) {
+    for (const bool up : {false, true}) {
+      SCOPED_TRACE("top row " + std::to_string(top) + (up ? ", a step up" : ", a step down"));
+      ClickTo(12);
+      table().SetScrollPosition(top);
+      const int row = table().ScrollPosition() + 1;  // the second row in view
+      QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(table().model()->index(row, column)).center());
+      ASSERT_EQ(table().CurrentRow, row);
+      QTest::keyClicks(field, "46%");
+      PointAtVersion();
+      Click(up);
+      QCoreApplication::processEvents();  // the table lays its rows out anew from the event loop
+      EXPECT_TRUE(cc.isVisible());
+      EXPECT_EQ(cc.geometry(), QRect(table().columnViewportPosition(column), table().rowViewportPosition(row) - 2,
+                                     table().columnWidth(column) + 13, table().rowHeight(row) + 2));
+      EXPECT_EQ(field->text(), "46%");
+      QTest::keyClick(field, Qt::Key_Return);
+      EXPECT_EQ(table().Cell(row, column), "46%");
+      EXPECT_EQ(table().CurrentRow, row + 1);
+      table().CC->Cancel();
+    }
+  }
+}

@@ -202,6 +202,13 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
       {"CCMPopup", "colour mode RGB values per segment", Typed::Dropped, [&] { Choose(window->CCMPopup(), 3); }},
       {"OSNVerPopup", "format version 1", Typed::Dropped, [&] { Choose(window->OSNVerPopup(), 0); }},
       {"SessTime", "session length a minute up", Typed::Kept, [&] { window->SessTime()->TimeUpDown_Up(); }},
+      // The repair of a damaged file: its save, and the end of the program.
+      {"RepairSave", "the repair's save under another name", Typed::Dropped,
+       [&] {
+         answer({}, {saved});
+         EXPECT_TRUE(MainWindow::RepairHooks().Save());
+       }},
+      {"RepairQuit", "the repair's quit", Typed::Dropped, [&] { MainWindow::RepairHooks().Quit(0); }},
       {"SessionTable", "a click on another cell", Typed::Kept,
        [&] { QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, CellOfField(0, Beat)); }},
       {"SessionTable", "row 2 dragged to the top", Typed::Kept, [&] { DragRows(table(), 2, 0); }},
@@ -293,6 +300,34 @@ TEST_F(WayIn, SaveTakesTheSessionCurrentAfterItsDialog) {
   dialogs.savePaths.clear();
   EXPECT_FALSE(window->Save());
   EXPECT_EQ(dialogs.saveRequests.back().toStdString(), (dir.path() + "|saved.osn|OSN File (*.osn)").toStdString());
+}
+
+// Save marks saved only the session it wrote: a detail window that commits while
+// the message naming the file is up (Save reached without the way in) leaves the
+// window modified, its title marked, and the next question asks.
+TEST_F(WayIn, SaveMarksSavedOnlyTheSessionItWrote) {
+  OpenFile();
+  SegWindow::OpenOnRow(1, *window);
+  QPointer<SegWindow> w = SegWindow::Existing();
+  ASSERT_TRUE(w);
+  w->SpinBeat()->SpinText()->setText("7.25");
+  dialogs.savePaths = {dir.filePath("saved.osn")};
+  dialogs.onMessage = [&w] { Deactivate(w); };
+  ASSERT_TRUE(window->Save());
+  dialogs.onMessage = nullptr;
+  ASSERT_FALSE(SegWindow::Existing());
+  EXPECT_EQ(Differences(ReadAll(dir.filePath("saved.osn")), file), "");
+  EXPECT_NE(Differences(Globals::CurSession->Raw, file), "");
+  EXPECT_TRUE(window->ContentsChanged());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Lumacraft - saved.osn *");
+  dialogs.answers = {FakeDialogs::Answer::Cancel};
+  EXPECT_TRUE(window->CheckNeedSave());
+  EXPECT_EQ(dialogs.questions.size(), 1);
+  // Saved again: nothing changes while its message is up, and the window is saved.
+  dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+  ASSERT_TRUE(window->Save());
+  EXPECT_FALSE(window->ContentsChanged());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Lumacraft - saved.osn");
 }
 
 // A menu item's shortcut reaches its command wherever the focus stands in

@@ -16,7 +16,10 @@ class FakeDialogs : public Platform::Dialogs {
   FakeDialogs() { Platform::SetDialogs(this); }
   ~FakeDialogs() override { Platform::SetDialogs(nullptr); }
 
-  void Message(const QString& text, const QString&, Icon) override { messages << text; }
+  void Message(const QString& text, const QString&, Icon) override {
+    messages << text;
+    if (onMessage) onMessage();
+  }
   Answer AskYesNoCancel(const QString& text, const QString& title) override {
     questions << title + ": " + text;
     if (onQuestion) onQuestion();
@@ -62,6 +65,8 @@ class FakeDialogs : public Platform::Dialogs {
   std::function<void()> onColour;
   std::deque<Answer> answers;
   std::deque<QString> openPaths, savePaths;
+  // Runs while a message is up, before it is closed.
+  std::function<void()> onMessage;
   // Runs while a question is open, before it is answered.
   std::function<void()> onQuestion;
   // Runs while the open dialog is up, before it is answered.

@@ -1,11 +1,13 @@
 // The file named on the command line is opened by the bytes the program was given:
 // a stored name need not be text, and decoding it as text would name another file.
 #include "platform/NativeFiles.h"
+#include "platform/ProgramArguments.h"
 #include "session/SessionBytes.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,12 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace {
-// Runs the program in folder with argument, offscreen, until its debug log says
+// Runs the program in folder with arguments, offscreen, until its debug log says
 // that a file was loaded or could not be opened (or it ends, or 20 s pass); returns
 // that line.
-QByteArray OpenedLine(const QByteArray& folder, const QByteArray& argument) {
+QByteArray OpenedLine(const QByteArray& folder, const QByteArrayList& arguments) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -32,8 +35,10 @@ QByteArray OpenedLine(const QByteArray& folder, const QByteArray& argument) {
     ::close(out[1]);
     if (::chdir(folder.constData()) != 0) ::_exit(127);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const char* args[] = {LUMA_PROGRAM, argument.constData(), nullptr};
-    ::execv(LUMA_PROGRAM, const_cast<char* const*>(args));
+    std::vector<const char*> args = {LUMA_PROGRAM};
+    for (const QByteArray& a : arguments) args.push_back(a.constData());
+    args.push_back(nullptr);
+    ::execv(LUMA_PROGRAM, const_cast<char* const*>(args.data()));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -70,7 +75,7 @@ TEST(CommandLine, OpensTheFileNamedByItsOwnBytes) {
   // As a shell gives it, whole or relative to the working folder, and as a file URL.
   for (const QByteArray& argument : {path, QByteArray("s\xff.osn"), Platform::PathArgument(path).toLatin1()}) {
     SCOPED_TRACE(argument.toStdString());
-    EXPECT_EQ(OpenedLine(folder, argument), expected);
+    EXPECT_EQ(OpenedLine(folder, {argument}), expected);
   }
   std::filesystem::remove(path.toStdString());
 }
@@ -86,15 +91,95 @@ TEST(CommandLine, AFileUrlHoldingANulByteIsRefused) {
   s.write(ExampleV1());
   s.close();
   const QByteArray url = "file://" + folder.toPercentEncoding("/") + "/s%00x.osn";
-  EXPECT_EQ(OpenedLine(folder, url),
+  EXPECT_EQ(OpenedLine(folder, {url}),
             "The file 's\xE2\x90\x80x.osn' could not be opened: its name holds a NUL byte, which no file name can hold.");
 }
 
 TEST(CommandLine, AnArgumentIsAPathOrAFileUrl) {
-  EXPECT_EQ(Platform::PathFromArgument("/a/s\xff.osn"), "/a/s\xff.osn");
-  EXPECT_EQ(Platform::PathFromArgument("file:///a/s%FF%20b.osn"), "/a/s\xff b.osn");
-  EXPECT_EQ(Platform::PathArgument("/a/s\xff b.osn"), "file:///a/s%FF%20b.osn");
-  EXPECT_EQ(Platform::PathArgument("/a/b c.osn"), "/a/b c.osn");
   const QByteArray cwd = QFile::encodeName(QDir::currentPath());
-  EXPECT_EQ(Platform::PathFromArgument("s\xff.osn"), cwd + "/s\xff.osn");
+  const QString otherKind = "it is an address of another kind (%1:), not a file of this computer (a file of that "
+                            "name in the working folder is named ./%2).";
+  const struct {
+    QByteArray argument;
+    QByteArray path;  // empty: refused
+    QString reason = {};
+  } cases[] = {
+      {"/a/s\xff.osn", "/a/s\xff.osn"},
+      {"s\xff.osn", cwd + "/s\xff.osn"},
+      {"-reverse", cwd + "/-reverse"},
+      {"--", cwd + "/--"},
+      {"a b/c.osn", cwd + "/a b/c.osn"},
+      // File URLs, read as URLs: escapes are bytes, any letter case of the scheme,
+      // no host or this one, one slash or three.
+      {"file:///a/s%FF%20b.osn", "/a/s\xff b.osn"},
+      {"file:///a/%E2%9C%93%3F%23%25.osn", "/a/\xe2\x9c\x93?#%.osn"},
+      {"file:///a/b c\xff\xc3\xa9.osn", "/a/b c\xff\xc3\xa9.osn"},
+      {"FILE:///a/b.osn", "/a/b.osn"},
+      {"File://localhost/a/b.osn", "/a/b.osn"},
+      {"file://LOCALHOST/a/b.osn", "/a/b.osn"},
+      {"file:/a/b.osn", "/a/b.osn"},
+      {"file:///a/s%00x.osn", QByteArray("/a/s\0x.osn", 10)},  // refused by the open, which names the NUL byte
+      // What names no file of this computer.
+      {"file://otherhost/tmp/a.osn", {}, "it lies on another computer (otherhost), not on this one."},
+      {"file://user@localhost/a.osn", {}, "its file URL names a user or a port (user@localhost), which no file has."},
+      {"file:///tmp/a.osn?x=1", {},
+       "its file URL has a query (?x=1), which is no part of a file name (a '?' in a name is written %3F)."},
+      {"file:///tmp/a.osn#top", {},
+       "its file URL has a fragment (#top), which is no part of a file name (a '#' in a name is written %23)."},
+      {"file:///tmp/a%2Fb.osn", {}, "its file URL holds an escaped '/' (%2F), which no file name can hold."},
+      {"file:///tmp/a%2fb.osn", {}, "its file URL holds an escaped '/' (%2F), which no file name can hold."},
+      {"file:a.osn", {}, "its file URL does not name the file from the top folder (file:///...)."},
+      {"file:", {}, "its file URL does not name the file from the top folder (file:///...)."},
+      {"http://example.com/a.osn", {}, otherKind.arg("http", "http://example.com/a.osn")},
+      {"a:b.osn", {}, otherKind.arg("a", "a:b.osn")},
+      {"", {}, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument.toStdString());
+    QString reason;
+    const std::optional<QByteArray> path = Platform::PathFromArgument(c.argument, &reason);
+    EXPECT_EQ(path.value_or("(refused)").toStdString(), c.path.isEmpty() ? "(refused)" : c.path.toStdString());
+    EXPECT_EQ(reason.toStdString(), c.reason.toStdString());
+  }
+  // Every path comes back from the argument made of it.
+  for (const QByteArray& path : {QByteArray("/a/s\xff b.osn"), QByteArray("/a/b c.osn"), QByteArray("/a/%2F?#.osn")})
+    EXPECT_EQ(Platform::PathFromArgument(QFile::encodeName(Platform::PathArgument(path))).value_or(""), path);
+}
+
+// Every argument is a file, whatever it begins with; the toolkit takes none of them
+// as its own option. A file URL is read as a URL: another computer's file, a query
+// and an escaped '/' are refused with their reason, not taken as names.
+TEST(CommandLine, EveryArgumentIsAFileAndAFileUrlIsReadAsAUrl) {
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const auto write = [&dir](const QString& name) {
+    QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
+    QFile f(dir.filePath(name));
+    return f.open(QIODevice::WriteOnly) && f.write(ExampleV1()) == ExampleV1().size();
+  };
+  // What a name read by its first characters would have opened instead.
+  for (const char* name : {"-reverse", "s.osn", "file:/otherhost/s.osn", "s.osn?x=1", "a/b.osn"}) ASSERT_TRUE(write(name));
+  const QByteArray url = "file://" + folder.toPercentEncoding("/");
+  const QByteArray refused = "The file 's.osn' could not be opened: ";
+  const struct {
+    QByteArrayList arguments;
+    QByteArray line;
+  } cases[] = {
+      {{"-reverse"}, "File '-reverse' successfully loaded."},
+      {{"--", "-reverse"}, "File '-reverse' successfully loaded."},
+      {{"-platform"}, "The file '-platform' could not be opened: No such file or directory"},
+      {{"file://localhost" + folder + "/s.osn"}, "File 's.osn' successfully loaded."},
+      {{"FILE://" + folder + "/s.osn"}, "File 's.osn' successfully loaded."},
+      {{"file:" + folder + "/s.osn"}, "File 's.osn' successfully loaded."},
+      {{"file://otherhost/s.osn"}, refused + "it lies on another computer (otherhost), not on this one."},
+      {{url + "/s.osn?x=1"},
+       "The file 's.osn?x=1' could not be opened: its file URL has a query (?x=1), which is no part of a file name (a "
+       "'?' in a name is written %3F)."},
+      {{url + "/a%2Fb.osn"},
+       "The file 'a%2Fb.osn' could not be opened: its file URL holds an escaped '/' (%2F), which no file name can hold."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(OpenedLine(folder, c.arguments).toStdString(), c.line.toStdString());
+  }
 }

@@ -89,7 +89,7 @@ TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
     QDir(old).removeRecursively();
     QDir().mkpath(vol);
     if (!c.before.isEmpty()) WriteFile(vol + "/" + c.before, mine);
-    const StepResult r = LinuxCopier::CopyAndVerify(source.toStdString(), vol.toStdString(), c.hooks);
+    const StepResult r = LinuxCopier::CopyAndVerify(*OpenImageFile(source.toStdString()), vol.toStdString(), c.hooks);
     EXPECT_EQ(r.Outcome, c.outcome) << r.Reason;
     EXPECT_EQ(Contents(vol), c.after);
     EXPECT_TRUE(Contents(old).isEmpty());  // the bad copy went from the volume it was written on

@@ -107,8 +107,9 @@ struct Unmount {
 // The copy and the eject of the real platform, run on the calling thread.
 class RealSteps : public Copier, public Ejector {
  public:
-  void Start(const std::string& source, const std::string& volume, StepDone done) override {
-    done(LinuxCopier::CopyAndVerify(source, volume, hooks));
+  std::shared_ptr<OpenImage> Open(const std::string& path) override { return OpenImageFile(path); }
+  void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override {
+    done(LinuxCopier::CopyAndVerify(*image, volume, hooks));
   }
   void Start(const std::string& volume, StepDone done) override {
     ejected.push_back(volume);
@@ -229,7 +230,8 @@ TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
     f.write(firmware);
   }
   ASSERT_TRUE(volumes.RemoveTopLevelItem(mount.toStdString(), "firmware.bin"));
-  const StepResult copy = LinuxCopier::CopyAndVerify(tmp.filePath("OrivenFW2.12.bin").toStdString(), mount.toStdString());
+  const StepResult copy =
+      LinuxCopier::CopyAndVerify(*OpenImageFile(tmp.filePath("OrivenFW2.12.bin").toStdString()), mount.toStdString());
   EXPECT_TRUE(copy.ok()) << copy.Reason;
   QFile copied(mount + "/OrivenFW2.12.bin");
   ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
@@ -522,3 +524,51 @@ INSTANTIATE_TEST_SUITE_P(Causes, LoopRefusal, ::testing::Values("read-only", "in
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+
+namespace {
+// The real volumes, but a file is never found to lie on the device, as with a view of the
+// device that the check of the image's file system does not see through.
+class BlindVolumes : public LinuxVolumes {
+ public:
+  using LinuxVolumes::LinuxVolumes;
+  std::string IdentityOfFile(const std::string&) override { return "a file system of the computer"; }
+};
+}  // namespace
+
+// The device's own firmware.bin picked through a bind mount of the device at a place that the
+// volume list leaves out: the image is never destroyed. It is refused before anything is
+// deleted, or, where the check does not see that it lies on the device, copied from the file
+// opened before the old firmware was deleted: the device ends with the image, whole.
+class LoopImageView : public LoopWizard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoopImageView, TheImageIsNeverDestroyed) {
+  const bool blind = GetParam();
+  const QByteArray old = Image("2.11", 50000);
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", old).isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  QTemporaryDir outside;  // not below tmp: the volume list leaves it out
+  const QString place = QDir::cleanPath(outside.filePath("view"));
+  QDir().mkpath(place);
+  Unmount viewMount{{place}};
+  ASSERT_TRUE(RunTool("mount", {"--bind", mount, place}));
+  BlindVolumes blindVolumes{OwnMounts(QDir::cleanPath(tmp.path()) + "/")};
+  Wizard own{WizardServices{&view, blind ? &blindVolumes : &volumes, &steps, &steps, &ask, &keys, &resources, "\n"}};
+  own.Next();
+  ASSERT_EQ(own.Page(), 1);
+  keys.shift = true;
+  ask.answers = {(place + "/firmware.bin").toStdString()};
+  own.Next();
+  if (own.Page() == 2) own.Next();  // the copy
+  if (blind || own.Page() != 1) {
+    EXPECT_EQ(own.Page(), 4);
+    EXPECT_EQ(ask.messages, std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(OnDeviceProblem("firmware.bin"), "\n")});
+  }
+  EXPECT_EQ(Items(mount), "firmware.bin");
+  EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, LoopImageView, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "BlindToTheView" : "AsTheyAre"; });

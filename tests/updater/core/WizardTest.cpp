@@ -463,6 +463,26 @@ TEST_F(WizardTest, AnImageOnTheDeviceIsRefusedBeforeAnythingIsDeleted) {
   }
 }
 
+// The image is opened before the old firmware is deleted, and what is checked and copied is
+// that open file: the image's path gone after the choice (the old firmware was the image,
+// reached another way) changes nothing of what is copied.
+TEST_F(WizardTest, TheImageIsReadFromTheFileOpenedBeforeTheDelete) {
+  OwnWizard o(volumes.files, resources);
+  const std::string picked = Path("picked.BiN");
+  std::ofstream(picked, std::ios::binary) << "HEADERBYTES! 2.13 the chosen image";
+  o.keys.shift = true;
+  o.ask.answers = {picked};
+  o.wizard.Next();
+  o.wizard.Next();
+  ASSERT_EQ(o.view.page, 2);
+  std::filesystem::remove(picked);
+  o.vols.files.erase(picked);
+  o.wizard.Next();
+  EXPECT_TRUE(o.ask.messages.empty());
+  EXPECT_EQ(o.step.starts, std::vector<std::string>{picked + " -> /media/dev"});
+  EXPECT_EQ(o.view.texts["Label2b"], "Update to FW Version: 2.13 the chosen");
+}
+
 TEST_F(WizardTest, UnpluggedBeforePageTwoCopiesNothing) {
   ToPageTwo();
   volumes.Unplug("/media/dev");

@@ -128,16 +128,17 @@ StepResult Compare(const OpenImage& image, int dir, const std::string& name, con
 
 // Gives the checked copy the image's name in the same folder, never replacing an item of
 // that name.
-StepResult Rename(int dir, const std::string& from, const std::string& to, const std::string& target) {
+StepResult Rename(int dir, const std::string& from, const std::string& to, const std::string& copy) {
+  const auto failure = [&](int code) {
+    return Failure(copy + " could not be renamed to " + to + ": " + SystemError(code), code);
+  };
   if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return Failure(target + ": " + SystemError(errno), errno);
+  if (errno != EINVAL && errno != ENOSYS) return failure(errno);
   // A file system that cannot be asked not to replace (FUSE file systems, for one): the name
   // is looked at first.
   struct stat there {};
-  if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-    return Failure(target + ": " + SystemError(EEXIST), EEXIST);
-  if (errno != ENOENT || ::renameat(dir, from.c_str(), dir, to.c_str()) != 0)
-    return Failure(target + ": " + SystemError(errno), errno);
+  if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return failure(EEXIST);
+  if (errno != ENOENT || ::renameat(dir, from.c_str(), dir, to.c_str()) != 0) return failure(errno);
   return {};
 }
 }  // namespace
@@ -170,7 +171,7 @@ StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string&
     result = Compare(image, dir.fd, name, target, written);
   }
   if (result.ok()) {
-    result = Rename(dir.fd, name, named, volume + "/" + named);
+    result = Rename(dir.fd, name, named, target);
     ::fsync(dir.fd);
   }
   // Never leave a partial or bad image on the device, and never remove anything else.

@@ -72,6 +72,8 @@ class LinuxVolumes : public VolumeFiles {
   // Read-only file system").
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override;
   bool IgnoresCase(const std::string& volume) override;
+  // FAT, exFAT and NTFS, through the kernel or FUSE.
+  bool TakesOnlyWindowsNames(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
   // The identity of the mount that holds the file's real path, when the file lies on that
   // mount's file system; else the file system's device number alone (a file system left

@@ -63,19 +63,21 @@ bool PullOut(const QString& device, const QString& path) {
   return false;
 }
 
-// An image of 16 MiB at path holding an empty file system of type ("ext4" or "exfat")
-// labelled label.
+// An image of 16 MiB at path holding an empty file system of type ("ext4", or exFAT for
+// "exfat", "exfat-kernel" and "exfat-fuse") labelled label.
 bool MakeImage(const QString& path, const QString& label, const QString& type = "ext4") {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || !f.resize(16 << 20)) return false;
   f.close();
-  return type == "exfat" ? RunTool("mkfs.exfat", {"-L", label, path})
-                         : RunTool("mkfs.ext4", {"-q", "-F", "-L", label, path});
+  return type.startsWith("exfat") ? RunTool("mkfs.exfat", {"-L", label, path})
+                                  : RunTool("mkfs.ext4", {"-q", "-F", "-L", label, path});
 }
 
-// Mounts the file system of type on device at path: exFAT through the kernel's driver,
-// or else through FUSE.
+// Mounts the file system of type on device at path: "exfat" through the kernel's driver or
+// else through FUSE, "exfat-kernel" and "exfat-fuse" only so.
 bool Mount(const QString& device, const QString& path, const QString& type = "ext4") {
+  if (type == "exfat-kernel" || type == "exfat-fuse")
+    return RunTool("mount", {"-t", type == "exfat-fuse" ? "exfat-fuse" : "exfat", device, path});
   if (type != "exfat") return RunTool("mount", {device, path});
   return RunTool("mount", {"-t", "exfat", device, path}) || RunTool("mount", {"-t", "exfat-fuse", device, path});
 }
@@ -527,6 +529,13 @@ INSTANTIATE_TEST_SUITE_P(Causes, LoopRefusal, ::testing::Values("read-only", "in
 
 
 namespace {
+// A test name from a file system's type ("exfat-fuse": "exfat_fuse").
+std::string TypeName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
 // The real volumes, but a file is never found to lie on the device, as with a view of the
 // device that the check of the image's file system does not see through.
 class BlindVolumes : public LinuxVolumes {
@@ -572,3 +581,47 @@ TEST_P(LoopImageView, TheImageIsNeverDestroyed) {
 
 INSTANTIATE_TEST_SUITE_P(Checks, LoopImageView, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "BlindToTheView" : "AsTheyAre"; });
+
+// An image whose name the device's file system cannot hold is refused before anything is
+// deleted, saying why; an image with a name it can hold is taken next. exFAT through FUSE and
+// through the kernel's driver (where the kernel has one).
+class LoopName : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopName, AnImageNameTheDeviceCannotHoldIsRefusedBeforeAnythingIsDeleted) {
+  const QByteArray old = Image("2.11", 5000);
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", GetParam(), mount, "firmware.bin", old).isEmpty())
+    GTEST_SKIP() << "cannot make and mount " << GetParam() << " on a loop device here";
+  wizard.Next();
+  ASSERT_EQ(wizard.Page(), 1);
+  keys.shift = true;
+  const struct {
+    const char* name;
+    const char* what;
+  } cases[] = {
+      {"fw:2.12?.bin", "\":\" and \"?\""},
+      {"fw|2.12.bin", "\"|\""},
+      {"<fw*2.12>.bin", "\"*\", \"<\" and \">\""},
+      {"fw \"2.12\".bin", "\"\"\""},
+      {"fw\t2.12.bin", "control characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(tmp.filePath(c.name), Image("2.12", 5000));
+    ask.messages.clear();
+    ask.answers = {tmp.filePath(c.name).toStdString()};
+    wizard.Next();
+    EXPECT_EQ(wizard.Page(), 1);
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(NameNotHeldProblem(c.name, c.what), "\n")});
+    EXPECT_EQ(Items(mount), "firmware.bin");
+    EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
+  }
+  WriteFile(tmp.filePath("fw 2.12 (a+b,c;d=e[f]).bin"), Image("2.12", 5000));
+  ask.answers = {tmp.filePath("fw 2.12 (a+b,c;d=e[f]).bin").toStdString()};
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 2);
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 4);
+  EXPECT_EQ(Items(mount), "fw 2.12 (a+b,c;d=e[f]).bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopName, ::testing::Values("exfat-fuse", "exfat-kernel"), TypeName);

@@ -174,6 +174,13 @@ void Wizard::ChooseAndCleanStep() {
     s_.Ask->Message(ForeignItemsMessage(others.empty() ? oldFirmware : others, s_.LineEnd));
     return;
   }
+  // The copy could be written but never given the image's name.
+  if (s_.Volumes->TakesOnlyWindowsNames(vol_)) {
+    if (const std::string what = WindowsNameProblem(name); !what.empty()) {
+      Refuse(NameNotHeldProblem(name, what));
+      return;
+    }
+  }
   if (!Fits(image.Size, *items)) return;
   refused_.erase(newFWFile_);
   s_.View->SetText("Label2b", VersionText(image.Version));

@@ -41,8 +41,9 @@ struct WizardServices {
 // The chosen image is opened before anything is deleted, and what is checked and copied is
 // that open file (Copier::Open), until the copy is verified or the wizard starts over.
 //
-// No state after the old firmware is gone is a dead end: an image that does not fit, or that
-// lies on the device itself, is refused before anything is deleted; a failed copy goes back to page 2, where Next copies
+// No state after the old firmware is gone is a dead end: an image that does not fit, whose
+// name the device's file system cannot hold, or that lies on the device itself, is refused
+// before anything is deleted; a failed copy goes back to page 2, where Next copies
 // again; after items appeared beside the copy, Next on page 3 checks the volume again; an
 // image refused on page 2 goes back to page 1 for another choice; and a restarted wizard
 // recognises by its label a volume that holds nothing, or only the unverified copy of a copy

@@ -33,8 +33,8 @@ class Handle {
   HANDLE h_;
 };
 
-StepResult Failure(DWORD error) {
-  return {StepResult::Kind::Failed, ErrorText(error), static_cast<int>(error)};
+StepResult Failure(DWORD error, const std::string& what = std::string()) {
+  return {StepResult::Kind::Failed, what + ErrorText(error), static_cast<int>(error)};
 }
 
 class Win32Image : public OpenImage {
@@ -141,7 +141,8 @@ StepResult Win32Copier::CopyVerified(const OpenImage& source, const std::wstring
 
   // Written under a name of Flashwell's own until it is checked, then given the image's name.
   const std::wstring target = WithTrailingSlash(volume) + Wide(kUnverifiedCopyName);
-  const std::wstring named = WithTrailingSlash(volume) + Wide(FileNameOf(source.Path()));
+  const std::string name = FileNameOf(source.Path());
+  const std::wstring named = WithTrailingSlash(volume) + Wide(name);
   // Open until the end and shared for reading and writing only: no one else can remove,
   // rename or replace the copy while it is checked and renamed, and what is removed below is
   // the copy.
@@ -166,7 +167,8 @@ StepResult Win32Copier::CopyVerified(const OpenImage& source, const std::wstring
     else if (back != image)
       result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};
   }
-  if (result.ok() && !RenameOpenFile(out.get(), named)) result = Failure(GetLastError());
+  if (result.ok() && !RenameOpenFile(out.get(), named))
+    result = Failure(GetLastError(), Utf8(target) + " could not be renamed to " + name + ": ");
   // Never leave a partial or bad image on the device, and never remove anything else: the
   // copy itself goes, from the volume it was written on, when its handle closes.
   if (!result.ok()) {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,8 +105,26 @@ StepResult Write(const OpenImage& image, Fd& out, const std::string& target, con
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Reads the copy back from the device (its cached pages dropped first) and compares it
-// with the image. The name must still be the file that was written.
+// Drops what the computer caches of the block device that holds the folder, so that a file
+// system served by a program that reads the device through that cache (FUSE) reads the
+// medium again. Nothing is done where the folder lies on no block device, or the device
+// cannot be opened (a user without access to it).
+void DropDeviceCache(int dir) {
+  struct stat folder {};
+  if (::fstat(dir, &folder) != 0) return;
+  const std::string number = std::to_string(major(folder.st_dev)) + ":" + std::to_string(minor(folder.st_dev));
+  std::ifstream uevent("/sys/dev/block/" + number + "/uevent");
+  std::string line, device;
+  while (std::getline(uevent, line))
+    if (line.rfind("DEVNAME=", 0) == 0) device = "/dev/" + line.substr(8);
+  if (device.empty()) return;
+  const Fd block(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (block.fd >= 0) ::posix_fadvise(block.fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+// Reads the copy back from the device (the cached pages of the copy and of its device
+// dropped first) and compares it with the image. The name must still be the file that was
+// written.
 StepResult Compare(const OpenImage& image, int dir, const std::string& name, const std::string& target,
                    const struct stat& written) {
   Fd b(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -113,6 +133,7 @@ StepResult Compare(const OpenImage& image, int dir, const std::string& name, con
   if (::fstat(b.fd, &sb) != 0) return Failure(SystemError(errno), errno);
   if (!SameFile(sb, written)) return {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
   ::posix_fadvise(b.fd, 0, 0, POSIX_FADV_DONTNEED);
+  DropDeviceCache(dir);
   std::vector<char> x(kChunk), y(kChunk);
   for (std::uint64_t offset = 0;;) {
     std::size_t n = 0;
@@ -127,19 +148,26 @@ StepResult Compare(const OpenImage& image, int dir, const std::string& name, con
 }
 
 // Gives the checked copy the image's name in the same folder, never replacing an item of
-// that name.
+// that name, but for the gap that the header describes where the file system cannot refuse it.
 StepResult Rename(int dir, const std::string& from, const std::string& to, const std::string& copy) {
   const auto failure = [&](int code) {
     return Failure(copy + " could not be renamed to " + to + ": " + SystemError(code), code);
   };
   if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  // EINVAL: the kernel found no item of that name (it refuses one itself, EEXIST), but the
+  // file system cannot take the flag (FUSE). ENOSYS: a system without renameat2, where
+  // nothing was looked at yet. Either way the name is looked at before a plain rename.
   if (errno != EINVAL && errno != ENOSYS) return failure(errno);
-  // A file system that cannot be asked not to replace (FUSE file systems, for one): the name
-  // is looked at first.
   struct stat there {};
   if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return failure(EEXIST);
   if (errno != ENOENT || ::renameat(dir, from.c_str(), dir, to.c_str()) != 0) return failure(errno);
   return {};
+}
+
+// Flushes the volume's folder (its new or renamed entry) to the device.
+StepResult SyncFolder(int dir, const std::string& volume, const std::function<int(int)>& sync) {
+  if ((sync ? sync(dir) : ::fsync(dir)) == 0) return {};
+  return Failure("flushing " + volume + ": " + SystemError(errno), errno);
 }
 }  // namespace
 
@@ -165,21 +193,23 @@ StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string&
   const Fd pin(::fstat(out.fd, &written) == 0 ? ::dup(out.fd) : -1);
   StepResult result =
       pin.fd >= 0 ? Write(image, out, target, hooks.Sync) : Failure(target + ": " + SystemError(errno), errno);
+  if (result.ok()) result = SyncFolder(dir.fd, volume, hooks.SyncFolder);
   if (result.ok()) {
-    ::fsync(dir.fd);
     if (hooks.AfterFlush) hooks.AfterFlush(target);
     result = Compare(image, dir.fd, name, target, written);
   }
-  if (result.ok()) {
-    result = Rename(dir.fd, name, named, target);
-    ::fsync(dir.fd);
-  }
-  // Never leave a partial or bad image on the device, and never remove anything else.
-  struct stat now {};
-  if (!result.ok() && written.st_ino != 0 && ::fstatat(dir.fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFile(now, written)) {
-    ::unlinkat(dir.fd, name.c_str(), 0);
-    ::fsync(dir.fd);
+  if (result.ok()) result = Rename(dir.fd, name, named, target);
+  if (result.ok()) result = SyncFolder(dir.fd, volume, hooks.SyncFolder);
+  // Never leave a partial, bad or unsettled image on the device, and never remove anything
+  // else: what goes is the file written, under whichever of its names it has.
+  if (!result.ok() && written.st_ino != 0) {
+    bool removed = false;
+    for (const std::string& left : {name, named}) {
+      struct stat now {};
+      if (::fstatat(dir.fd, left.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, written))
+        removed = ::unlinkat(dir.fd, left.c_str(), 0) == 0 || removed;
+    }
+    if (removed) ::fsync(dir.fd);
   }
   return result;
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -625,3 +626,98 @@ TEST_P(LoopName, AnImageNameTheDeviceCannotHoldIsRefusedBeforeAnythingIsDeleted)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, LoopName, ::testing::Values("exfat-fuse", "exfat-kernel"), TypeName);
+
+// The copier on a real volume: the read-back reads the medium, not what the computer caches
+// of it (a byte changed underneath the caches after the flush is found); an item of the
+// image's name is never replaced, also where the file system refuses RENAME_NOREPLACE (exFAT
+// through FUSE); a rename the file system refuses says so.
+class LoopCopier : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopCopier, ReadsTheMediumBackAndReplacesNothing) {
+  const QString type = GetParam(), medium = tmp.filePath("device.img");
+  if (Volume(medium, "ZUVA Update", type, mount, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot make and mount " << GetParam() << " on a loop device here";
+  const QByteArray mine = "a user's own file that happens to have the name";
+  QByteArray image;
+  // Changes one byte of the copy on the medium (the loop device's image file), which neither
+  // the copy's cached pages nor the device's see.
+  const auto changeOnTheMedium = [&](const std::string&) {
+    QFile f(medium);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qsizetype at = f.readAll().indexOf(image.left(64));
+    ASSERT_GE(at, 0) << "the copy is not on the medium";
+    ASSERT_TRUE(f.seek(at + 1000));
+    ASSERT_EQ(f.write(QByteArray(1, char(image[1000] ^ 0x5a))), 1);
+  };
+  const QString named = "OrivenFW2.12.bin";
+  const struct {
+    const char* what;
+    QString name;  // of the image
+    CopyHooks hooks;
+    bool before;  // a file of the image's name is there before the copy
+    StepResult::Kind outcome;
+    const char* reason;  // a part of it
+    QStringList after;
+    const QByteArray* bytes;  // of the image's name afterwards
+  } cases[] = {
+      {"copied, read back from the medium and renamed", named, {}, false, StepResult::Kind::Ok, "", {named}, &image},
+      {"the medium changes underneath the caches", named, {{}, changeOnTheMedium}, false,
+       StepResult::Kind::Mismatch, "", {}, nullptr},
+      {"a file of the image's name is there", named, {}, true, StepResult::Kind::Failed,
+       "could not be renamed to OrivenFW2.12.bin: File exists", {named}, &mine},
+      {"a file of the image's name appears before the rename", named,
+       {{}, [&](const std::string&) { WriteFile(mount + "/" + named, mine); }}, false, StepResult::Kind::Failed,
+       "could not be renamed to OrivenFW2.12.bin: File exists", {named}, &mine},
+      {"a name the file system cannot hold", "fw:2.12?.bin", {}, false, StepResult::Kind::Failed,
+       "could not be renamed to fw:2.12?.bin", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.name != named && type == "ext4") continue;  // ext4 holds any name
+    for (const QString& item : QDir(mount).entryList(QDir::Files | QDir::Hidden)) QFile::remove(mount + "/" + item);
+    if (c.before) WriteFile(mount + "/" + named, mine);
+    image = Image("2.12", 300000);
+    for (qsizetype i = 28; i < image.size(); ++i) image[i] = char(QRandomGenerator::global()->bounded(256));
+    WriteFile(tmp.filePath(c.name), image);
+    const StepResult r =
+        LinuxCopier::CopyAndVerify(*OpenImageFile(tmp.filePath(c.name).toStdString()), mount.toStdString(), c.hooks);
+    EXPECT_EQ(r.Outcome, c.outcome) << r.Reason;
+    EXPECT_NE(r.Reason.find(c.reason), std::string::npos) << r.Reason;
+    EXPECT_EQ(QDir(mount).entryList(QDir::Files | QDir::Hidden), c.after);
+    if (c.bytes) {
+      EXPECT_EQ(ReadFile(mount + "/" + named), *c.bytes);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopCopier, ::testing::Values("ext4", "exfat-fuse", "exfat-kernel"), TypeName);
+
+// The device's folder cannot be flushed after the copy was given the image's name: the step
+// fails and says so, and the copy is removed, so that the device holds what an update
+// interrupted after the delete leaves. A restarted wizard recognises it and finishes the update.
+TEST_F(LoopWizard, AFolderThatCannotBeFlushedAfterTheRenameIsFinishedAfterARestart) {
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  for (int page : {1, 2}) {  // found, emptied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  steps.hooks.SyncFolder = [&](int folder) {
+    return QFile::exists(mount + "/OrivenFW2.12.bin") ? (errno = EIO, -1) : ::fsync(folder);
+  };
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 2);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{CopyErrorMessage(
+                              "flushing " + mount.toStdString() + ": Input/output error", "\n")});
+  EXPECT_EQ(Items(mount), "");
+
+  FakeAsk restartedAsk;
+  Wizard restarted{WizardServices{&view, &volumes, &steps, &steps, &restartedAsk, &keys, &resources, "\n"}};
+  steps.hooks = {};
+  for (int page : {1, 2, 4}) {  // found, nothing to delete, copied
+    restarted.Next();
+    ASSERT_EQ(restarted.Page(), page) << (restartedAsk.messages.empty() ? "" : restartedAsk.messages.back());
+  }
+  EXPECT_EQ(Items(mount), "OrivenFW2.12.bin");
+  EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), ReadFile(tmp.filePath("OrivenFW2.12.bin")));
+}

@@ -50,14 +50,16 @@ class OpenImage {
 // Start returns at once; the copy runs on another thread. The copy is written as a new file
 // named kUnverifiedCopyName in the volume's top folder from the open image, flushed to the
 // device, read back and compared byte for byte with the image, and only then renamed to the
-// image's own file name (never replacing an item of that name) and done called with Ok. So a
-// copy that the device's removal interrupts leaves nothing on the device under a name that
-// the device or the user could take for an image, and a restarted wizard knows it as its own.
-// A failed or mismatching copy removes its partial or bad file before reporting, as far as
-// the volume can still be reached. done is called exactly once, on the user-interface thread
-// (the thread that called Start). Destroying the copier while a copy runs waits for the copy
-// to end (and calls no done after that), so the program never ends with a partial image on
-// the device.
+// image's own file name and done called with Ok (on Linux only once the renamed entry is
+// flushed too). An item of the image's name is never replaced, but where the file system
+// cannot refuse an existing name on the rename itself (the platform's copier says where, and
+// what holds there). So a copy that the device's removal interrupts leaves nothing on the
+// device under a name that the device or the user could take for an image, and a restarted
+// wizard knows it as its own. A failed or mismatching copy removes its partial or bad file
+// before reporting, as far as the volume can still be reached. done is called exactly once,
+// on the user-interface thread (the thread that called Start). Destroying the copier while a
+// copy runs waits for the copy to end (and calls no done after that), so the program never
+// ends with a partial image on the device.
 class Copier {
  public:
   virtual ~Copier() = default;

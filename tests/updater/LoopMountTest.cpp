@@ -94,15 +94,16 @@ MountList OwnMounts(const QString& own) {
   };
 }
 
-// Unmounts, last first, what is still mounted at the places it was given, then detaches
-// the loop devices it was given.
+// Unmounts, last first, what is still mounted at the places it was given (a place that is
+// busy for a moment, as a FUSE file system letting go of a file, is tried again), then
+// detaches the loop devices it was given.
 struct Unmount {
   QStringList paths;
   QStringList loops = {};
   ~Unmount() {
     for (auto p = paths.crbegin(); p != paths.crend(); ++p)
-      while (IsMountPoint(*p) && RunTool("umount", {*p})) {
-      }
+      for (int tries = 0; IsMountPoint(*p) && tries < 100; ++tries)
+        if (!RunTool("umount", {*p})) QThread::msleep(50);
     for (const QString& loop : loops) RunTool("losetup", {"-d", loop});
   }
 };

@@ -1,12 +1,15 @@
 #include "updater/LinuxCopier.h"
 
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/Volumes.h"
 
 #include <QMetaObject>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,11 +39,11 @@ struct Fd {
   }
 };
 
-// Reads up to size bytes; fewer only at the end of the file. -1 on error.
-ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
+// Reads up to size bytes from offset; fewer only at the end of the file. -1 on error.
+ssize_t ReadAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, buffer + done, size - done);
+    const ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -60,15 +63,40 @@ bool WriteFull(int fd, const char* buffer, std::size_t size) {
   return true;
 }
 
-// Writes the whole source into out, flushes it to the device and closes it.
-StepResult Write(int in, Fd& out, const std::string& target, const std::function<int(int)>& sync) {
+// The image file, open for reading.
+class LinuxImage : public OpenImage {
+ public:
+  LinuxImage(std::string path, int fd) : OpenImage(std::move(path)), fd_(fd) {}
+  ~LinuxImage() override { ::close(fd_); }
+  std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    const ssize_t n = ReadAt(fd_, offset, buffer, size);
+    if (n < 0) throw IOError(SystemError(errno), errno);
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads up to buffer's size of the image from offset into it; *n: how many bytes it read.
+StepResult ReadImage(const OpenImage& image, std::uint64_t offset, std::vector<char>& buffer, std::size_t* n) {
+  try {
+    *n = image.Read(offset, buffer.data(), buffer.size());
+    return {};
+  } catch (const IOError& e) {
+    return Failure(std::string("reading the firmware file: ") + e.what(), e.Code);
+  }
+}
+
+// Writes the whole image into out, flushes it to the device and closes it.
+StepResult Write(const OpenImage& image, Fd& out, const std::string& target, const std::function<int(int)>& sync) {
   std::vector<char> buffer(kChunk);
-  for (;;) {
-    const ssize_t n = ReadFull(in, buffer.data(), buffer.size());
-    if (n < 0) return Failure("reading the firmware file: " + SystemError(errno), errno);
+  for (std::uint64_t offset = 0;;) {
+    std::size_t n = 0;
+    if (StepResult read = ReadImage(image, offset, buffer, &n); !read.ok()) return read;
     if (n == 0) break;
-    if (!WriteFull(out.fd, buffer.data(), static_cast<std::size_t>(n)))
-      return Failure(target + ": " + SystemError(errno), errno);
+    if (!WriteFull(out.fd, buffer.data(), n)) return Failure(target + ": " + SystemError(errno), errno);
+    offset += n;
   }
   if ((sync ? sync(out.fd) : ::fsync(out.fd)) != 0) return Failure(target + ": " + SystemError(errno), errno);
   if (::close(out.Release()) != 0) return Failure(target + ": " + SystemError(errno), errno);
@@ -77,53 +105,85 @@ StepResult Write(int in, Fd& out, const std::string& target, const std::function
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Reads the copy back from the device (its cached pages dropped first) and compares it
-// with the source. The name must still be the file that was written.
-StepResult Compare(int source, int dir, const std::string& name, const std::string& target,
+// Drops what the computer caches of the block device that holds the folder, so that a file
+// system served by a program that reads the device through that cache (FUSE) reads the
+// medium again. Nothing is done where the folder lies on no block device, or the device
+// cannot be opened (a user without access to it).
+void DropDeviceCache(int dir) {
+  struct stat folder {};
+  if (::fstat(dir, &folder) != 0) return;
+  const std::string number = std::to_string(major(folder.st_dev)) + ":" + std::to_string(minor(folder.st_dev));
+  std::ifstream uevent("/sys/dev/block/" + number + "/uevent");
+  std::string line, device;
+  while (std::getline(uevent, line))
+    if (line.rfind("DEVNAME=", 0) == 0) device = "/dev/" + line.substr(8);
+  if (device.empty()) return;
+  const Fd block(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (block.fd >= 0) ::posix_fadvise(block.fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+// Reads the copy back from the device (the cached pages of the copy and of its device
+// dropped first) and compares it with the image. The name must still be the file that was
+// written.
+StepResult Compare(const OpenImage& image, int dir, const std::string& name, const std::string& target,
                    const struct stat& written) {
   Fd b(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (b.fd < 0) return Failure(target + ": " + SystemError(errno), errno);
-  struct stat sa {}, sb {};
-  if (::fstat(source, &sa) != 0 || ::fstat(b.fd, &sb) != 0) return Failure(SystemError(errno), errno);
+  struct stat sb {};
+  if (::fstat(b.fd, &sb) != 0) return Failure(SystemError(errno), errno);
   if (!SameFile(sb, written)) return {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
   ::posix_fadvise(b.fd, 0, 0, POSIX_FADV_DONTNEED);
-  if (sa.st_size != sb.st_size) return {StepResult::Kind::Mismatch, "the copy's size differs", 0};
-  if (::lseek(source, 0, SEEK_SET) != 0) return Failure("reading the firmware file: " + SystemError(errno), errno);
+  DropDeviceCache(dir);
   std::vector<char> x(kChunk), y(kChunk);
-  for (;;) {
-    const ssize_t n = ReadFull(source, x.data(), x.size());
-    const ssize_t m = ReadFull(b.fd, y.data(), y.size());
-    if (n < 0 || m < 0) return Failure("reading back: " + SystemError(errno), errno);
-    if (n != m || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
+  for (std::uint64_t offset = 0;;) {
+    std::size_t n = 0;
+    if (StepResult read = ReadImage(image, offset, x, &n); !read.ok()) return read;
+    const ssize_t m = ReadAt(b.fd, offset, y.data(), y.size());
+    if (m < 0) return Failure("reading back: " + SystemError(errno), errno);
+    if (static_cast<std::size_t>(m) != n || std::memcmp(x.data(), y.data(), n) != 0)
       return {StepResult::Kind::Mismatch, "the copy's bytes differ", 0};
     if (n == 0) return {};
+    offset += n;
   }
 }
+
 // Gives the checked copy the image's name in the same folder, never replacing an item of
-// that name.
-StepResult Rename(int dir, const std::string& from, const std::string& to, const std::string& target) {
+// that name, but for the gap that the header describes where the file system cannot refuse it.
+StepResult Rename(int dir, const std::string& from, const std::string& to, const std::string& copy) {
+  const auto failure = [&](int code) {
+    return Failure(copy + " could not be renamed to " + to + ": " + SystemError(code), code);
+  };
   if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return Failure(target + ": " + SystemError(errno), errno);
-  // A file system that cannot be asked not to replace (FUSE file systems, for one): the name
-  // is looked at first.
+  // EINVAL: the kernel found no item of that name (it refuses one itself, EEXIST), but the
+  // file system cannot take the flag (FUSE). ENOSYS: a system without renameat2, where
+  // nothing was looked at yet. Either way the name is looked at before a plain rename.
+  if (errno != EINVAL && errno != ENOSYS) return failure(errno);
   struct stat there {};
-  if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-    return Failure(target + ": " + SystemError(EEXIST), EEXIST);
-  if (errno != ENOENT || ::renameat(dir, from.c_str(), dir, to.c_str()) != 0)
-    return Failure(target + ": " + SystemError(errno), errno);
+  if (::fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return failure(EEXIST);
+  if (errno != ENOENT || ::renameat(dir, from.c_str(), dir, to.c_str()) != 0) return failure(errno);
   return {};
+}
+
+// Flushes the volume's folder (its new or renamed entry) to the device.
+StepResult SyncFolder(int dir, const std::string& volume, const std::function<int(int)>& sync) {
+  if ((sync ? sync(dir) : ::fsync(dir)) == 0) return {};
+  return Failure("flushing " + volume + ": " + SystemError(errno), errno);
 }
 }  // namespace
 
-StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::string& volume, const Hooks& hooks) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) return Failure(source + ": " + SystemError(errno), errno);
+std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw IOError(SystemError(errno), errno);
+  return std::make_shared<LinuxImage>(path, fd);
+}
+
+StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string& volume, const Hooks& hooks) {
   // The volume's folder stays open: the copy is written, read back and, if need be,
   // removed there, whatever is mounted at its path meanwhile.
   Fd dir(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) return Failure(volume + ": " + SystemError(errno), errno);
   // Written under a name of Flashwell's own until it is checked, then given the image's name.
-  const std::string name = kUnverifiedCopyName, image = FileNameOf(source);
+  const std::string name = kUnverifiedCopyName, named = FileNameOf(image.Path());
   const std::string target = volume + "/" + name;
   Fd out(::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (out.fd < 0) return Failure(target + ": " + SystemError(errno), errno);  // nothing of ours there
@@ -132,22 +192,24 @@ StepResult LinuxCopier::CopyAndVerify(const std::string& source, const std::stri
   struct stat written {};
   const Fd pin(::fstat(out.fd, &written) == 0 ? ::dup(out.fd) : -1);
   StepResult result =
-      pin.fd >= 0 ? Write(in.fd, out, target, hooks.Sync) : Failure(target + ": " + SystemError(errno), errno);
+      pin.fd >= 0 ? Write(image, out, target, hooks.Sync) : Failure(target + ": " + SystemError(errno), errno);
+  if (result.ok()) result = SyncFolder(dir.fd, volume, hooks.SyncFolder);
   if (result.ok()) {
-    ::fsync(dir.fd);
     if (hooks.AfterFlush) hooks.AfterFlush(target);
-    result = Compare(in.fd, dir.fd, name, target, written);
+    result = Compare(image, dir.fd, name, target, written);
   }
-  if (result.ok()) {
-    result = Rename(dir.fd, name, image, volume + "/" + image);
-    ::fsync(dir.fd);
-  }
-  // Never leave a partial or bad image on the device, and never remove anything else.
-  struct stat now {};
-  if (!result.ok() && written.st_ino != 0 && ::fstatat(dir.fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFile(now, written)) {
-    ::unlinkat(dir.fd, name.c_str(), 0);
-    ::fsync(dir.fd);
+  if (result.ok()) result = Rename(dir.fd, name, named, target);
+  if (result.ok()) result = SyncFolder(dir.fd, volume, hooks.SyncFolder);
+  // Never leave a partial, bad or unsettled image on the device, and never remove anything
+  // else: what goes is the file written, under whichever of its names it has.
+  if (!result.ok() && written.st_ino != 0) {
+    bool removed = false;
+    for (const std::string& left : {name, named}) {
+      struct stat now {};
+      if (::fstatat(dir.fd, left.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, written))
+        removed = ::unlinkat(dir.fd, left.c_str(), 0) == 0 || removed;
+    }
+    if (removed) ::fsync(dir.fd);
   }
   return result;
 }
@@ -160,10 +222,10 @@ void LinuxCopier::Wait() {
   if (worker_.joinable()) worker_.join();
 }
 
-void LinuxCopier::Start(const std::string& source, const std::string& volume, StepDone done) {
+void LinuxCopier::Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) {
   Wait();
-  worker_ = std::thread([this, source, volume, done = std::move(done), hooks = hooks_] {
-    const StepResult result = CopyAndVerify(source, volume, hooks);
+  worker_ = std::thread([this, image = std::move(image), volume, done = std::move(done), hooks = hooks_] {
+    const StepResult result = CopyAndVerify(*image, volume, hooks);
     QMetaObject::invokeMethod(&context_, [done, result] { done(result); }, Qt::QueuedConnection);
   });
 }

@@ -5,24 +5,45 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace Flashwell {
 
-// Where tests stand in for the device: Sync flushes the written file (default fsync);
-// AfterFlush runs between the flush and the read-back.
+// Where tests stand in for the device: Sync flushes the written file and SyncFolder the
+// volume's folder (both default fsync, each giving 0, or -1 with errno set); AfterFlush runs
+// between the flush and the read-back.
 struct CopyHooks {
   std::function<int(int fd)> Sync = {};
   std::function<void(const std::string& copy)> AfterFlush = {};
+  std::function<int(int folder)> SyncFolder = {};
 };
 
-// Copies the firmware image onto the device volume on a worker thread: written as a new
-// file named kUnverifiedCopyName, flushed to the device, dropped from the page cache, read
-// back, compared with the source and then renamed to the image's own name. An item of
-// either name already on the volume is never overwritten. A failed or different copy is
-// removed, but only while that name on the volume written still is the file this copier
-// made. Destroying the copier waits for a
-// running copy.
+// Opens the file at path for reading (pread, from any thread). Throws IOError with the
+// system's reason when it cannot.
+std::shared_ptr<OpenImage> OpenImageFile(const std::string& path);
+
+// Copies the firmware image onto the device volume on a worker thread: written as a new file
+// named kUnverifiedCopyName, flushed to the device, read back from the device, compared with
+// the image and then renamed to the image's own name, after which the folder is flushed.
+//
+// The read-back reads the file that was written (the name replaced meanwhile is a
+// mismatch) after its pages are dropped from the computer's cache. Where the file system is
+// served by a program that reads the block device through the computer's cache of it (exFAT
+// through FUSE), that device's cached pages are dropped as well when the device can be opened
+// for reading (as root, or as a member of its group); where it cannot, what is read back may
+// come from that cache rather than from the medium.
+//
+// An item of either name already on the volume is never overwritten, with one bound. The
+// rename asks the system to refuse an existing name (RENAME_NOREPLACE). A file system served
+// through FUSE (exFAT's, for one) cannot take that flag: the kernel still refuses a name that
+// exists when the rename is asked for, but then a plain rename has to follow, and an item that
+// another program creates under the image's name in the instant between the two would be
+// replaced. exFAT has no hard links, so the name cannot be taken by a link either (which
+// fails where the name exists) instead. A failed or different copy is removed, but only while
+// the name on the volume still is the file this copier made; a copy renamed but whose folder
+// cannot be flushed is removed the same way, so that the device holds what an update
+// interrupted after the delete leaves. Destroying the copier waits for a running copy.
 class LinuxCopier : public Copier {
  public:
   LinuxCopier();
@@ -30,11 +51,12 @@ class LinuxCopier : public Copier {
   LinuxCopier(const LinuxCopier&) = delete;
   LinuxCopier& operator=(const LinuxCopier&) = delete;
 
-  void Start(const std::string& source, const std::string& volume, StepDone done) override;
+  std::shared_ptr<OpenImage> Open(const std::string& path) override { return OpenImageFile(path); }
+  void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override;
 
   using Hooks = CopyHooks;
   // The copy itself, on the calling thread.
-  static StepResult CopyAndVerify(const std::string& source, const std::string& volume, const Hooks& hooks = {});
+  static StepResult CopyAndVerify(const OpenImage& image, const std::string& volume, const Hooks& hooks = {});
 
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // Waits for a running copy; its result is still delivered through the event loop.

@@ -188,10 +188,20 @@ bool LinuxVolumes::RemoveTopLevelItem(const std::string& volume, const std::stri
   return gone;
 }
 
+namespace {
+// FAT, exFAT and NTFS, through the kernel or through FUSE (fuseblk: exFAT or NTFS).
+const QSet<QString> kWindowsFileSystems = {"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk"};
+}  // namespace
+
 bool LinuxVolumes::IgnoresCase(const std::string& volume) {
-  static const QSet<QString> caseBlind = {"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk", "hfs", "hfsplus"};
   const MountedVolume* v = Find(volume);
-  return v && caseBlind.contains(v->FileSystemType);
+  const QString& type = v ? v->FileSystemType : QString();
+  return v && (kWindowsFileSystems.contains(type) || type == "hfs" || type == "hfsplus");
+}
+
+bool LinuxVolumes::TakesOnlyWindowsNames(const std::string& volume) {
+  const MountedVolume* v = Find(volume);
+  return v && kWindowsFileSystems.contains(v->FileSystemType);
 }
 
 bool LinuxVolumes::FileExists(const std::string& path) {

@@ -64,6 +64,8 @@ class LinuxVolumes : public VolumeFiles {
   // Read-only file system").
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override;
   bool IgnoresCase(const std::string& volume) override;
+  // FAT, exFAT and NTFS, through the kernel or FUSE.
+  bool TakesOnlyWindowsNames(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
   // The identity of the file system that holds the file itself (links followed), by its
   // own device number: that of the listed mount that holds its real path when the file

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace Flashwell;
@@ -24,9 +25,9 @@ QMap<QString, QByteArray> Contents(const QString& folder) {
 }
 }  // namespace
 
-// The copy is written under Flashwell's own name, checked, and only then given the image's
-// name; whatever fails, it removes only what it wrote, and it never overwrites an item of
-// either name.
+// The copy is written under Flashwell's own name, checked (the file it wrote, read back), and
+// only then given the image's name; whatever fails (the folder's flush after the rename too),
+// it removes only what it wrote, and it never overwrites an item of either name.
 TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
   QTemporaryDir tmp;
   const QString vol = tmp.filePath("vol"), old = tmp.filePath("vol-before");
@@ -39,6 +40,10 @@ TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
   using Volume = QMap<QString, QByteArray>;
 
   int syncs = 0;
+  // A folder's flush that fails while the folder holds an item of the name given.
+  const auto failWith = [&](const QString& name) {
+    return [&vol, name](int folder) { return QFile::exists(vol + "/" + name) ? (errno = EIO, -1) : ::fsync(folder); };
+  };
   QStringList seen;  // the copy as the hooks see it
   const struct {
     const char* what;
@@ -71,6 +76,15 @@ TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
        {{named, mine}}},
       {"an item of the copy's own name is already there", {}, unverified, StepResult::Kind::Failed,
        {{unverified, mine}}},
+      {"a file with the image's very bytes takes the copy's place before the read-back",
+       {{}, [&](const std::string& c) {
+          QFile::remove(QString::fromStdString(c));
+          WriteFile(QString::fromStdString(c), image);
+        }},
+       {}, StepResult::Kind::Mismatch, {{unverified, image}}},
+      {"the folder's flush before the read-back fails", {{}, {}, failWith(unverified)}, {}, StepResult::Kind::Failed,
+       {}},
+      {"the folder's flush after the rename fails", {{}, {}, failWith(named)}, {}, StepResult::Kind::Failed, {}},
       {"another volume at the place before the read-back",
        {{}, [&](const std::string& c) {
           QFile f(QString::fromStdString(c));
@@ -89,7 +103,7 @@ TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
     QDir(old).removeRecursively();
     QDir().mkpath(vol);
     if (!c.before.isEmpty()) WriteFile(vol + "/" + c.before, mine);
-    const StepResult r = LinuxCopier::CopyAndVerify(source.toStdString(), vol.toStdString(), c.hooks);
+    const StepResult r = LinuxCopier::CopyAndVerify(*OpenImageFile(source.toStdString()), vol.toStdString(), c.hooks);
     EXPECT_EQ(r.Outcome, c.outcome) << r.Reason;
     EXPECT_EQ(Contents(vol), c.after);
     EXPECT_TRUE(Contents(old).isEmpty());  // the bad copy went from the volume it was written on

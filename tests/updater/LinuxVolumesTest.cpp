@@ -87,6 +87,23 @@ TEST(LinuxVolumes, ListsAndRemovesOnlyTopLevelItems) {
 // Information", a Linux desktop's trash, "lost+found") are no items of the volume: a volume
 // that holds them beside the old firmware, or beside nothing, is the device, and they stay.
 // Only real folders of exactly those names are left out; every other item counts.
+// The file systems that ignore letter case and those that take only the names Windows allows
+// (exFAT and NTFS through FUSE show as fuseblk).
+TEST(LinuxVolumes, CaseAndNamesByFileSystem) {
+  const struct {
+    const char* type;
+    bool ignoresCase, windowsNames;
+  } cases[] = {{"vfat", true, true},  {"exfat", true, true},   {"fuseblk", true, true}, {"ntfs3", true, true},
+               {"hfsplus", true, false}, {"ext4", false, false}, {"fuse.sshfs", false, false}};
+  for (const auto& c : cases) {
+    const QList<MountedVolume> mounts{{"/", "", "/dev/sda1", "ext4"}, {"/media/d", "", "/dev/sdz1", c.type}};
+    LinuxVolumes volumes([&] { return mounts; }, [](const MountedVolume& m) { return m.FileSystemType; });
+    EXPECT_EQ(volumes.IgnoresCase("/media/d"), c.ignoresCase) << c.type;
+    EXPECT_EQ(volumes.TakesOnlyWindowsNames("/media/d"), c.windowsNames) << c.type;
+    EXPECT_FALSE(volumes.TakesOnlyWindowsNames("/media/elsewhere")) << c.type;
+  }
+}
+
 TEST(LinuxVolumes, TheSystemsOwnFoldersAreNoItemsOfTheVolume) {
   QTemporaryDir tmp;
   const QString vol = tmp.filePath("vol");

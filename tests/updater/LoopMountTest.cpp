@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -63,19 +64,21 @@ bool PullOut(const QString& device, const QString& path) {
   return false;
 }
 
-// An image of 16 MiB at path holding an empty file system of type ("ext4" or "exfat")
-// labelled label.
+// An image of 16 MiB at path holding an empty file system of type ("ext4", or exFAT for
+// "exfat", "exfat-kernel" and "exfat-fuse") labelled label.
 bool MakeImage(const QString& path, const QString& label, const QString& type = "ext4") {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || !f.resize(16 << 20)) return false;
   f.close();
-  return type == "exfat" ? RunTool("mkfs.exfat", {"-L", label, path})
-                         : RunTool("mkfs.ext4", {"-q", "-F", "-L", label, path});
+  return type.startsWith("exfat") ? RunTool("mkfs.exfat", {"-L", label, path})
+                                  : RunTool("mkfs.ext4", {"-q", "-F", "-L", label, path});
 }
 
-// Mounts the file system of type on device at path: exFAT through the kernel's driver,
-// or else through FUSE.
+// Mounts the file system of type on device at path: "exfat" through the kernel's driver or
+// else through FUSE, "exfat-kernel" and "exfat-fuse" only so.
 bool Mount(const QString& device, const QString& path, const QString& type = "ext4") {
+  if (type == "exfat-kernel" || type == "exfat-fuse")
+    return RunTool("mount", {"-t", type == "exfat-fuse" ? "exfat-fuse" : "exfat", device, path});
   if (type != "exfat") return RunTool("mount", {device, path});
   return RunTool("mount", {"-t", "exfat", device, path}) || RunTool("mount", {"-t", "exfat-fuse", device, path});
 }
@@ -91,15 +94,16 @@ MountList OwnMounts(const QString& own) {
   };
 }
 
-// Unmounts, last first, what is still mounted at the places it was given, then detaches
-// the loop devices it was given.
+// Unmounts, last first, what is still mounted at the places it was given (a place that is
+// busy for a moment, as a FUSE file system letting go of a file, is tried again), then
+// detaches the loop devices it was given.
 struct Unmount {
   QStringList paths;
   QStringList loops = {};
   ~Unmount() {
     for (auto p = paths.crbegin(); p != paths.crend(); ++p)
-      while (IsMountPoint(*p) && RunTool("umount", {*p})) {
-      }
+      for (int tries = 0; IsMountPoint(*p) && tries < 100; ++tries)
+        if (!RunTool("umount", {*p})) QThread::msleep(50);
     for (const QString& loop : loops) RunTool("losetup", {"-d", loop});
   }
 };
@@ -107,8 +111,9 @@ struct Unmount {
 // The copy and the eject of the real platform, run on the calling thread.
 class RealSteps : public Copier, public Ejector {
  public:
-  void Start(const std::string& source, const std::string& volume, StepDone done) override {
-    done(LinuxCopier::CopyAndVerify(source, volume, hooks));
+  std::shared_ptr<OpenImage> Open(const std::string& path) override { return OpenImageFile(path); }
+  void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override {
+    done(LinuxCopier::CopyAndVerify(*image, volume, hooks));
   }
   void Start(const std::string& volume, StepDone done) override {
     ejected.push_back(volume);
@@ -229,7 +234,8 @@ TEST(LoopMount, FindCopyAndEjectOnARealVolume) {
     f.write(firmware);
   }
   ASSERT_TRUE(volumes.RemoveTopLevelItem(mount.toStdString(), "firmware.bin"));
-  const StepResult copy = LinuxCopier::CopyAndVerify(tmp.filePath("OrivenFW2.12.bin").toStdString(), mount.toStdString());
+  const StepResult copy =
+      LinuxCopier::CopyAndVerify(*OpenImageFile(tmp.filePath("OrivenFW2.12.bin").toStdString()), mount.toStdString());
   EXPECT_TRUE(copy.ok()) << copy.Reason;
   QFile copied(mount + "/OrivenFW2.12.bin");
   ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
@@ -533,3 +539,197 @@ INSTANTIATE_TEST_SUITE_P(Causes, LoopRefusal, ::testing::Values("read-only", "in
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+
+namespace {
+// A test name from a file system's type ("exfat-fuse": "exfat_fuse").
+std::string TypeName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+// The real volumes, but a file is never found to lie on the device, as with a view of the
+// device that the check of the image's file system does not see through.
+class BlindVolumes : public LinuxVolumes {
+ public:
+  using LinuxVolumes::LinuxVolumes;
+  std::string IdentityOfFile(const std::string&) override { return "a file system of the computer"; }
+};
+}  // namespace
+
+// The device's own firmware.bin picked through a bind mount of the device at a place that the
+// volume list leaves out: the image is never destroyed. It is refused before anything is
+// deleted, or, where the check does not see that it lies on the device, copied from the file
+// opened before the old firmware was deleted: the device ends with the image, whole.
+class LoopImageView : public LoopWizard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoopImageView, TheImageIsNeverDestroyed) {
+  const bool blind = GetParam();
+  const QByteArray old = Image("2.11", 50000);
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", old).isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  QTemporaryDir outside;  // not below tmp: the volume list leaves it out
+  const QString place = QDir::cleanPath(outside.filePath("view"));
+  QDir().mkpath(place);
+  Unmount viewMount{{place}};
+  ASSERT_TRUE(RunTool("mount", {"--bind", mount, place}));
+  BlindVolumes blindVolumes{OwnMounts(QDir::cleanPath(tmp.path()) + "/")};
+  Wizard own{WizardServices{&view, blind ? &blindVolumes : &volumes, &steps, &steps, &ask, &keys, &resources, "\n"}};
+  own.Next();
+  ASSERT_EQ(own.Page(), 1);
+  keys.shift = true;
+  ask.answers = {(place + "/firmware.bin").toStdString()};
+  own.Next();
+  if (own.Page() == 2) own.Next();  // the copy
+  if (blind || own.Page() != 1) {
+    EXPECT_EQ(own.Page(), 4);
+    EXPECT_EQ(ask.messages, std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(OnDeviceProblem("firmware.bin"), "\n")});
+  }
+  EXPECT_EQ(Items(mount), "firmware.bin");
+  EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, LoopImageView, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "BlindToTheView" : "AsTheyAre"; });
+
+// An image whose name the device's file system cannot hold is refused before anything is
+// deleted, saying why; an image with a name it can hold is taken next. exFAT through FUSE and
+// through the kernel's driver (where the kernel has one).
+class LoopName : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopName, AnImageNameTheDeviceCannotHoldIsRefusedBeforeAnythingIsDeleted) {
+  const QByteArray old = Image("2.11", 5000);
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", GetParam(), mount, "firmware.bin", old).isEmpty())
+    GTEST_SKIP() << "cannot make and mount " << GetParam() << " on a loop device here";
+  wizard.Next();
+  ASSERT_EQ(wizard.Page(), 1);
+  keys.shift = true;
+  const struct {
+    const char* name;
+    const char* what;
+  } cases[] = {
+      {"fw:2.12?.bin", "\":\" and \"?\""},
+      {"fw|2.12.bin", "\"|\""},
+      {"<fw*2.12>.bin", "\"*\", \"<\" and \">\""},
+      {"fw \"2.12\".bin", "\"\"\""},
+      {"fw\t2.12.bin", "control characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(tmp.filePath(c.name), Image("2.12", 5000));
+    ask.messages.clear();
+    ask.answers = {tmp.filePath(c.name).toStdString()};
+    wizard.Next();
+    EXPECT_EQ(wizard.Page(), 1);
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(NameNotHeldProblem(c.name, c.what), "\n")});
+    EXPECT_EQ(Items(mount), "firmware.bin");
+    EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
+  }
+  WriteFile(tmp.filePath("fw 2.12 (a+b,c;d=e[f]).bin"), Image("2.12", 5000));
+  ask.answers = {tmp.filePath("fw 2.12 (a+b,c;d=e[f]).bin").toStdString()};
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 2);
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 4);
+  EXPECT_EQ(Items(mount), "fw 2.12 (a+b,c;d=e[f]).bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopName, ::testing::Values("exfat-fuse", "exfat-kernel"), TypeName);
+
+// The copier on a real volume: the read-back reads the medium, not what the computer caches
+// of it (a byte changed underneath the caches after the flush is found); an item of the
+// image's name is never replaced, also where the file system refuses RENAME_NOREPLACE (exFAT
+// through FUSE); a rename the file system refuses says so.
+class LoopCopier : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopCopier, ReadsTheMediumBackAndReplacesNothing) {
+  const QString type = GetParam(), medium = tmp.filePath("device.img");
+  if (Volume(medium, "ZUVA Update", type, mount, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot make and mount " << GetParam() << " on a loop device here";
+  const QByteArray mine = "a user's own file that happens to have the name";
+  QByteArray image;
+  // Changes one byte of the copy on the medium (the loop device's image file), which neither
+  // the copy's cached pages nor the device's see.
+  const auto changeOnTheMedium = [&](const std::string&) {
+    QFile f(medium);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qsizetype at = f.readAll().indexOf(image.left(64));
+    ASSERT_GE(at, 0) << "the copy is not on the medium";
+    ASSERT_TRUE(f.seek(at + 1000));
+    ASSERT_EQ(f.write(QByteArray(1, char(image[1000] ^ 0x5a))), 1);
+  };
+  const QString named = "OrivenFW2.12.bin";
+  const struct {
+    const char* what;
+    QString name;  // of the image
+    CopyHooks hooks;
+    bool before;  // a file of the image's name is there before the copy
+    StepResult::Kind outcome;
+    const char* reason;  // a part of it
+    QStringList after;
+    const QByteArray* bytes;  // of the image's name afterwards
+  } cases[] = {
+      {"copied, read back from the medium and renamed", named, {}, false, StepResult::Kind::Ok, "", {named}, &image},
+      {"the medium changes underneath the caches", named, {{}, changeOnTheMedium}, false,
+       StepResult::Kind::Mismatch, "", {}, nullptr},
+      {"a file of the image's name is there", named, {}, true, StepResult::Kind::Failed,
+       "could not be renamed to OrivenFW2.12.bin: File exists", {named}, &mine},
+      {"a file of the image's name appears before the rename", named,
+       {{}, [&](const std::string&) { WriteFile(mount + "/" + named, mine); }}, false, StepResult::Kind::Failed,
+       "could not be renamed to OrivenFW2.12.bin: File exists", {named}, &mine},
+      {"a name the file system cannot hold", "fw:2.12?.bin", {}, false, StepResult::Kind::Failed,
+       "could not be renamed to fw:2.12?.bin", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.name != named && type == "ext4") continue;  // ext4 holds any name
+    for (const QString& item : QDir(mount).entryList(QDir::Files | QDir::Hidden)) QFile::remove(mount + "/" + item);
+    if (c.before) WriteFile(mount + "/" + named, mine);
+    image = Image("2.12", 300000);
+    for (qsizetype i = 28; i < image.size(); ++i) image[i] = char(QRandomGenerator::global()->bounded(256));
+    WriteFile(tmp.filePath(c.name), image);
+    const StepResult r =
+        LinuxCopier::CopyAndVerify(*OpenImageFile(tmp.filePath(c.name).toStdString()), mount.toStdString(), c.hooks);
+    EXPECT_EQ(r.Outcome, c.outcome) << r.Reason;
+    EXPECT_NE(r.Reason.find(c.reason), std::string::npos) << r.Reason;
+    EXPECT_EQ(QDir(mount).entryList(QDir::Files | QDir::Hidden), c.after);
+    if (c.bytes) {
+      EXPECT_EQ(ReadFile(mount + "/" + named), *c.bytes);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopCopier, ::testing::Values("ext4", "exfat-fuse", "exfat-kernel"), TypeName);
+
+// The device's folder cannot be flushed after the copy was given the image's name: the step
+// fails and says so, and the copy is removed, so that the device holds what an update
+// interrupted after the delete leaves. A restarted wizard recognises it and finishes the update.
+TEST_F(LoopWizard, AFolderThatCannotBeFlushedAfterTheRenameIsFinishedAfterARestart) {
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", "old").isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  for (int page : {1, 2}) {  // found, emptied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  steps.hooks.SyncFolder = [&](int folder) {
+    return QFile::exists(mount + "/OrivenFW2.12.bin") ? (errno = EIO, -1) : ::fsync(folder);
+  };
+  wizard.Next();
+  EXPECT_EQ(wizard.Page(), 2);
+  EXPECT_EQ(ask.messages, std::vector<std::string>{CopyErrorMessage(
+                              "flushing " + mount.toStdString() + ": Input/output error", "\n")});
+  EXPECT_EQ(Items(mount), "");
+
+  FakeAsk restartedAsk;
+  Wizard restarted{WizardServices{&view, &volumes, &steps, &steps, &restartedAsk, &keys, &resources, "\n"}};
+  steps.hooks = {};
+  for (int page : {1, 2, 4}) {  // found, nothing to delete, copied
+    restarted.Next();
+    ASSERT_EQ(restarted.Page(), page) << (restartedAsk.messages.empty() ? "" : restartedAsk.messages.back());
+  }
+  EXPECT_EQ(Items(mount), "OrivenFW2.12.bin");
+  EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), ReadFile(tmp.filePath("OrivenFW2.12.bin")));
+}

@@ -23,6 +23,12 @@ inline constexpr const char* kUnverifiedCopyName = "Flashwell-copy.unverified";
 // True when the file name's last four characters, in upper case, are ".BIN".
 bool HasFirmwareExtension(std::string_view fileName);
 
+// What keeps a FAT, exFAT or NTFS file system, as Windows writes them, from holding a file of
+// this name, in words for the user: the characters " * / : < > ? \ | that it holds (each in
+// quotes), control characters, a dot or a space at its end, joined by "and"; empty when such
+// a file system can hold the name.
+std::string WindowsNameProblem(std::string_view fileName);
+
 // The last component of a path ('/' and, for Windows paths, '\' separate components).
 std::string FileNameOf(std::string_view path);
 

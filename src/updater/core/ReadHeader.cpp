@@ -1,11 +1,11 @@
 #include "updater/core/ReadHeader.h"
 
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/Services.h"
 #include "updater/core/Volumes.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -50,23 +50,22 @@ std::string ReadHeader(const std::string& path) {
   return VersionFromBytes(bytes);
 }
 
-FirmwareCheck CheckFirmware(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  errno = 0;
-  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+std::string UnreadableProblem(const std::string& imageName, const std::string& reason) {
+  return imageName + " cannot be read" + (reason.empty() ? "." : ": " + reason + ".");
+}
+
+FirmwareCheck CheckFirmware(const OpenImage& image) {
+  const std::string name = FileNameOf(image.Path());
   std::string header;
-  std::uintmax_t size = 0;
-  if (in) {
+  std::uint64_t size = 0;
+  try {
     std::vector<char> chunk(1 << 16);
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-      const auto got = static_cast<std::size_t>(in.gcount());
+    while (const std::size_t got = image.Read(size, chunk.data(), chunk.size())) {
       if (header.size() < kHeaderSize) header.append(chunk.data(), std::min(got, kHeaderSize - header.size()));
       size += got;
     }
-  }
-  if (!in.eof() || in.bad()) {
-    const std::string reason = errno ? std::strerror(errno) : std::string();
-    return {std::string(), name + " cannot be read" + (reason.empty() ? "." : ": " + reason + ".")};
+  } catch (const IOError& e) {
+    return {std::string(), UnreadableProblem(name, e.what())};
   }
   if (size == 0) return {std::string(), name + " is empty."};
   if (size < kHeaderSize)

@@ -13,14 +13,19 @@ std::string ReadHeader(const std::string& path);
 // The same from the image's bytes.
 std::string VersionFromBytes(const std::string& bytes);
 
+class OpenImage;
+
 // A firmware image read through to its end: its version text, or why the file cannot be
 // an image (empty, shorter than its 28-byte header, unreadable), as a sentence naming
-// the file. path is UTF-8.
+// the file.
 struct FirmwareCheck {
   std::string Version;
   std::string Problem;  // empty for a usable image
   unsigned long long Size = 0;  // bytes read
 };
-FirmwareCheck CheckFirmware(const std::string& path);
+FirmwareCheck CheckFirmware(const OpenImage& image);
+
+// Why the image named cannot be used when it cannot be read: reason is the system's, or empty.
+std::string UnreadableProblem(const std::string& imageName, const std::string& reason);
 
 }  // namespace Flashwell

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The services the wizard's steps need from the front end and the platform, each a small
@@ -23,21 +26,47 @@ struct StepResult {
 
 using StepDone = std::function<void(const StepResult&)>;
 
+// The firmware image the user chose, held open from its choice until the wizard lets it go.
+// Everything the wizard checks and the copy writes is read from this open file, so that
+// deleting or replacing a name that leads to it (the device's old firmware among them, reached
+// through another view of the device) changes nothing of what is copied.
+class OpenImage {
+ public:
+  explicit OpenImage(std::string path) : path_(std::move(path)) {}
+  virtual ~OpenImage() = default;
+  OpenImage(const OpenImage&) = delete;
+  OpenImage& operator=(const OpenImage&) = delete;
+  // The path it was opened by (UTF-8); its last component is the name the copy is given.
+  const std::string& Path() const { return path_; }
+  // Reads up to size bytes from offset; fewer only at the end of the file. Throws IOError.
+  // Safe to call from the copy's thread.
+  virtual std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const = 0;
+
+ private:
+  std::string path_;
+};
+
 // Copies the firmware image onto the device volume, in the background.
 // Start returns at once; the copy runs on another thread. The copy is written as a new file
-// named kUnverifiedCopyName in the volume's top folder, flushed to the device, read back
-// and compared byte for byte with the source, and only then renamed to the source's own
-// file name (never replacing an item of that name) and done called with Ok. So a copy that
-// the device's removal interrupts leaves nothing on the device under a name that the device
-// or the user could take for an image, and a restarted wizard knows it as its own. A failed
-// or mismatching copy removes its partial or bad file before reporting, as far as the
-// volume can still be reached. done is called exactly once, on the user-interface thread (the thread that
-// called Start). Destroying the copier while a copy runs waits for the copy to end (and
-// calls no done after that), so the program never ends with a partial image on the device.
+// named kUnverifiedCopyName in the volume's top folder from the open image, flushed to the
+// device, read back and compared byte for byte with the image, and only then renamed to the
+// image's own file name and done called with Ok (on Linux only once the renamed entry is
+// flushed too). An item of the image's name is never replaced, but where the file system
+// cannot refuse an existing name on the rename itself (the platform's copier says where, and
+// what holds there). So a copy that the device's removal interrupts leaves nothing on the
+// device under a name that the device or the user could take for an image, and a restarted
+// wizard knows it as its own. A failed or mismatching copy removes its partial or bad file
+// before reporting, as far as the volume can still be reached. done is called exactly once,
+// on the user-interface thread (the thread that called Start). Destroying the copier while a
+// copy runs waits for the copy to end (and calls no done after that), so the program never
+// ends with a partial image on the device.
 class Copier {
  public:
   virtual ~Copier() = default;
-  virtual void Start(const std::string& source, const std::string& volume, StepDone done) = 0;
+  // Opens the image at path (UTF-8) for reading, so that no one can take it away from the
+  // copy. Throws IOError with the system's reason when it cannot.
+  virtual std::shared_ptr<OpenImage> Open(const std::string& path) = 0;
+  virtual void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) = 0;
 };
 
 // Ejects the device volume (unmounts it and, where the system can, powers the device

@@ -82,6 +82,11 @@ std::string TooLargeProblem(const std::string& imageName, unsigned long long nee
          std::to_string(room) + " bytes.";
 }
 
+std::string NameNotHeldProblem(const std::string& imageName, const std::string& what) {
+  return imageName + " cannot be copied to the device under this name: its file system does not allow " + what +
+         " in a file name. Please rename the file and choose it again.";
+}
+
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {
   const std::string two = eol + eol;
   return "Unable to Eject " + deviceName + "!" + two + "Error: " + reason + two + "Please disconnect your " +

@@ -31,6 +31,9 @@ std::string ForeignItemsMessage(const std::vector<std::string>& names, const std
 // Why an image does not fit on the device (for BadImageMessage): it needs more than room
 // bytes, the volume's free space together with what the old firmware takes.
 std::string TooLargeProblem(const std::string& imageName, unsigned long long needed, unsigned long long room);
+// Why an image cannot go onto a device whose file system cannot hold its name (for
+// BadImageMessage); what: what in the name that file system does not allow.
+std::string NameNotHeldProblem(const std::string& imageName, const std::string& what);
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol);
 // The device is still mounted at path, but another volume is mounted over it at cover, so it
 // cannot be ejected; it must not be disconnected yet.

@@ -66,6 +66,9 @@ class VolumeFiles : public VolumeSource {
   // True when the volume's file system treats names without regard to letter case
   // (FAT, exFAT, NTFS), so that "FW.BIN" and "fw.bin" name the same item.
   virtual bool IgnoresCase(const std::string& volume) = 0;
+  // True when the volume's file system takes only the names that Windows allows (FAT, exFAT,
+  // NTFS): see WindowsNameProblem.
+  virtual bool TakesOnlyWindowsNames(const std::string& volume) = 0;
   // True when path names an existing file (not a folder). Never throws.
   virtual bool FileExists(const std::string& path) = 0;
   // The identity (as VolumeIdentity gives it) of the file system that holds the file at

@@ -96,6 +96,7 @@ void Wizard::DeviceGone() {
 // for the user; empty for a refusal without a message.
 void Wizard::Refuse(const std::string& problem) {
   refused_.insert(newFWFile_);
+  image_.reset();
   if (!problem.empty()) s_.Ask->Message(BadImageMessage(problem, s_.LineEnd));
 }
 
@@ -139,11 +140,20 @@ void Wizard::ChooseAndCleanStep() {
     SetPage(0);
     return;
   }
-  if (!HasFirmwareExtension(FileNameOf(newFWFile_))) {
+  const std::string name = FileNameOf(newFWFile_);
+  if (!HasFirmwareExtension(name)) {
     Refuse(std::string());
     return;
   }
-  const FirmwareCheck image = CheckFirmware(newFWFile_);
+  // Held open from here on, before anything is deleted: what is checked and copied is this
+  // file, whatever becomes of the paths that lead to it.
+  try {
+    image_ = s_.Copy->Open(newFWFile_);
+  } catch (const IOError& e) {
+    Refuse(UnreadableProblem(name, e.what()));
+    return;
+  }
+  const FirmwareCheck image = CheckFirmware(*image_);
   if (!image.Problem.empty()) {
     Refuse(image.Problem);
     return;
@@ -151,7 +161,7 @@ void Wizard::ChooseAndCleanStep() {
   // An image on the device itself (however its path reaches it) would be deleted with the
   // old firmware, and then nothing could be copied.
   if (!identity_.empty() && s_.Volumes->IdentityOfFile(newFWFile_) == identity_) {
-    Refuse(OnDeviceProblem(FileNameOf(newFWFile_)));
+    Refuse(OnDeviceProblem(name));
     return;
   }
 
@@ -170,6 +180,13 @@ void Wizard::ChooseAndCleanStep() {
   if (!others.empty() || oldFirmware.size() > 1) {
     s_.Ask->Message(ForeignItemsMessage(others.empty() ? oldFirmware : others, s_.LineEnd));
     return;
+  }
+  // The copy could be written but never given the image's name.
+  if (s_.Volumes->TakesOnlyWindowsNames(vol_)) {
+    if (const std::string what = WindowsNameProblem(name); !what.empty()) {
+      Refuse(NameNotHeldProblem(name, what));
+      return;
+    }
   }
   if (!Fits(image.Size, *items)) return;
   refused_.erase(newFWFile_);
@@ -193,8 +210,8 @@ bool Wizard::Emptied(const std::vector<std::string>& items) {
 
 void Wizard::CopyStep() {
   // The image may have changed since page 1: one that cannot be used goes back to the choice.
-  const FirmwareCheck image = CheckFirmware(newFWFile_);
-  if (!image.Problem.empty()) {
+  const FirmwareCheck image = image_ ? CheckFirmware(*image_) : FirmwareCheck{};
+  if (!image_ || !image.Problem.empty()) {
     Refuse(image.Problem);
     SetPage(1);
     return;
@@ -223,7 +240,7 @@ void Wizard::CopyStep() {
   s_.View->SetButtonEnabled(false);
   busy_ = true;
   std::weak_ptr<bool> alive = alive_;
-  s_.Copy->Start(newFWFile_, vol_, [this, alive](const StepResult& r) {
+  s_.Copy->Start(image_, vol_, [this, alive](const StepResult& r) {
     if (const auto a = alive.lock(); a && *a) CopyDone(r);
   });
 }
@@ -350,6 +367,9 @@ void Wizard::EjectDone(const StepResult& result) {
 
 void Wizard::SetPage(int page) {
   page_ = std::clamp(page, 0, kLastPage);
+  // The image is held from its choice to the verified copy, and let go when the wizard starts
+  // over: the program keeps no file of the user's open for longer.
+  if (page_ == 0 || page_ >= 4) image_.reset();
   s_.View->ShowPage(page_);
 }
 

@@ -38,8 +38,12 @@ struct WizardServices {
 // page 2: nothing but an unverified copy) are named to the user and left alone, and the page stays, so that Next
 // tries again once they are gone.
 //
-// No state after the old firmware is gone is a dead end: an image that does not fit, or that
-// lies on the device itself, is refused before anything is deleted; a failed copy goes back to page 2, where Next copies
+// The chosen image is opened before anything is deleted, and what is checked and copied is
+// that open file (Copier::Open), until the copy is verified or the wizard starts over.
+//
+// No state after the old firmware is gone is a dead end: an image that does not fit, whose
+// name the device's file system cannot hold, or that lies on the device itself, is refused
+// before anything is deleted; a failed copy goes back to page 2, where Next copies
 // again; after items appeared beside the copy, Next on page 3 checks the volume again; an
 // image refused on page 2 goes back to page 1 for another choice; and a restarted wizard
 // recognises by its label a volume that holds nothing, or only the unverified copy of a copy
@@ -99,6 +103,7 @@ class Wizard {
   std::string vol_;
   std::string identity_;  // the file system found at vol_ when the device was recognised
   std::string newFWFile_;
+  std::shared_ptr<OpenImage> image_;  // newFWFile_, open from page 1's checks to the verified copy
   std::set<std::string> refused_;  // images refused so far: taken again only when asked for
   std::string deviceName_;
   std::shared_ptr<bool> alive_;  // false once the wizard is gone: late callbacks do nothing

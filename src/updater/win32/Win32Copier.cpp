@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/Volumes.h"
 #include "updater/win32/Utf.h"
 #include "updater/win32/Win32Volumes.h"
 
@@ -31,35 +33,50 @@ class Handle {
   HANDLE h_;
 };
 
-StepResult Failure(DWORD error) {
-  return {StepResult::Kind::Failed, ErrorText(error), static_cast<int>(error)};
+StepResult Failure(DWORD error, const std::string& what = std::string()) {
+  return {StepResult::Kind::Failed, what + ErrorText(error), static_cast<int>(error)};
 }
 
-// Reads the whole file, letting others read, write or remove it meanwhile; false with the
-// error in *error when it cannot.
-bool ReadAll(const std::wstring& path, std::vector<char>& bytes, DWORD* error) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size;
-  if (!file.ok() || !GetFileSizeEx(file.get(), &size)) return *error = GetLastError(), false;
-  bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20)), got = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return *error = GetLastError(), false;
-    if (got == 0) break;
-    done += got;
+class Win32Image : public OpenImage {
+ public:
+  Win32Image(std::string path, HANDLE file) : OpenImage(std::move(path)), file_(file) {}
+  std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED at = {};
+      at.Offset = static_cast<DWORD>(offset + done);
+      at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 20)), got = 0;
+      if (!ReadFile(file_.get(), buffer + done, chunk, &got, &at)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) break;
+        throw IOError(ErrorText(error), static_cast<int>(error));
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
   }
-  bytes.resize(done);
-  char extra;
-  DWORD got = 0;
-  if (ReadFile(file.get(), &extra, 1, &got, nullptr) && got) bytes.push_back(extra);  // grown meanwhile
-  return true;
-}
 
-std::wstring FileNameOf(const std::wstring& path) {
-  size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+ private:
+  Handle file_;
+};
+
+// The whole image, read from the open file.
+bool ReadImage(const OpenImage& image, std::vector<char>& bytes, StepResult* failure) {
+  bytes.clear();
+  try {
+    for (std::size_t got = 1; got;) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + (1u << 20));
+      got = image.Read(at, bytes.data() + at, 1u << 20);
+      bytes.resize(at + got);
+    }
+  } catch (const IOError& e) {
+    *failure = {StepResult::Kind::Failed, e.what(), e.Code};
+    return false;
+  }
+  return true;
 }
 
 // Renames the open file to path, never replacing an item there (ERROR_ALREADY_EXISTS then).
@@ -141,14 +158,25 @@ DWORD Win32Copier::SectorSizeOf(const std::wstring& path) {
   return sector;
 }
 
-StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks) {
+std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    throw IOError(ErrorText(error), static_cast<int>(error));
+  }
+  return std::make_shared<Win32Image>(path, file);
+}
+
+StepResult Win32Copier::CopyVerified(const OpenImage& source, const std::wstring& volume, const CopyHooks& hooks) {
   std::vector<char> image;
   DWORD error = 0;
-  if (!ReadAll(source, image, &error)) return Failure(error);
+  if (StepResult failed; !ReadImage(source, image, &failed)) return failed;
 
   // Written under a name of Flashwell's own until it is checked, then given the image's name.
   const std::wstring target = WithTrailingSlash(volume) + Wide(kUnverifiedCopyName);
-  const std::wstring named = WithTrailingSlash(volume) + FileNameOf(source);
+  const std::string name = FileNameOf(source.Path());
+  const std::wstring named = WithTrailingSlash(volume) + Wide(name);
   // Open until the end and shared for reading and writing only: no one else can remove,
   // rename or replace the copy while it is checked and renamed, and what is removed below is
   // the copy.
@@ -173,7 +201,8 @@ StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstr
     else if (back != image)
       result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};
   }
-  if (result.ok() && !RenameOpenFile(out.get(), named)) result = Failure(GetLastError());
+  if (result.ok() && !RenameOpenFile(out.get(), named))
+    result = Failure(GetLastError(), Utf8(target) + " could not be renamed to " + name + ": ");
   // Never leave a partial or bad image on the device, and never remove anything else: the
   // copy itself goes, from the volume it was written on, when its handle closes.
   if (!result.ok()) {
@@ -183,8 +212,8 @@ StepResult Win32Copier::CopyVerified(const std::wstring& source, const std::wstr
   return result;
 }
 
-void Win32Copier::Start(const std::string& source, const std::string& volume, StepDone done) {
-  step_.Start([source = Wide(source), volume = Wide(volume)] { return CopyVerified(source, volume); },
+void Win32Copier::Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) {
+  step_.Start([image = std::move(image), volume = Wide(volume)] { return CopyVerified(*image, volume); },
               std::move(done));
 }
 

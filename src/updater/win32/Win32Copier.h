@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "updater/core/Services.h"
@@ -23,20 +24,27 @@ struct CopyHooks {
   std::function<DWORD(const std::wstring& path)> SectorSize = {};
 };
 
-// Writes the image onto the volume with write-through as a new file named
-// kUnverifiedCopyName (one of that name already there is never overwritten), flushes it to
-// the device, reads it back from the device (unbuffered, past the system's cache, which
-// still holds what was written), compares it with the source and then renames it to the
-// image's own name (an item of that name is never replaced). The copy stays open
-// meanwhile, so no one else can remove, rename or replace it. A failed or differing copy
-// is removed through its own handle: the file written, on the volume it was written on,
-// and nothing that has its name now.
+// Opens the file at path (UTF-8) for reading, shared for reading only: while it is held, no
+// one can change, rename or delete it, through whatever path leads to it (the device's old
+// firmware reached through another drive name or folder among them: its delete is refused).
+// Throws IOError with the system's message and error number when it cannot.
+std::shared_ptr<OpenImage> OpenImageFile(const std::string& path);
+
+// Writes the image, read from the open file, onto the volume with write-through as a new file
+// named kUnverifiedCopyName (one of that name already there is never overwritten), flushes it
+// to the device, reads it back from the device (unbuffered, past the system's cache, which
+// still holds what was written), compares it with the image and then renames it to the
+// image's own name (an item of that name is never replaced). The copy stays open meanwhile,
+// so no one else can remove, rename or replace it. A failed or differing copy is removed
+// through its own handle: the file written, on the volume it was written on, and nothing that
+// has its name now.
 class Win32Copier : public Copier {
  public:
-  void Start(const std::string& source, const std::string& volume, StepDone done) override;
+  std::shared_ptr<OpenImage> Open(const std::string& path) override { return OpenImageFile(path); }
+  void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override;
 
   // The copy itself, on the calling thread.
-  static StepResult CopyVerified(const std::wstring& source, const std::wstring& volume, const CopyHooks& hooks = {});
+  static StepResult CopyVerified(const OpenImage& image, const std::wstring& volume, const CopyHooks& hooks = {});
   // The sector size of the volume that holds path: unbuffered reads of a file there are
   // whole multiples of it. 0 when the system cannot tell.
   static DWORD SectorSizeOf(const std::wstring& path);

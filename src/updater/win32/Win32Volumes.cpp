@@ -154,6 +154,8 @@ bool Win32Volumes::IgnoresCase(const std::string&) {
   return true;
 }
 
+bool Win32Volumes::TakesOnlyWindowsNames(const std::string&) { return true; }
+
 bool Win32Volumes::FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

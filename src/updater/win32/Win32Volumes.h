@@ -33,6 +33,8 @@ class Win32Volumes : public VolumeFiles {
   // When the item stays, *why is the item's name and the system's message for the error.
   bool RemoveTopLevelItem(const std::string& volume, const std::string& name, std::string* why = nullptr) override;
   bool IgnoresCase(const std::string& volume) override;
+  // Always: the Windows API takes no other name on any file system.
+  bool TakesOnlyWindowsNames(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
   // The serial number of the volume that holds the file, read from the opened file
   // (GetFileInformationByHandle): links, other drive names (subst) and folders in which

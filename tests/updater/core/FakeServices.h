@@ -1,18 +1,47 @@
 #pragma once
 
 #include "updater/core/Services.h"
+#include "updater/core/Volumes.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
-// Copier and ejector that hold the finishing call until the test delivers it.
+// An image whose bytes are read from its file when it is opened, as an image held open keeps
+// its bytes: what becomes of the file afterwards changes nothing.
+class FakeImage : public Flashwell::OpenImage {
+ public:
+  FakeImage(std::string path, std::string bytes) : OpenImage(std::move(path)), bytes_(std::move(bytes)) {}
+  std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    if (offset >= bytes_.size()) return 0;
+    return bytes_.copy(buffer, size, static_cast<std::size_t>(offset));
+  }
+
+ private:
+  std::string bytes_;
+};
+
+// Copier and ejector that hold the finishing call until the test delivers it. The copier
+// opens an image from its file, or from images.
 class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
  public:
-  void Start(const std::string& source, const std::string& volume, Flashwell::StepDone done) override {
-    starts.push_back(source + " -> " + volume);
+  std::shared_ptr<Flashwell::OpenImage> Open(const std::string& path) override {
+    if (images.count(path)) return std::make_shared<FakeImage>(path, images.at(path));
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+    if (!in) throw Flashwell::IOError("No such file or directory", 2);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::make_shared<FakeImage>(path, bytes.str());
+  }
+  void Start(std::shared_ptr<const Flashwell::OpenImage> image, const std::string& volume,
+             Flashwell::StepDone done) override {
+    starts.push_back(image->Path() + " -> " + volume);
     pending = std::move(done);
   }
   void Start(const std::string& volume, Flashwell::StepDone done) override {
@@ -27,6 +56,7 @@ class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
   }
   std::vector<std::string> starts;
   Flashwell::StepDone pending;
+  std::map<std::string, std::string> images;  // bytes of images that have no file, by path
 };
 
 class FakeAsk : public Flashwell::Dialogs {

@@ -15,7 +15,8 @@
 // named in folders are folders; items named in stuck cannot be removed, for the reason given
 // there; a volume in unreadable throws when listed. A file lies on the volume fileSystems
 // gives for its path, else on volume 0; covered gives, by identity, where a file system lies
-// hidden under another volume.
+// hidden under another volume. Every volume ignores letter case when ignoreCase is set, and
+// takes only the names Windows allows when windowsNames is.
 class FakeVolumes : public Flashwell::VolumeFiles {
  public:
   struct Vol {
@@ -29,7 +30,7 @@ class FakeVolumes : public Flashwell::VolumeFiles {
   std::set<std::string> unreadable, files, folders;
   std::map<std::string, std::string> stuck, fileSystems;
   std::map<std::string, CoveredMount> covered;
-  bool ignoreCase = false;
+  bool ignoreCase = false, windowsNames = false;
   int scans = 0, openScans = 0;
 
   Vol& Add(const std::string& path, const std::string& label, std::vector<std::string> items) {
@@ -86,6 +87,7 @@ class FakeVolumes : public Flashwell::VolumeFiles {
     return true;
   }
   bool IgnoresCase(const std::string&) override { return ignoreCase; }
+  bool TakesOnlyWindowsNames(const std::string&) override { return windowsNames; }
   std::string IdentityOfFile(const std::string& path) override {
     return VolumeIdentity(fileSystems.count(path) ? fileSystems.at(path) : volumes.front().Path);
   }

@@ -463,6 +463,80 @@ TEST_F(WizardTest, AnImageOnTheDeviceIsRefusedBeforeAnythingIsDeleted) {
   }
 }
 
+// What keeps a FAT, exFAT or NTFS volume from holding a name, in words.
+TEST(FirmwareImages, NamesAWindowsFileSystemCannotHold) {
+  const struct {
+    const char* name;
+    const char* what;
+  } cases[] = {
+      {"OrivenFW2.12.bin", ""},
+      {"fw 2.12 (a+b,c;d=e[f]) \xc3\xa9\x7f.bin", ""},
+      {"fw:2.12?.bin", "\":\" and \"?\""},
+      {"a\"b*c/d:e<f>g?h\\i|j.bin", "\"\"\", \"*\", \"/\", \":\", \"<\", \">\", \"?\", \"\\\" and \"|\""},
+      {"fw\t2.12\x1f.bin", "control characters"},
+      {"fw.bin.", "a dot at its end"},
+      {"fw:2.bin ", "\":\" and a space at its end"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowsNameProblem(c.name), c.what) << c.name;
+}
+
+// An image whose name the device's file system cannot hold is refused before anything is
+// deleted, with what in the name it does not allow; the same name goes onto a volume that
+// holds any name, and a name that a FAT or exFAT volume holds goes onto it.
+TEST_F(WizardTest, AnImageNameTheDeviceCannotHoldIsRefusedBeforeAnythingIsDeleted) {
+  const struct {
+    bool windowsNames;  // the device's file system takes only the names Windows allows
+    const char* name;
+    std::string what;  // empty: taken
+  } cases[] = {
+      {true, "fw:2.12?.bin", "\":\" and \"?\""},
+      {true, "fw\t2.12.bin", "control characters"},
+      {false, "fw:2.12?.bin", ""},
+      {true, "fw 2.12 (a+b,c;d=e[f]).bin", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnWizard o(volumes.files, resources);
+    o.vols.windowsNames = c.windowsNames;
+    const std::string picked = dir + "/" + c.name;  // no file of that name can be made on Windows
+    o.vols.files.insert(picked);
+    o.step.images[picked] = "HEADERBYTES! 2.13 a picked image";
+    o.keys.shift = true;
+    o.ask.answers = {picked};
+    o.wizard.Next();
+    o.wizard.Next();
+    if (c.what.empty()) {
+      EXPECT_EQ(o.view.page, 2);
+      EXPECT_TRUE(o.ask.messages.empty());
+      EXPECT_TRUE(o.device.Items.empty());
+    } else {
+      EXPECT_EQ(o.view.page, 1);
+      EXPECT_EQ(o.ask.messages, std::vector<std::string>{BadImageMessage(NameNotHeldProblem(c.name, c.what), "\n")});
+      EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+    }
+  }
+}
+
+// The image is opened before the old firmware is deleted, and what is checked and copied is
+// that open file: the image's path gone after the choice (the old firmware was the image,
+// reached another way) changes nothing of what is copied.
+TEST_F(WizardTest, TheImageIsReadFromTheFileOpenedBeforeTheDelete) {
+  OwnWizard o(volumes.files, resources);
+  const std::string picked = Path("picked.BiN");
+  std::ofstream(picked, std::ios::binary) << "HEADERBYTES! 2.13 the chosen image";
+  o.keys.shift = true;
+  o.ask.answers = {picked};
+  o.wizard.Next();
+  o.wizard.Next();
+  ASSERT_EQ(o.view.page, 2);
+  std::filesystem::remove(picked);
+  o.vols.files.erase(picked);
+  o.wizard.Next();
+  EXPECT_TRUE(o.ask.messages.empty());
+  EXPECT_EQ(o.step.starts, std::vector<std::string>{picked + " -> /media/dev"});
+  EXPECT_EQ(o.view.texts["Label2b"], "Update to FW Version: 2.13 the chosen");
+}
+
 TEST_F(WizardTest, UnpluggedBeforePageTwoCopiesNothing) {
   ToPageTwo();
   volumes.Unplug("/media/dev");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/Volumes.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
 
@@ -52,7 +53,7 @@ class Win32CopierTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(Win32CopierTest, CopiesTheImageUnderItsOwnNameAndChecksIt) {
-  StepResult result = Win32Copier::CopyVerified(source, L"M:\\");
+  StepResult result = Win32Copier::CopyVerified(*OpenImageFile(Utf8(source)), L"M:\\");
   EXPECT_TRUE(result.ok()) << result.Reason;
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\OrivenFW2.12.bin"), image);
   EXPECT_FALSE(TestDrive::Exists(L"M:\\" + Wide(kUnverifiedCopyName)));
@@ -132,7 +133,7 @@ TEST_F(Win32CopierTest, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
     TestDrive::Empty(TestDrive::kRoot);
     CreateDirectoryW(vol.c_str(), nullptr);
     if (!c.already.empty()) TestDrive::WriteBytes(vol + c.already, mine);
-    StepResult result = Win32Copier::CopyVerified(source, vol, c.hooks);
+    StepResult result = Win32Copier::CopyVerified(*OpenImageFile(Utf8(source)), vol, c.hooks);
     EXPECT_EQ(result.Outcome, c.outcome) << result.Reason;
     EXPECT_EQ(static_cast<DWORD>(result.Code), c.code);
     EXPECT_EQ(contents(vol), c.after);
@@ -242,7 +243,7 @@ TEST_F(Win32CopierTest, ReadsTheCopyBackFromTheMediumPastTheCache) {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 509 + 1);
     TestDrive::WriteBytes(source, bytes);
     Medium medium(folder + L"medium", c.sector, c.damage);
-    StepResult result = Win32Copier::CopyVerified(source, L"M:\\", medium.Hooks());
+    StepResult result = Win32Copier::CopyVerified(*OpenImageFile(Utf8(source)), L"M:\\", medium.Hooks());
     EXPECT_EQ(result.Outcome, c.outcome) << result.Reason;
     EXPECT_EQ(medium.flushedBeforeOpen, 1);  // read back once flushed
     EXPECT_GT(medium.mediumReads, 0);
@@ -259,16 +260,35 @@ TEST_F(Win32CopierTest, TheSectorSizeIsAskedOfTheVolume) {
   EXPECT_EQ(Win32Copier::SectorSizeOf(L"X:\\none.bin"), 0u);  // no such drive
 }
 
-TEST_F(Win32CopierTest, AMissingSourceFailsWithTheSystemsReasonAndWritesNothing) {
-  StepResult result = Win32Copier::CopyVerified(folder + L"none.bin", L"M:\\");
-  EXPECT_EQ(result.Outcome, StepResult::Kind::Failed);
-  EXPECT_EQ(result.Code, ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(result.Reason.empty());
-  EXPECT_FALSE(TestDrive::Exists(L"M:\\none.bin"));
+TEST_F(Win32CopierTest, AMissingImageCannotBeOpenedAndSaysWhy) {
+  try {
+    OpenImageFile(Utf8(folder + L"none.bin"));
+    ADD_FAILURE() << "opened";
+  } catch (const IOError& e) {
+    EXPECT_EQ(e.Code, ERROR_FILE_NOT_FOUND);
+    EXPECT_STRNE(e.what(), "");
+  }
+}
+
+// While the image is held open, no one can delete, rename or change it, by whatever path:
+// the copy takes what was chosen. Let go, it is the user's again.
+TEST_F(Win32CopierTest, TheOpenImageCanBeNeitherDeletedNorChanged) {
+  std::shared_ptr<OpenImage> held = OpenImageFile(Utf8(source));
+  EXPECT_FALSE(DeleteFileW(source.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(MoveFileW(source.c_str(), (folder + L"moved.bin").c_str()));
+  HANDLE writer = CreateFileW(source.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_TRUE(Win32Copier::CopyVerified(*held, L"M:\\").ok());
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\OrivenFW2.12.bin"), image);
+  held.reset();
+  EXPECT_TRUE(DeleteFileW(source.c_str()));
 }
 
 TEST_F(Win32CopierTest, AVolumeThatCannotBeWrittenFails) {
-  StepResult result = Win32Copier::CopyVerified(source, L"X:\\");
+  StepResult result = Win32Copier::CopyVerified(*OpenImageFile(Utf8(source)), L"X:\\");
   EXPECT_EQ(result.Outcome, StepResult::Kind::Failed);
   EXPECT_FALSE(result.Reason.empty());
 }
@@ -277,7 +297,7 @@ TEST_F(Win32CopierTest, ResultArrivesOnTheThreadThatStartedTheCopy) {
   std::optional<StepResult> done;
   DWORD doneThread = 0;
   Win32Copier copier;
-  copier.Start(Flashwell::Win32::Utf8(source), "M:\\", [&](const StepResult& r) {
+  copier.Start(copier.Open(Utf8(source)), "M:\\", [&](const StepResult& r) {
     done = r;
     doneThread = GetCurrentThreadId();
   });
@@ -292,7 +312,7 @@ TEST_F(Win32CopierTest, EndingTheCopierWaitsForTheCopyAndDropsItsResult) {
   bool called = false;
   {
     Win32Copier copier;
-    copier.Start(Flashwell::Win32::Utf8(source), "M:\\", [&](const StepResult&) { called = true; });
+    copier.Start(copier.Open(Utf8(source)), "M:\\", [&](const StepResult&) { called = true; });
   }
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

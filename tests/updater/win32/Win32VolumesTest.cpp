@@ -172,6 +172,7 @@ TEST_F(Win32VolumesTest, MountedAndFileTests) {
   EXPECT_FALSE(volumes.FileExists("M:\\Folder"));
   EXPECT_FALSE(volumes.FileExists("M:\\none.bin"));
   EXPECT_TRUE(volumes.IgnoresCase("M:\\"));
+  EXPECT_TRUE(volumes.TakesOnlyWindowsNames("M:\\"));
   EXPECT_EQ(volumes.ItemSize("M:\\", "firmware.bin"), 5u);
   EXPECT_EQ(volumes.ItemSize("M:\\", "Folder"), 0u);
   EXPECT_EQ(volumes.ItemSize("M:\\", "none.bin"), 0u);

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "updater/core/FakeServices.h"
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/Texts.h"
@@ -19,13 +21,32 @@ using namespace Flashwell::Win32;
 
 namespace {
 
-// The real drives, but a drive the fake ejector has ejected is no longer mounted.
+// The path by which wine's drive Z: (the whole Unix file system) reaches path; empty where
+// there is no such drive (not under wine).
+std::wstring ThroughDriveZ(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(path.c_str()) : nullptr;
+  if (!name || GetDriveTypeW(L"Z:\\") == DRIVE_NO_ROOT_DIR) return {};
+  std::wstring z = L"Z:" + Wide(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  std::replace(z.begin(), z.end(), L'/', L'\\');
+  return z;
+}
+
+// The real drives, but a drive the fake ejector has ejected is no longer mounted; and, when
+// blind, no file is found to lie on a drive, as with a way to the device that the check of the
+// image's drive does not see through.
 class Drives : public Win32Volumes {
  public:
   std::string VolumeIdentity(const std::string& volume) override {
     return ejected ? std::string() : Win32Volumes::VolumeIdentity(volume);
   }
-  bool ejected = false;
+  std::string IdentityOfFile(const std::string& path) override {
+    return blind ? "a file system of the computer" : Win32Volumes::IdentityOfFile(path);
+  }
+  bool ejected = false, blind = false;
 };
 
 class Win32WindowTest : public ::testing::Test {
@@ -333,4 +354,35 @@ TEST_F(Win32WindowTest, AnImageOnTheDeviceDriveIsRefused) {
   EXPECT_TRUE(Shows("Header2"));
   EXPECT_EQ(TextOf(window->Control("Label2b")), L"Update to FW Version: 1.04-SD");
   EXPECT_FALSE(TestDrive::Exists(device + L"firmware.bin"));
+}
+
+// The device's own firmware picked through another drive that reaches its folder (wine's Z:):
+// the image is never destroyed. It is refused as lying on the device; where that check does not
+// see through the way to it, the image is held open without leave to delete it, so the old
+// firmware's delete is refused, with the system's reason, and nothing is lost.
+TEST_F(Win32WindowTest, TheDevicesFirmwareReachedThroughAnotherDriveIsNeverDestroyed) {
+  const std::string old = "QVFW-HEADER:  1.04-INT      " + std::string(5000, '\x44');
+  const std::wstring picked = ThroughDriveZ(L"M:\\firmware.bin");
+  if (picked.empty()) GTEST_SKIP() << "no other drive reaches M:'s folder here";
+  for (const bool blind : {false, true}) {
+    SCOPED_TRACE(blind ? "a check blind to the way" : "as it is");
+    TestDrive::OldFirmwareOnM(old);
+    ASSERT_EQ(TestDrive::ReadBytes(picked), old);
+    drives.blind = blind;
+    ask.messages.clear();
+    Pump(5000, [&] { return Shows("Header1"); });
+    ASSERT_TRUE(Shows("Header1"));
+    keys.shift = true;
+    ask.answers = {Utf8(picked)};
+    Click();
+    if (Shows("Header2")) {  // taken: copied from what is left
+      Click();
+      Pump(10000, [&] { return Shows("Header4") || !ask.messages.empty(); });
+    }
+    EXPECT_TRUE(Shows("Header1"));
+    const std::string held = NotDeletedMessage("firmware.bin: " + ErrorText(ERROR_SHARING_VIOLATION), "\r\n");
+    EXPECT_EQ(ask.messages,
+              std::vector<std::string>{blind ? held : BadImageMessage(OnDeviceProblem("firmware.bin"), "\r\n")});
+    EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), old);
+  }
 }

@@ -84,6 +84,9 @@ class MainWindow : public QMainWindow, public SessionView {
     Commit,  // written as a click on another cell writes it, before the command
     Cancel,  // dropped: the command moves or replaces the rows under the editor
     Leave,   // left in the open editor; the command itself decides
+    // dropped, and the detail window closed without writing its row: the command
+    // writes the session as it is (the repair of a damaged file)
+    Discard,
   };
   // The commands, named here once, so that the compiler checks every use; the
   // way in has one entry for each, in this order.

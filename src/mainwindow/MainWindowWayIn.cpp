@@ -4,6 +4,7 @@
 #include "grid/CustomCell.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
+#include "segwindow/SegWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -52,10 +53,12 @@ std::span<const MainWindow::Command> MainWindow::Commands() {
       {C::SessionTable, "SessionTable", T::Leave, nullptr},
       {C::ToolsBrowser, "ToolsBrowser", T::Leave, [](MainWindow& w) { w.ToolsBrowser_Action(); }},
       {C::ToolsUpdate, "ToolsUpdate", T::Leave, [](MainWindow& w) { w.ToolsUpdate_Action(); }},
-      // The repair lowers the segment count of the session it saves: the rows under
-      // the editor are no longer the session's. It saves and quits itself.
-      {C::RepairSave, "RepairSave", T::Cancel, nullptr},
-      {C::RepairQuit, "RepairQuit", T::Cancel, nullptr},
+      // The repair lowers the segment count of the session it saves: the rows of
+      // the table are no longer the session's, and a commit of the editor or the
+      // detail window would rebuild the image from them (padding the segments the
+      // file lacks). It saves and quits itself.
+      {C::RepairSave, "RepairSave", T::Discard, nullptr},
+      {C::RepairQuit, "RepairQuit", T::Discard, nullptr},
   };
   static_assert(EachCommandOnceInOrder(commands), "the way in has one entry for each command, in their order");
   return commands;
@@ -88,11 +91,15 @@ void MainWindow::Settle(TypedValue typed) {
   // The window's commit rebuilds the session, which drops the cells selected for
   // the open edit; they stay selected for it.
   const std::vector<SelectedCell> cells = table->SelectedCells;
-  CloseDetailWindow();
+  if (typed == TypedValue::Discard)
+    SegWindow::DiscardIfOpen();
+  else
+    CloseDetailWindow();
   table->SelectedCells = cells;
   switch (typed) {
     case TypedValue::Commit: table->CC->Deactivate(); break;
-    case TypedValue::Cancel: table->CC->Cancel(); break;
+    case TypedValue::Cancel:
+    case TypedValue::Discard: table->CC->Cancel(); break;
     case TypedValue::Leave: break;
   }
 }

@@ -44,6 +44,13 @@ void SegWindow::CloseIfOpen() {
   if (SegWindow* w = Existing()) w->close();
 }
 
+void SegWindow::DiscardIfOpen() {
+  if (SegWindow* w = Existing()) {
+    w->discarded_ = true;
+    w->close();
+  }
+}
+
 void SegWindow::BindSessionTable(CustomListBox* table) { boundTable() = table; }
 
 void SegWindow::OpenOnRow(int row, const QWidget& mainWindow) {
@@ -153,7 +160,9 @@ void SegWindow::Event_Deactivate() {
   if (!colorPickerOpen_) close();
 }
 
-void SegWindow::Event_Close() { UpdateSession(); }
+void SegWindow::Event_Close() {
+  if (!discarded_) UpdateSession();
+}
 
 bool SegWindow::AnotherWindowHasTheFocus() {
   // Another window of this program is the active one by now, or the desktop names

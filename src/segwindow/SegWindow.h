@@ -20,10 +20,11 @@ class osnSession;
 // the segment being the row its navigator stands on. It reads values from the
 // current session and writes edits only into the session table's cells of that
 // row, then rebuilds the session from the table, so its edits share the table's
-// highlighting and undo. It commits whenever it closes, and closes whenever
-// another window takes the focus from it, unless its colour picker is open. A commit
-// writes only the controls the user changed since the load, and only while the
-// row still holds the segment of the session the window loaded.
+// highlighting and undo. It commits whenever it closes (unless it is discarded),
+// and closes whenever another window takes the focus from it, unless its colour
+// picker is open. A commit writes only the controls the user changed since the
+// load, and only while the row still holds the segment of the session the window
+// loaded.
 class SegWindow : public QWidget {
   Q_OBJECT
  public:
@@ -34,6 +35,8 @@ class SegWindow : public QWidget {
   static SegWindow* Existing();
   // Closes the open detail window, committing its row; builds none.
   static void CloseIfOpen();
+  // Closes the open detail window without writing anything of it; builds none.
+  static void DiscardIfOpen();
   // The session table that new detail windows walk and write their edits into;
   // they commit them to the view the table was made with.
   static void BindSessionTable(CustomListBox* table);
@@ -141,6 +144,7 @@ class SegWindow : public QWidget {
   bool colorPickerOpen_ = false;
   bool opened_ = false;
   bool closed_ = false;
+  bool discarded_ = false;  // closed without its commit
   // Deactivated with the focus passed to no window, and not active again since.
   bool focusWithNoWindow_ = false;
   // What the last load read: the session, the row, the segment of the session that

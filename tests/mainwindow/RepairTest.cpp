@@ -5,6 +5,7 @@
 #include "platform/ProgramArguments.h"
 #include "grid/CustomCell.h"
 #include "segwindow/SegWindow.h"
+#include "segwindow/SpinControl.h"
 #include "platform/Resources.h"
 #include "shell/OSNFIleTypes.h"
 #include "shell/osnSessionRepair.h"
@@ -245,4 +246,23 @@ TEST_F(Repair, ACountOfZeroIsNotLowered) {
   Globals::CurSession = std::make_shared<osnSession>(WithCount(ExampleV1(), 0));
   run->FixAndReload();
   EXPECT_EQ(Globals::CurSession->Header->Value(0), 0);
+}
+
+// The repair saves the image with its count lowered and nothing else: a change in
+// the open detail window is dropped with it, since its commit would rebuild the
+// image from the table's rows, the segments the file lacks among them.
+TEST_F(Repair, ItsSaveWritesTheLoweredImageWhateverTheDetailWindowHolds) {
+  const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
+  NewRun();
+  dialogs.savePaths.push_back(path);
+  Open(path);
+  ASSERT_TRUE(run->Requested());
+  SegWindow::OpenOnRow(0, *window);
+  ASSERT_TRUE(SegWindow::Existing());
+  SegWindow::Existing()->SpinBeat()->SpinText()->setText("7.25");
+  Settle();
+  EXPECT_FALSE(SegWindow::Existing());
+  EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), 2));
+  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
+                                           osnSessionRepair::SavedMessage}));
 }

@@ -43,7 +43,9 @@ void Choose(QComboBox* popup, int index) {
 
 // What becomes of the value typed in the cell editor: committed before the
 // command runs, dropped, or left in the open editor.
-enum class Typed { Kept, Dropped, Left };
+// What becomes of a value typed in the cell editor; Discarded: of the detail
+// window's change too.
+enum class Typed { Kept, Dropped, Left, Discarded };
 
 class WayIn : public SegWindowTest {
  protected:
@@ -203,12 +205,12 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
       {"OSNVerPopup", "format version 1", Typed::Dropped, [&] { Choose(window->OSNVerPopup(), 0); }},
       {"SessTime", "session length a minute up", Typed::Kept, [&] { window->SessTime()->TimeUpDown_Up(); }},
       // The repair of a damaged file: its save, and the end of the program.
-      {"RepairSave", "the repair's save under another name", Typed::Dropped,
+      {"RepairSave", "the repair's save under another name", Typed::Discarded,
        [&] {
          answer({}, {saved});
          EXPECT_TRUE(MainWindow::RepairHooks().Save());
        }},
-      {"RepairQuit", "the repair's quit", Typed::Dropped, [&] { MainWindow::RepairHooks().Quit(0); }},
+      {"RepairQuit", "the repair's quit", Typed::Discarded, [&] { MainWindow::RepairHooks().Quit(0); }},
       {"SessionTable", "a click on another cell", Typed::Kept,
        [&] { QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, CellOfField(0, Beat)); }},
       {"SessionTable", "row 2 dragged to the top", Typed::Kept, [&] { DragRows(table(), 2, 0); }},
@@ -238,7 +240,7 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
           QPointer<SegWindow> w;
           if (byHand) {
             // The user's edits made in the table, one after the other.
-            if (inWindow) CommitInCell(1, Beat, "7.25");
+            if (inWindow && r.typed != Typed::Discarded) CommitInCell(1, Beat, "7.25");
             if (inEditor && r.typed == Typed::Kept) CommitInCell(2, PitchR, "9");
             if (inEditor && r.typed == Typed::Left) TypeInCell(2, PitchR, "9");
           } else {
@@ -277,7 +279,7 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
 
 // Save writes, names and marks saved the session that is current once its dialog
 // is answered, also when the detail window commits while the dialog is up
-// (Save reached without the way in, as the repair of a damaged file reaches it).
+// (Save reached without the way in).
 TEST_F(WayIn, SaveTakesTheSessionCurrentAfterItsDialog) {
   OpenFile();
   SegWindow::OpenOnRow(1, *window);

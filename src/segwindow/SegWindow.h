@@ -20,8 +20,8 @@ class osnSession;
 // the segment being the row its navigator stands on. It reads values from the
 // current session and writes edits only into the session table's cells of that
 // row, then rebuilds the session from the table, so its edits share the table's
-// highlighting and undo. It commits whenever it closes, and closes whenever
-// another window takes the focus from it, unless its colour picker is open. A commit
+// highlighting and undo. It commits whenever it closes, and closes once the keys go
+// to another window, unless its colour picker is open. A commit
 // writes only the controls the user changed since the load, and only while the
 // row still holds the segment of the session the window loaded.
 class SegWindow : public QWidget {
@@ -112,7 +112,7 @@ class SegWindow : public QWidget {
   bool ColorPickerOpen() const { return colorPickerOpen_; }
 
  protected:
-  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -125,11 +125,11 @@ class SegWindow : public QWidget {
   // The screen column that shows field with a width above zero; -1 when none.
   int ShownColumn(int field) const;
   bool RowInTable(int row) const;
-  // Whether, as this window is deactivated, another window has taken the focus.
-  static bool AnotherWindowHasTheFocus();
-  // The application's focus window changed: after the focus had passed to no
-  // window, another window of this program taking it closes this one.
-  void FocusWindowChanged();
+  // Closes the window once the keys go to another window, of the program or of
+  // another program: the application's active window, or, where the desktop sends
+  // the keys to whatever window the pointer is in, that window. The one place that
+  // decides it.
+  void FollowTheKeys();
   // Whether row still holds the segment the window loaded, of the current session.
   bool HoldsLoadedSegment(int row) const;
   // A control's value as the load and the commit compare it: a spin's number (so
@@ -141,8 +141,8 @@ class SegWindow : public QWidget {
   bool colorPickerOpen_ = false;
   bool opened_ = false;
   bool closed_ = false;
-  // Deactivated with the focus passed to no window, and not active again since.
-  bool focusWithNoWindow_ = false;
+  // The keys went to this window (or a dialog of its own) since it was shown.
+  bool hadTheKeys_ = false;
   // What the last load read: the session, the row, the segment of the session that
   // the row carried, and the value of each control it loaded.
   std::weak_ptr<osnSession> loadedSession_;

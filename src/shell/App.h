@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/VolumeFileSystem.h"
+#include "shell/DialogFocus.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QWindow>
 #include <functional>
 
 class SessionView;
@@ -50,12 +49,9 @@ class App : public QApplication {
 
  protected:
   bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void FocusFollowsPointer(QWidget* top);
-
-  QPointer<QWindow> focusHolder_;  // the program's window that had the focus last
+  DialogFocus dialogFocus_;
   std::function<bool()> askBeforeReplacing_;
   std::function<SessionView&()> documentView_;
 };

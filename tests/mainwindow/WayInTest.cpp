@@ -67,10 +67,9 @@ class WayIn : public SegWindowTest {
     ASSERT_EQ(Globals::CurSession->Raw, file);
   }
   // The window's loss of the focus, as X delivers it.
-  static void Deactivate(const QPointer<SegWindow>& w) {
+  void Deactivate(const QPointer<SegWindow>& w) {
     if (!w) return;
-    QEvent e(QEvent::WindowDeactivate);
-    QApplication::sendEvent(w, &e);
+    FocusPassesFrom(w, window);
   }
   QPoint CellOfField(int row, int field) {
     return table().visualRect(table().model()->index(row, table().FindColByField(field))).center();
@@ -245,7 +244,7 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
             }
           }
           if (late == Late::DuringItsDialog) {
-            const auto during = [&w] { Deactivate(w); };
+            const auto during = [&w, this] { Deactivate(w); };
             dialogs.onQuestion = dialogs.onOpenFile = dialogs.onSaveFile = during;
           }
           r.run();
@@ -279,7 +278,7 @@ TEST_F(WayIn, SaveTakesTheSessionCurrentAfterItsDialog) {
   w->SpinBeat()->SpinText()->setText("7.25");
   const QString saved = dir.filePath("saved.osn");
   dialogs.savePaths = {saved};
-  dialogs.onSaveFile = [&w] { Deactivate(w); };
+  dialogs.onSaveFile = [&w, this] { Deactivate(w); };
   ASSERT_TRUE(window->Save());
   dialogs.onSaveFile = nullptr;
   EXPECT_EQ(Differences(ReadAll(saved), Globals::CurSession->Raw), "");

@@ -17,7 +17,8 @@ enum class FocusHolder {
 
 // Where the desktop sends the keys just now.
 struct DesktopFocus {
-  DesktopFocus(FocusHolder h, QWidget* w = nullptr) : holder(h), window(w) {}  // NOLINT: a holder alone names no window
+  // A holder alone names no window of the program.
+  DesktopFocus(FocusHolder h, QWidget* w = nullptr) : holder(h), window(w) {}
   FocusHolder holder;
   // With AWindow, the program's top-level window that holds the focus (null: another
   // program's window). With PointerWindow, the program's top-level window that the
@@ -28,8 +29,9 @@ DesktopFocus WhereTheKeysGo();
 FocusHolder DesktopFocusHolder();
 
 // Runs changed whenever the keys start or stop going to a window of the program
-// because the focus follows the pointer: the focus becomes PointerRoot, or stops being
-// it, while the pointer is in one of its windows. The pointer's own moves in and out
+// because the focus follows the pointer: the focus becomes PointerRoot (or a window the
+// pointer's window lies in, such as the root window), or stops being so, while the
+// pointer is in one of its windows. The pointer's own moves in and out
 // of the program's windows are told by the toolkit as they are. Ends with owner.
 void OnFocusFollowingThePointer(QObject* owner, std::function<void()> changed);
 

@@ -21,9 +21,9 @@ class osnSession;
 // current session and writes edits only into the session table's cells of that
 // row, then rebuilds the session from the table, so its edits share the table's
 // highlighting and undo. It commits whenever it closes, and closes once the keys go
-// to another window, unless its colour picker is open. A commit
-// writes only the controls the user changed since the load, and only while the
-// row still holds the segment of the session the window loaded.
+// to another window, unless its colour picker is open. A commit writes only the
+// controls the user changed since the load, and only while the row still holds the
+// segment of the session the window loaded.
 class SegWindow : public QWidget {
   Q_OBJECT
  public:

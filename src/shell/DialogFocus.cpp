@@ -9,7 +9,8 @@ namespace {
 // Whether the desktop names window as the keyboard focus: the toolkit's focus
 // window. (Where the desktop sends the keys to whatever window the pointer is in,
 // it names none.) The active window changes as the focus window is hidden; the focus
-// window only once the desktop has told where the focus went.
+// window only once the desktop has told where the focus went, so that it still
+// names a dialog that held the focus as it goes.
 bool HoldsTheFocus(const QWidget* window) {
   return window && window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
 }
@@ -18,15 +19,13 @@ bool HoldsTheFocus(const QWidget* window) {
 DialogFocus::DialogFocus(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 void DialogFocus::DialogShown(QWidget* dialog) {
+  // The active window: the one the desktop named as the focus. (Where the desktop
+  // sends the keys to whatever window the pointer is in, the toolkit has none.)
   QWidget* opener = QApplication::activeWindow();
-  bool held = HoldsTheFocus(opener);
   // A dialog opened as another one goes (a message after a file dialog): the window
   // that one gave the focus back to, which the toolkit has not heard of yet.
-  if (opener && !opener->isVisible()) {
-    opener = givenBackTo_;
-    held = opener != nullptr;
-  }
-  if (held && opener != dialog)
+  if (opener && !opener->isVisible()) opener = givenBackTo_;
+  if (opener && opener != dialog)
     openers_.insert(dialog, opener);
   else
     openers_.remove(dialog);

@@ -176,9 +176,9 @@ TEST_F(DetailWindowOnX, ThePickerGivesTheFocusBackAsItGoes) {
       continue;
     }
     EXPECT_TRUE(WaitFor([&] { return w && QApplication::activeWindow() == w; }));
-    EXPECT_EQ(desktop.FocusNow(), Id(w));
     QTest::qWait(200);
     ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(desktop.FocusNow(), Id(w));
     EXPECT_EQ(w->SpinRed()->SpinText()->text().toStdString(), "100%");
     EXPECT_EQ(w->SpinGreen()->SpinText()->text().toStdString(), "0%");
     EXPECT_EQ(w->SpinBeat()->SpinText()->text().toStdString(), "6.25");

@@ -23,8 +23,10 @@ void DialogFocus::DialogShown(QWidget* dialog) {
   // sends the keys to whatever window the pointer is in, the toolkit has none.)
   QWidget* opener = QApplication::activeWindow();
   // A dialog opened as another one goes (a message after a file dialog): the window
-  // that one gave the focus back to, which the toolkit has not heard of yet.
-  if (opener && !opener->isVisible()) opener = givenBackTo_;
+  // that one gave the focus back to, which the toolkit has not heard of yet (it
+  // has already dropped the dialog that went as its active window).
+  if (!opener || !opener->isVisible()) opener = givenBackTo_;
+  givenBackTo_ = nullptr;
   if (opener && opener != dialog)
     openers_.insert(dialog, opener);
   else

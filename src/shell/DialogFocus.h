@@ -26,6 +26,7 @@ class DialogFocus : public QObject {
 
   // The window each open dialog was opened from, where that window held the focus.
   QHash<const QWidget*, QPointer<QWidget>> openers_;
-  // The window the last dialog gave the focus back to, until the toolkit hears of it.
+  // The window the last dialog gave the focus back to, until the toolkit hears of it
+  // or the next dialog opens.
   QPointer<QWidget> givenBackTo_;
 };

@@ -246,6 +246,34 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
   }
 }
 
+// A dialog opened as another one goes (the "File Saved" message after the save
+// dialog) gives the focus back, as it goes, to the window the first one gave it
+// back to, though the toolkit had not heard of that yet when it opened.
+TEST_F(DetailWindowOnX, ADialogRightAfterAnotherGivesTheFocusBackToTheSameWindow) {
+  if (!desktop.CanPressKeys()) GTEST_SKIP() << "the X server has no test extension to press keys with";
+  WarpTo(Away());
+  ASSERT_TRUE(GiveFocus(window));
+  QDialog first(window), second(window);
+  first.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
+  second.setGeometry(first.geometry());
+  // The desktop gives each dialog the focus; Escape answers it.
+  int answered = 0;
+  const auto answer = [&](QDialog* dialog) {
+    QTimer::singleShot(0, dialog, [&, dialog] {
+      ASSERT_TRUE(GiveFocus(dialog));
+      desktop.Key(kEscape);
+      ++answered;
+    });
+    QTimer::singleShot(10000, dialog, &QDialog::accept);  // should the key go astray
+    dialog->exec();
+  };
+  answer(&first);
+  answer(&second);
+  ASSERT_EQ(answered, 2);
+  EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
+  EXPECT_EQ(desktop.FocusNow(), Id(window));
+}
+
 // Starts Xvfb on a free display when there is one to start, and runs the tests
 // on it; without it the tests say they were skipped.
 int main(int argc, char** argv) {

@@ -2,27 +2,42 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace Platform {
 
-// Where the desktop's keyboard focus stands, asked once this program's windows
-// have lost it.
+// Who holds the desktop's keyboard focus.
 enum class FocusHolder {
-  AWindow,        // a window holds it: another program's, or one the desktop does not name
-  PointerWindow,  // none does: keys go to whatever window the pointer is in (a desktop
-                  // whose focus follows the pointer)
-  NoWindow,       // none does, and keys go nowhere
+  AWindow,        // a window the desktop named: another program's, or one of this program's
+  PointerWindow,  // no named window: keys go to whatever window the pointer is in (a desktop
+                  // whose focus follows the pointer, or the root window a focus fell back to)
+  NoWindow,       // no window, and keys go nowhere
 };
+
+// Where the desktop sends the keys just now.
+struct DesktopFocus {
+  // A holder alone names no window of the program.
+  DesktopFocus(FocusHolder h, QWidget* w = nullptr) : holder(h), window(w) {}
+  FocusHolder holder;
+  // With AWindow, the program's top-level window that holds the focus (null: another
+  // program's window). With PointerWindow, the program's top-level window that the
+  // pointer is in, where nothing of another program covers it (null: none).
+  QWidget* window;
+};
+DesktopFocus WhereTheKeysGo();
 FocusHolder DesktopFocusHolder();
 
-// Gives the keyboard focus to window, a top-level window of the program, at the
-// desktop's present time.
-void GiveFocusTo(QWidget* window);
+// Runs changed whenever the keys start or stop going to a window of the program
+// because the focus follows the pointer: the focus becomes PointerRoot (or a window the
+// pointer's window lies in, such as the root window), or stops being so, while the
+// pointer is in one of its windows. The pointer's own moves in and out
+// of the program's windows are told by the toolkit as they are. Ends with owner.
+void OnFocusFollowingThePointer(QObject* owner, std::function<void()> changed);
 
-using FocusHolderHook = std::function<FocusHolder()>;
-// Replaces what DesktopFocusHolder answers (tests) and returns the previous hook;
-// an empty hook restores the desktop's answer.
+using FocusHolderHook = std::function<DesktopFocus()>;
+// Replaces what WhereTheKeysGo answers (tests) and returns the previous hook; an
+// empty hook restores the desktop's answer.
 FocusHolderHook SetFocusHolderHook(FocusHolderHook hook);
 
 }  // namespace Platform

@@ -79,7 +79,12 @@ SegWindow::SegWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setAttribute(Qt::WA_DeleteOnClose);
   Layout();
   CreateControls();
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, &SegWindow::FocusWindowChanged);
+  // The window follows where the keys go: every change of the application's active
+  // window reaches the window it leaves and the one it enters; where the desktop's
+  // focus follows the pointer, the pointer's moves between windows and the focus
+  // starting or stopping to follow it are told apart.
+  qApp->installEventFilter(this);
+  Platform::OnFocusFollowingThePointer(this, [this] { FollowTheKeys(); });
 }
 
 SegWindow::~SegWindow() {
@@ -164,39 +169,48 @@ void SegWindow::Event_Close() {
   if (!discarded_) UpdateSession();
 }
 
-bool SegWindow::AnotherWindowHasTheFocus() {
-  // Another window of this program is the active one by now, or the desktop names
-  // a window of another program.
-  if (QApplication::activeWindow()) return true;
-  return Platform::DesktopFocusHolder() == Platform::FocusHolder::AWindow;
-}
-
-bool SegWindow::event(QEvent* e) {
-  // The window stops being the active one when another window takes the focus;
-  // focus that passed to no window (a desktop whose focus follows the pointer
-  // gives it to the pointer's window that way, as the pointer enters this one) is
-  // not taken from it.
-  if (e->type() == QEvent::WindowActivate) focusWithNoWindow_ = false;
-  if (e->type() == QEvent::WindowDeactivate && !closed_) {
-    if (AnotherWindowHasTheFocus())
-      Event_Deactivate();
-    else
-      focusWithNoWindow_ = true;
+void SegWindow::FollowTheKeys() {
+  // Decided from where the keys go alone, whatever told of a change: this window's
+  // own deactivation does not come again once it is inactive (the focus passed to no
+  // window, or to a dialog of its own, before another window took it).
+  if (closed_ || colorPickerOpen_ || !isVisible()) return;
+  // The window the desktop named as the focus, as the toolkit knows it.
+  const QWidget* holder = QApplication::activeWindow();
+  if (!holder) {
+    const Platform::DesktopFocus desktop = Platform::WhereTheKeysGo();
+    // A window of another program.
+    if (desktop.holder == Platform::FocusHolder::AWindow && !desktop.window) {
+      if (hadTheKeys_) Event_Deactivate();
+      return;
+    }
+    // A window of the program the toolkit has not heard of yet, or, where the desktop
+    // sends the keys to whatever window the pointer is in, the program's window the
+    // pointer is in; none where the keys go nowhere or the pointer is in no window
+    // of the program.
+    holder = desktop.window;
+    if (!holder) return;
   }
-  return QWidget::event(e);
+  // Its own dialogs and pop-up lists are not another window.
+  for (const QWidget* w = holder; w; w = w->parentWidget())
+    if (w == this) {
+      hadTheKeys_ = true;
+      return;
+    }
+  // Until it has had them once, another window is still giving them up to it (the
+  // click that opened it, told late).
+  if (hadTheKeys_) Event_Deactivate();
 }
 
-void SegWindow::FocusWindowChanged() {
-  // A window of this program that takes the focus from no window deactivates
-  // nothing on its way, since nothing was active: it closes this one here. Its
-  // own pop-up lists and dialogs are not another window.
-  if (closed_ || !focusWithNoWindow_) return;
-  QWidget* active = QApplication::activeWindow();
-  if (!active) return;
-  for (const QWidget* w = active; w; w = w->parentWidget())
-    if (w == this) return;
-  focusWithNoWindow_ = false;
-  Event_Deactivate();
+bool SegWindow::eventFilter(QObject* watched, QEvent* e) {
+  // Told to every window the change concerns (and passed on to its controls): the
+  // application's active window changed; or the pointer entered or left a window of
+  // the program, which matters where the keys follow the pointer.
+  const QEvent::Type type = e->type();
+  const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+  const bool crossing = (type == QEvent::Enter || type == QEvent::Leave) && !QApplication::activeWindow();
+  if ((activation || crossing) && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+    FollowTheKeys();
+  return QWidget::eventFilter(watched, e);
 }
 
 void SegWindow::closeEvent(QCloseEvent* e) {

@@ -21,10 +21,9 @@ class osnSession;
 // current session and writes edits only into the session table's cells of that
 // row, then rebuilds the session from the table, so its edits share the table's
 // highlighting and undo. It commits whenever it closes (unless it is discarded),
-// and closes whenever another window takes the focus from it, unless its colour
-// picker is open. A commit writes only the controls the user changed since the
-// load, and only while the row still holds the segment of the session the window
-// loaded.
+// and closes once the keys go to another window, unless its colour picker is open.
+// A commit writes only the controls the user changed since the load, and only while
+// the row still holds the segment of the session the window loaded.
 class SegWindow : public QWidget {
   Q_OBJECT
  public:
@@ -115,7 +114,7 @@ class SegWindow : public QWidget {
   bool ColorPickerOpen() const { return colorPickerOpen_; }
 
  protected:
-  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -128,11 +127,11 @@ class SegWindow : public QWidget {
   // The screen column that shows field with a width above zero; -1 when none.
   int ShownColumn(int field) const;
   bool RowInTable(int row) const;
-  // Whether, as this window is deactivated, another window has taken the focus.
-  static bool AnotherWindowHasTheFocus();
-  // The application's focus window changed: after the focus had passed to no
-  // window, another window of this program taking it closes this one.
-  void FocusWindowChanged();
+  // Closes the window once the keys go to another window, of the program or of
+  // another program: the application's active window, or, where the desktop sends
+  // the keys to whatever window the pointer is in, that window. The one place that
+  // decides it.
+  void FollowTheKeys();
   // Whether row still holds the segment the window loaded, of the current session.
   bool HoldsLoadedSegment(int row) const;
   // A control's value as the load and the commit compare it: a spin's number (so
@@ -145,8 +144,8 @@ class SegWindow : public QWidget {
   bool opened_ = false;
   bool closed_ = false;
   bool discarded_ = false;  // closed without its commit
-  // Deactivated with the focus passed to no window, and not active again since.
-  bool focusWithNoWindow_ = false;
+  // The keys went to this window (or a dialog of its own) since it was shown.
+  bool hadTheKeys_ = false;
   // What the last load read: the session, the row, the segment of the session that
   // the row carried, and the value of each control it loaded.
   std::weak_ptr<osnSession> loadedSession_;

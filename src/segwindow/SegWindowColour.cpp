@@ -50,6 +50,6 @@ void SegWindow::ChooseColorButton_Action(BevelButton*) {
     SpinBlue()->Validate(PercentOf(colour.blue()));
   }
   colorPickerOpen_ = false;
-  // Back in front, so that the next loss of focus closes the window again.
-  activateWindow();
+  // Another window that took the keys while the picker was open closes the window now.
+  FollowTheKeys();
 }

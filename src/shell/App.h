@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/VolumeFileSystem.h"
+#include "shell/DialogFocus.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QWindow>
 #include <functional>
 
 class SessionView;
@@ -59,14 +58,12 @@ class App : public QApplication {
 
  protected:
   bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void FocusFollowsPointer(QWidget* top);
   // Tells the user (and the debug log) that the file named path was not opened.
   static void NotOpened(const QByteArray& path, const QString& reason);
 
-  QPointer<QWindow> focusHolder_;  // the program's window that had the focus last
+  DialogFocus dialogFocus_;
   std::function<bool()> askBeforeReplacing_;
   std::function<SessionView&()> documentView_;
 };

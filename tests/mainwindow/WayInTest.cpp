@@ -69,10 +69,9 @@ class WayIn : public SegWindowTest {
     ASSERT_EQ(Globals::CurSession->Raw, file);
   }
   // The window's loss of the focus, as X delivers it.
-  static void Deactivate(const QPointer<SegWindow>& w) {
+  void Deactivate(const QPointer<SegWindow>& w) {
     if (!w) return;
-    QEvent e(QEvent::WindowDeactivate);
-    QApplication::sendEvent(w, &e);
+    FocusPassesFrom(w, window);
   }
   QPoint CellOfField(int row, int field) {
     return table().visualRect(table().model()->index(row, table().FindColByField(field))).center();
@@ -254,7 +253,7 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
             }
           }
           if (late == Late::DuringItsDialog) {
-            const auto during = [&w] { Deactivate(w); };
+            const auto during = [&w, this] { Deactivate(w); };
             dialogs.onQuestion = dialogs.onOpenFile = dialogs.onSaveFile = during;
           }
           r.run();
@@ -288,7 +287,7 @@ TEST_F(WayIn, SaveTakesTheSessionCurrentAfterItsDialog) {
   w->SpinBeat()->SpinText()->setText("7.25");
   const QString saved = dir.filePath("saved.osn");
   dialogs.savePaths = {saved};
-  dialogs.onSaveFile = [&w] { Deactivate(w); };
+  dialogs.onSaveFile = [&w, this] { Deactivate(w); };
   ASSERT_TRUE(window->Save());
   dialogs.onSaveFile = nullptr;
   EXPECT_EQ(Differences(ReadAll(saved), Globals::CurSession->Raw), "");
@@ -314,7 +313,7 @@ TEST_F(WayIn, SaveMarksSavedOnlyTheSessionItWrote) {
   ASSERT_TRUE(w);
   w->SpinBeat()->SpinText()->setText("7.25");
   dialogs.savePaths = {dir.filePath("saved.osn")};
-  dialogs.onMessage = [&w] { Deactivate(w); };
+  dialogs.onMessage = [&w, this] { Deactivate(w); };
   ASSERT_TRUE(window->Save());
   dialogs.onMessage = nullptr;
   ASSERT_FALSE(SegWindow::Existing());

@@ -1,141 +1,33 @@
-// The detail window on a real X server: Xvfb, started here on a free display,
-// with no window manager. A second X connection plays the desktop: it moves the
-// focus to PointerRoot and to None, as a window manager whose focus follows the
-// pointer does, and maps a window of "another program" and gives it the focus.
-#include "../session/SessionBytes.h"
+// The detail window on a real X server: it closes, committing, once the keys go to
+// another window, wherever the change comes from; focus that passes to no window
+// leaves it open; a dialog it opened gives the focus back to it as it goes.
+#include "DetailWindowOnX.h"
 #include "GuiTestApp.h"
-#include "grid/CustomListBox.h"
-#include "mainwindow/MainWindow.h"
-#include "segwindow/SegWindow.h"
-#include "segwindow/SpinControl.h"
-#include "session/Globals.h"
-#include "shell/App.h"
+#include "segwindow/BevelButton.h"
 
-#include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
-#include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
+#include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
-namespace {
 QString& displayName() {
   static QString name;
   return name;
 }
 
-// The desktop's side: its own connection to the server.
-class Desktop {
- public:
-  Desktop() : c_(xcb_connect(displayName().toLatin1().constData(), nullptr)) {}
-  ~Desktop() { xcb_disconnect(c_); }
-  bool Connected() const { return xcb_connection_has_error(c_) == 0; }
-  void Focus(xcb_window_t w) {
-    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
-    Sync();
-  }
-  xcb_window_t FocusNow() {
-    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
-    const xcb_window_t w = r ? r->focus : XCB_NONE;
-    std::free(r);
-    return w;
-  }
-  // A plain mapped window of another client, as another program's.
-  xcb_window_t MapOtherWindow() {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    const xcb_window_t w = xcb_generate_id(c_);
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, 0, nullptr);
-    xcb_map_window(c_, w);
-    Sync();
-    return w;
-  }
-
-  // The focus to w, falling back to None should w go: what the server leaves when
-  // a window that a window manager framed had the focus and goes.
-  void FocusFallingToNone(xcb_window_t w) {
-    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_NONE, w, XCB_CURRENT_TIME);
-    Sync();
-  }
-  xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
-  // Moves the pointer to x, y of the screen.
-  void Warp(int x, int y) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    xcb_warp_pointer(c_, XCB_NONE, screen->root, 0, 0, 0, 0, int16_t(x), int16_t(y));
-    Sync();
-  }
-
- private:
-  // A round trip: what was sent has reached the server.
-  void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-  xcb_connection_t* c_;
-};
-
-bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
-
-class DetailWindowOnX : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (displayName().isEmpty()) GTEST_SKIP() << "no Xvfb to start: the detail window was not tried on a real X server";
-    ASSERT_TRUE(desktop.Connected());
-    Globals::CurSession.reset();
-    osnSession::UndoBuffer.clear();
-    window = &MainWindow::Instance();
-    const QString path = dir.filePath("s.osn");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ExampleV2());
-    f.close();
-    App::Instance()->Event_OpenDocument(path);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  }
-  void TearDown() override {
-    if (MainWindow::Exists()) {
-      window->SetContentsChanged(false);
-      delete window;
-    }
-    Globals::CurSession.reset();
-    osnSession::UndoBuffer.clear();
-  }
-  // The desktop gives top the focus, as a window manager does on a click.
-  bool GiveFocus(QWidget* top) {
-    desktop.Focus(static_cast<xcb_window_t>(top->winId()));
-    return WaitFor([top] { return QApplication::activeWindow() == top; });
-  }
-  // The window on row 1 in front with the focus, a beat typed in it.
-  QPointer<SegWindow> OpenWithABeatTyped() {
-    SegWindow::OpenOnRow(1, *window);
-    QPointer<SegWindow> w = SegWindow::Existing();
-    EXPECT_TRUE(w && QTest::qWaitForWindowExposed(w) && GiveFocus(w));
-    if (w) w->SpinBeat()->SpinText()->setText("6.25");
-    return w;
-  }
-  QString BeatCell() {
-    CustomListBox& t = *window->SessionTable();
-    return t.Cell(1, t.FindColByField(Beat));
-  }
-
-  QTemporaryDir dir;
-  Desktop desktop;
-  MainWindow* window = nullptr;
-};
+namespace {
+constexpr uint32_t kReturn = 0xff0d;  // the keysym of Return
+constexpr uint32_t kEscape = 0xff1b;  // the keysym of Escape
 }  // namespace
 
 TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
   const QPointer<SegWindow> w = OpenWithABeatTyped();
   ASSERT_TRUE(w);
   // The pointer away from the program's windows: no window is the pointer's.
-  const QPoint away = window->screen()->geometry().bottomRight() - QPoint(2, 2);
-  desktop.Warp(away.x(), away.y());
+  WarpTo(Away());
   for (const xcb_window_t none : {xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT), xcb_window_t(XCB_NONE)}) {
     SCOPED_TRACE(none == XCB_NONE ? "None" : "PointerRoot");
     ASSERT_TRUE(GiveFocus(w));
@@ -153,6 +45,7 @@ TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
 }
 
 TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {
+  WarpTo(Away());
   // Another program's window, given the focus by the desktop.
   QPointer<SegWindow> w = OpenWithABeatTyped();
   ASSERT_TRUE(w);
@@ -173,112 +66,212 @@ TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {
   EXPECT_EQ(BeatCell().toStdString(), "7.50");
 }
 
-// Where the desktop sends keys to the pointer's window (PointerRoot), the window the
-// pointer is in has the focus: when the focus passes to the pointer with the pointer
-// in the main window, or the pointer enters the main window after that, the main
-// window becomes the active one and the detail window closes, committing, as for a
-// click there. Where keys go nowhere (None), the pointer changes nothing.
-TEST_F(DetailWindowOnX, ThePointersWindowTakesTheFocusOnlyWhereKeysFollowThePointer) {
-  const QRect screen = window->screen()->geometry();
+// Where the desktop sends the keys to whatever window the pointer is in (PointerRoot,
+// or the root window the focus fell back to), the pointer in the main window gives
+// the main window the keys: the detail window closes, committing, as for a click
+// there. The desktop's focus stays as the desktop set it, and no window is made the
+// active one: the program takes nothing. Where keys go nowhere (None), the pointer
+// changes nothing.
+TEST_F(DetailWindowOnX, TheKeysFollowingThePointerIntoTheMainWindowCloseIt) {
   for (const bool enters : {false, true}) {
-    // The root window as the focus sends the keys to the pointer's window too, as
-    // the focus falls back to it when a dialog that held it goes.
     const xcb_window_t holders[] = {XCB_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, desktop.Root()};
-    for (const xcb_window_t none : holders) {
-      const bool pointer = none != XCB_NONE;
-      SCOPED_TRACE(std::string(none == XCB_NONE ? "None" : none == desktop.Root() ? "the root window" : "PointerRoot") +
+    for (const xcb_window_t holder : holders) {
+      const bool pointer = holder != XCB_NONE;
+      SCOPED_TRACE(std::string(holder == XCB_NONE             ? "None"
+                               : holder == desktop.Root() ? "the root window"
+                                                          : "PointerRoot") +
                    (enters ? ", the pointer enters the main window" : ", the pointer is in the main window"));
       QPointer<SegWindow> w = SegWindow::Existing();
       if (!w) w = OpenWithABeatTyped();
       ASSERT_TRUE(w);
       ASSERT_TRUE(GiveFocus(w));
-      const QRect main = window->frameGeometry();
-      const QPoint inMain(main.left() + 20, main.top() + 60);
       // Away from every window of the program, or in the main window beside the detail window.
-      const QPoint before = enters ? screen.bottomRight() - QPoint(2, 2) : inMain;
-      desktop.Warp(before.x(), before.y());
-      desktop.Focus(none);
+      WarpTo(enters ? Away() : InMain());
+      desktop.Focus(holder);
       if (enters) {
         EXPECT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
         ASSERT_FALSE(w.isNull());
-        desktop.Warp(inMain.x(), inMain.y());
+        WarpTo(InMain());
       }
       if (pointer) {
         EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
-        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
         EXPECT_EQ(BeatCell().toStdString(), "6.25");
         // Undone, for the next case.
         MainWindow::MenuItem("EditUndo")->trigger();
       } else {
         EXPECT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
+        EXPECT_TRUE(WaitFor([this] { return window->underMouse(); }));
         QTest::qWait(300);
         EXPECT_FALSE(w.isNull());
-        EXPECT_EQ(QApplication::activeWindow(), nullptr);
         EXPECT_EQ(BeatCell().toStdString(), "5.00");
       }
+      EXPECT_EQ(desktop.FocusNow(), holder);
+      EXPECT_EQ(QApplication::activeWindow(), nullptr);
     }
   }
 }
 
-// Where keys follow the pointer, a modal dialog takes the focus back when the
-// pointer is in it or in the window it blocks, so that Return answers it; with the
-// pointer in no window of the program, nothing does.
-TEST_F(DetailWindowOnX, AModalDialogTakesTheFocusWhereThePointerIsInTheProgram) {
-  QDialog dialog(window);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.setGeometry(window->frameGeometry().right() + 40, window->frameGeometry().top(), 200, 120);
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  const QRect main = window->frameGeometry();
-  const struct Place {
+// The desktop's focus starts following the pointer while the pointer is already in
+// the main window (a desktop sets PointerRoot a moment after the pointer entered a
+// window, or the focus falls back to the root window): the keys go to the main
+// window from then on, and the detail window closes, committing, although the
+// pointer did not move.
+TEST_F(DetailWindowOnX, TheFocusFollowingThePointerLaterClosesIt) {
+  for (const xcb_window_t holder : {xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT), desktop.Root()}) {
+    SCOPED_TRACE(holder == desktop.Root() ? "the root window" : "PointerRoot");
+    const QPointer<SegWindow> w = OpenWithABeatTyped();
+    ASSERT_TRUE(w);
+    // The window that held the focus went: keys go nowhere; the pointer enters the main window.
+    WarpTo(Away());
+    desktop.Focus(XCB_NONE);
+    EXPECT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
+    WarpTo(InMain());
+    ASSERT_TRUE(WaitFor([this] { return window->underMouse(); }));
+    QTest::qWait(200);
+    ASSERT_FALSE(w.isNull());
+    desktop.Focus(holder);
+    EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
+    EXPECT_EQ(BeatCell().toStdString(), "6.25");
+    EXPECT_EQ(desktop.FocusNow(), holder);
+    MainWindow::MenuItem("EditUndo")->trigger();
+  }
+}
+
+// The colour picker of the detail window, answered with Return while the pointer is
+// over the main window: the focus goes back to the detail window, which stays open
+// with the chosen colour and the typed beat, and the keys go there. Where the desktop
+// gives the main window the focus as the picker goes, the detail window closes,
+// committing both, although it was no longer the active window to be deactivated.
+TEST_F(DetailWindowOnX, ThePickerGivesTheFocusBackAsItGoes) {
+  if (!desktop.CanPressKeys()) GTEST_SKIP() << "the X server has no test extension to press keys with";
+  for (const bool desktopTakesIt : {false, true}) {
+    SCOPED_TRACE(desktopTakesIt ? "the desktop gives the main window the focus" : "no desktop decides");
+    const QPointer<SegWindow> w = OpenWithABeatTyped();
+    ASSERT_TRUE(w);
+    // Once the picker is shown with the focus: red, the pointer over the main window, Return.
+    bool answered = false;
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+      auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      if (answered || !picker || QGuiApplication::focusWindow() != picker->windowHandle()) return;
+      answered = true;
+      picker->setCurrentColor(QColor(255, 0, 0));
+      WarpTo(InMain());
+      desktop.Key(kReturn);
+    });
+    drive.start(20);
+    const QPoint button = w->ChooseColorButton()->mapToGlobal(w->ChooseColorButton()->rect().center());
+    WarpTo(button);
+    desktop.Click();
+    ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }));
+    drive.stop();
+    if (desktopTakesIt) desktop.Focus(Id(window));
+    if (desktopTakesIt) {
+      EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
+      CustomListBox& t = *window->SessionTable();
+      EXPECT_EQ(BeatCell().toStdString(), "6.25");
+      EXPECT_EQ(t.Cell(1, t.FindColByField(Red)).toStdString(), "100%");
+      EXPECT_EQ(t.Cell(1, t.FindColByField(Green)).toStdString(), "0%");
+      MainWindow::MenuItem("EditUndo")->trigger();
+      continue;
+    }
+    EXPECT_TRUE(WaitFor([&] { return w && QApplication::activeWindow() == w; }));
+    QTest::qWait(200);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(desktop.FocusNow(), Id(w));
+    EXPECT_EQ(w->SpinRed()->SpinText()->text().toStdString(), "100%");
+    EXPECT_EQ(w->SpinGreen()->SpinText()->text().toStdString(), "0%");
+    EXPECT_EQ(w->SpinBeat()->SpinText()->text().toStdString(), "6.25");
+    EXPECT_EQ(BeatCell().toStdString(), "5.00");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Lumacraft - s.osn");
+    w->close();
+    MainWindow::MenuItem("EditUndo")->trigger();
+  }
+}
+
+// A dialog that held the focus gives it back, as it goes, to the window it was
+// opened from where that window held it, wherever the pointer is. Where the keys
+// had reached that window only because the focus follows the pointer, or reached
+// the dialog that way when it was answered, they follow the pointer on and nothing
+// takes the focus.
+TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
+  if (!desktop.CanPressKeys()) GTEST_SKIP() << "the X server has no test extension to press keys with";
+  const struct Case {
     const char* name;
-    QPoint at;
-    QWidget* active;
-  } places[] = {
-      {"the pointer in no window of the program", window->screen()->geometry().bottomRight() - QPoint(2, 2), nullptr},
-      {"the pointer in the dialog", dialog.frameGeometry().center(), &dialog},
-      {"the pointer in the main window behind it", QPoint(main.left() + 20, main.top() + 60), &dialog},
+    bool mainHeld;
+    bool dialogHeld;
+  } cases[] = {
+      {"both held the focus", true, true},
+      {"the keys had followed the pointer into the main window", false, true},
+      {"the keys followed the pointer into the dialog as it was answered", true, false},
   };
-  for (const Place& p : places) {
-    SCOPED_TRACE(p.name);
-    ASSERT_TRUE(GiveFocus(&dialog));
-    desktop.Warp(p.at.x(), p.at.y());
-    desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
-    if (p.active) {
-      EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == p.active; }));
-      QTest::qWait(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WarpTo(InMain());
+    if (c.mainHeld) {
+      ASSERT_TRUE(GiveFocus(window));
     } else {
-      EXPECT_TRUE(WaitFor([&] { return !dialog.isActiveWindow(); }));
-      QTest::qWait(300);
+      desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+      ASSERT_TRUE(WaitFor([] { return !QApplication::activeWindow(); }));
     }
-    EXPECT_EQ(QApplication::activeWindow(), p.active);
+    QDialog dialog(window);
+    dialog.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
+    bool answered = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      // The desktop gives the dialog the focus; the pointer leaves every window of the
+      // program, or the focus follows it into the dialog; Escape answers the dialog.
+      ASSERT_TRUE(GiveFocus(&dialog));
+      if (c.dialogHeld) {
+        WarpTo(Away());
+      } else {
+        WarpTo(dialog.frameGeometry().center());
+        desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+        ASSERT_TRUE(WaitFor([] { return !QApplication::activeWindow(); }));
+      }
+      desktop.Key(kEscape);
+      answered = true;
+    });
+    QTimer::singleShot(10000, &dialog, &QDialog::accept);  // should the key go astray
+    dialog.exec();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    if (c.mainHeld && c.dialogHeld) {
+      EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
+      EXPECT_EQ(desktop.FocusNow(), Id(window));
+    } else {
+      QTest::qWait(300);
+      EXPECT_NE(desktop.FocusNow(), Id(window));
+      EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    }
   }
 }
 
-// A dialog of the program that held the focus goes, and the server leaves the focus
-// to no window (None) or to the pointer's: the window the pointer is in takes it,
-// as the toolkit's own request, stamped with an older event, is ignored. Ctrl+Z
-// after the "File Saved" box reaches Undo without a click.
-TEST_F(DetailWindowOnX, TheFocusOfADialogThatGoesPassesToThePointersWindow) {
-  const QRect main = window->frameGeometry();
-  desktop.Warp(main.left() + 20, main.top() + 60);
-  for (const bool none : {true, false}) {
-    SCOPED_TRACE(none ? "None" : "PointerRoot");
-    auto* dialog = new QDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setGeometry(main.right() + 40, main.top(), 200, 120);
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    const auto id = static_cast<xcb_window_t>(dialog->winId());
-    if (none)
-      desktop.FocusFallingToNone(id);
-    else
-      desktop.Focus(id);
-    ASSERT_TRUE(WaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
-    dialog->close();
-    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
-  }
+// A dialog opened as another one goes (the "File Saved" message after the save
+// dialog) gives the focus back, as it goes, to the window the first one gave it
+// back to, though the toolkit had not heard of that yet when it opened.
+TEST_F(DetailWindowOnX, ADialogRightAfterAnotherGivesTheFocusBackToTheSameWindow) {
+  if (!desktop.CanPressKeys()) GTEST_SKIP() << "the X server has no test extension to press keys with";
+  WarpTo(Away());
+  ASSERT_TRUE(GiveFocus(window));
+  QDialog first(window), second(window);
+  first.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
+  second.setGeometry(first.geometry());
+  // The desktop gives each dialog the focus; Escape answers it.
+  int answered = 0;
+  const auto answer = [&](QDialog* dialog) {
+    QTimer::singleShot(0, dialog, [&, dialog] {
+      ASSERT_TRUE(GiveFocus(dialog));
+      desktop.Key(kEscape);
+      ++answered;
+    });
+    QTimer::singleShot(10000, dialog, &QDialog::accept);  // should the key go astray
+    dialog->exec();
+  };
+  answer(&first);
+  answer(&second);
+  ASSERT_EQ(answered, 2);
+  EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
+  EXPECT_EQ(desktop.FocusNow(), Id(window));
 }
 
 // Starts Xvfb on a free display when there is one to start, and runs the tests

@@ -57,10 +57,9 @@ class DetailWindowOrder : public SegWindowTest {
     return w;
   }
   // The window's loss of the focus, delivered after the command, as X delivers it.
-  static void Deactivate(const QPointer<SegWindow>& w) {
+  void Deactivate(const QPointer<SegWindow>& w) {
     if (!w) return;
-    QEvent e(QEvent::WindowDeactivate);
-    QApplication::sendEvent(w, &e);
+    FocusPassesFrom(w, window);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   static QAction* item(const char* name) { return MainWindow::MenuItem(name); }

@@ -68,6 +68,32 @@ TEST_F(ColourTest, AConfirmedChoiceSetsTheThreeSpins) {
   EXPECT_EQ(SwatchPixel(10, 10), QColor(254, 127, 0));
 }
 
+TEST_F(ColourTest, AWindowThatTookTheFocusDuringThePickerClosesTheWindowAfterIt) {
+  // The picker takes the focus from the window, and the main window takes it from the
+  // picker (a desktop that gives it to the window the pointer is in): the window,
+  // no longer the active one, hears of no deactivation when the picker goes, and
+  // closes all the same, committing the beat typed and the colour chosen.
+  w->show();
+  QApplication::setActiveWindow(w);
+  w->SpinBeat()->SpinText()->setText("6.25");
+  auto* picker = new QWidget(w, Qt::Dialog);  // goes with the window
+  dialogs.colourAnswers = {QColor(255, 0, 0)};
+  dialogs.onColour = [&] {
+    picker->show();
+    FocusPassesFrom(w, picker);
+    QApplication::setActiveWindow(window);
+    picker->hide();
+  };
+  const QPointer<SegWindow> open = w;
+  w->ChooseColorButton_Action(w->ChooseColorButton());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open.isNull());
+  EXPECT_EQ(CellOf(0, Beat).toStdString(), "6.25");
+  EXPECT_EQ(CellOf(0, Red).toStdString(), "100%");
+  EXPECT_EQ(CellOf(0, Green).toStdString(), "0%");
+  EXPECT_TRUE(window->ContentsChanged());
+}
+
 TEST_F(ColourTest, ConfirmingTheStartingColourKeepsEveryPercentage) {
   for (int p = 0; p <= 100; ++p) {
     const QString pct = QString::number(p) + "%";
@@ -79,12 +105,14 @@ TEST_F(ColourTest, ConfirmingTheStartingColourKeepsEveryPercentage) {
 }
 
 TEST_F(ColourTest, CancellingChangesNothingAndTheWindowStaysOpenMeanwhile) {
+  w->show();
   SetSpins("10%", "20%", "30%");
   const qint64 swatch = w->ChooseColorButton()->Icon().cacheKey();
   // The picker takes the focus: the window is deactivated while it is open.
+  auto* picker = new QWidget(w, Qt::Dialog);  // goes with the window
   dialogs.onColour = [&] {
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QApplication::sendEvent(w, &deactivate);
+    picker->show();
+    FocusPassesFrom(w, picker);
   };
   w->ChooseColorButton_Action(w->ChooseColorButton());
   EXPECT_EQ(SegWindow::Existing(), w);
@@ -92,7 +120,7 @@ TEST_F(ColourTest, CancellingChangesNothingAndTheWindowStaysOpenMeanwhile) {
   EXPECT_EQ(Text(w->SpinRed()), "10%");
   EXPECT_EQ(w->ChooseColorButton()->Icon().cacheKey(), swatch);
   // Once the picker is closed, losing the focus closes the window again.
-  QEvent deactivate(QEvent::WindowDeactivate);
-  QApplication::sendEvent(w, &deactivate);
+  picker->hide();
+  FocusPassesFrom(w, window);
   EXPECT_EQ(SegWindow::Existing(), nullptr);
 }

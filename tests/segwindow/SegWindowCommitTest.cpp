@@ -151,8 +151,7 @@ TEST_F(CommitTest, LosingTheFocusClosesAndCommitsOnce) {
   SegWindow::OpenOnRow(1, *window);
   SegWindow* w = &SegWindow::Instance();
   w->SpinBeat()->SpinText()->setText("6.00");
-  QEvent deactivate(QEvent::WindowDeactivate);
-  QApplication::sendEvent(w, &deactivate);
+  FocusPassesFrom(w, window);
   EXPECT_EQ(SegWindow::Existing(), nullptr);
   EXPECT_EQ(CellOf(1, Beat), "6.00");
   EXPECT_EQ(osnSession::UndoBuffer.size(), 1u);
@@ -320,35 +319,45 @@ TEST_F(CommitTest, TheWindowClosesWhenAnotherWindowTakesTheFocusNotWhenNoneDoes)
   }
 }
 
-TEST_F(CommitTest, ThePointerEnteringAWindowGivesItTheFocusWhereTheDesktopSendsKeysThere) {
-  // Where keys go to the pointer's window (PointerRoot on X), the pointer entering
-  // the main window gives it the focus: the detail window closes, committing, and
-  // the menu's keys reach their commands. Where keys go nowhere, it changes nothing.
+TEST_F(CommitTest, TheKeysFollowingThePointerIntoAnotherWindowCloseTheWindow) {
+  // Where the desktop sends the keys to whatever window the pointer is in (PointerRoot
+  // on X), the toolkit is told of no focus: the pointer entering the main window gives
+  // it the keys all the same, and the detail window closes, committing. No window is
+  // made the active one. The pointer in no window of the program, or keys that go
+  // nowhere, leave the detail window open with what was typed.
+  using Platform::DesktopFocus;
   using Platform::FocusHolder;
-  QCursor::setPos(-1000, -1000);  // the pointer comes from no window of the program
-  for (const FocusHolder desktop : {FocusHolder::PointerWindow, FocusHolder::NoWindow}) {
-    const bool pointer = desktop == FocusHolder::PointerWindow;
-    SCOPED_TRACE(pointer ? "PointerRoot" : "None");
-    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([desktop] { return desktop; });
+  const struct Case {
+    const char* name;
+    DesktopFocus entered;
+    bool closes;
+  } cases[] = {
+      {"keys follow the pointer into the main window", {FocusHolder::PointerWindow, window}, true},
+      {"keys follow the pointer, which is in no window of the program", {FocusHolder::PointerWindow}, false},
+      {"keys go nowhere", {FocusHolder::NoWindow}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SegWindow::OpenOnRow(1, *window);
     const QPointer<SegWindow> w = &SegWindow::Instance();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QApplication::setActiveWindow(w);
     w->SpinBeat()->SpinText()->setText("6.25");
-    QApplication::setActiveWindow(nullptr);  // the focus passed to no window
+    // The focus passes to no window, the pointer in the detail window; then the
+    // pointer enters the main window.
+    DesktopFocus desktop{c.entered.holder == FocusHolder::NoWindow ? FocusHolder::NoWindow : FocusHolder::PointerWindow,
+                         w};
+    if (c.entered.holder == FocusHolder::NoWindow) desktop.window = nullptr;
+    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([&desktop] { return desktop; });
+    QApplication::setActiveWindow(nullptr);
     ASSERT_FALSE(w.isNull());
+    desktop = c.entered;
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(window, &enter);
-    // The window system makes it the focus window, and the detail window hears of it.
-    EXPECT_EQ(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }, 500), pointer);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(w.isNull(), pointer);
-    EXPECT_EQ(CellOf(1, Beat).toStdString(), pointer ? "6.25" : "5.01");
-    if (pointer) {
-      QTest::keyClick(window->SessionTable(), Qt::Key_Z, Qt::ControlModifier);
-      EXPECT_EQ(CellOf(1, Beat).toStdString(), "5.01");
-    }
     Platform::SetFocusHolderHook(old);
+    EXPECT_EQ(w.isNull(), c.closes);
+    EXPECT_EQ(CellOf(1, Beat).toStdString(), c.closes ? "6.25" : "5.01");
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
     if (w) w->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (CellOf(1, Beat) != "5.01") MainWindow::MenuItem("EditUndo")->trigger();

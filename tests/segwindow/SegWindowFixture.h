@@ -7,6 +7,7 @@
 #include "segwindow/SegWindow.h"
 #include "segwindow/SpinControl.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 // Segment i of a session made by SessionOf: time (10 + i) s, beat 5.00 + i/100,
@@ -25,6 +26,13 @@ inline QByteArray SessionOf(int n, unsigned version = 2, unsigned ccm = 3) {
   QByteArray img = Words({unsigned(n), 7, 0, version, ccm, 0});
   for (int i = 0; i < n; ++i) img += SegmentWords(i, int(version));
   return img;
+}
+
+// The focus passes from the detail window w to the window to, as the toolkit hears
+// of it from the desktop: w, when still shown, is the active window first.
+inline void FocusPassesFrom(SegWindow* w, QWidget* to) {
+  if (w && w->isVisible()) QApplication::setActiveWindow(w);
+  QApplication::setActiveWindow(to);
 }
 
 class SegWindowTest : public WindowTest {

@@ -75,6 +75,9 @@ void MainWindow::Run(Cmd command) {
 osnSessionRepair::Hooks MainWindow::RepairHooks() {
   return {
       [] {
+        if (Exists()) Instance().Run(Cmd::RepairSave);
+      },
+      [] {
         MainWindow& w = Instance();
         w.Run(Cmd::RepairSave);
         return w.Save();

@@ -54,6 +54,7 @@ void osnSessionRepair::FixAndReload() {
     Platform::DebugLog("Repair skipped: no session is open.");
     return;
   }
+  if (hooks_.Settle) hooks_.Settle();
   // One step to the segments the image holds whole, never fewer than one less
   // than promised, so each repair makes progress however the damage lies.
   const quint16 count = s->Header->Value(osnHeader::SegCount);

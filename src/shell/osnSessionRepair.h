@@ -16,6 +16,10 @@
 class osnSessionRepair {
  public:
   struct Hooks {
+    // Before anything else: the edits the user has in hand (an open editor or
+    // detail window) are dropped, so that nothing rebuilds the session from the
+    // table once its count is lowered.
+    std::function<void()> Settle;
     std::function<bool()> Save;     // the window's save: true when the file was written
     std::function<void(int)> Quit;  // ends the program with an exit code
   };

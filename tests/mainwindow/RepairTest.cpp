@@ -1,5 +1,6 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
+#include "segwindow/SegWindowFixture.h"
 #include "platform/FakeLauncher.h"
 #include "platform/NativeFiles.h"
 #include "platform/ProgramArguments.h"
@@ -260,7 +261,10 @@ TEST_F(Repair, ItsSaveWritesTheLoweredImageWhateverTheDetailWindowHolds) {
   SegWindow::OpenOnRow(0, *window);
   ASSERT_TRUE(SegWindow::Existing());
   SegWindow::Existing()->SpinBeat()->SpinText()->setText("7.25");
+  // Each of the repair's messages takes the focus, as a real message box does.
+  dialogs.onMessage = [this] { FocusPassesFrom(SegWindow::Existing(), window); };
   Settle();
+  dialogs.onMessage = nullptr;
   EXPECT_FALSE(SegWindow::Existing());
   EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), 2));
   EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",

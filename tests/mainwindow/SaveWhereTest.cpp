@@ -210,7 +210,7 @@ class SaveWhere : public WindowTest {
 
     if (row.via == Via::Repair) {
       repair = std::make_unique<osnSessionRepair>(
-          osnSessionRepair::Hooks{[this] { return window->Save(); }, [this](int code) { quits.push_back(code); }});
+          osnSessionRepair::Hooks{{}, [this] { return window->Save(); }, [this](int code) { quits.push_back(code); }});
       repair->Install();
     }
     const QByteArray opened = f.At(row.open);

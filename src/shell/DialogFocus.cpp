@@ -33,11 +33,13 @@ void DialogFocus::DialogShown(QWidget* dialog) {
     openers_.remove(dialog);
 }
 
-void DialogFocus::DialogHidden(QWidget* dialog) {
+void DialogFocus::DialogHidden(QWidget* dialog, bool given) {
   const QPointer<QWidget> opener = openers_.take(dialog);
-  // Only a dialog that held the focus itself gives it on: where the keys followed
-  // the pointer into it, they follow the pointer on.
-  if (!opener || !opener->isVisible() || !HoldsTheFocus(dialog)) return;
+  // Only a dialog that held the focus itself gives it on (or had it given back by a
+  // dialog of its own, which the desktop may not have confirmed yet: a file dialog
+  // that closes as its question is answered): where the keys followed the pointer
+  // into it, they follow the pointer on.
+  if (!opener || !opener->isVisible() || !(given || HoldsTheFocus(dialog))) return;
   // The toolkit stamps the request with the last event it saw: the key or the click
   // that closed the dialog.
   givenBackTo_ = opener;
@@ -49,8 +51,9 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* e) {
     auto* w = static_cast<QWidget*>(watched);
     if (e->type() == QEvent::Show && w->isWindow() && w->isModal()) DialogShown(w);
     if (e->type() == QEvent::Hide && w->isWindow() && w->isModal()) {
+      const bool given = givenBackTo_ == w;
       givenBackTo_ = nullptr;
-      if (openers_.contains(w)) DialogHidden(w);
+      if (openers_.contains(w)) DialogHidden(w, given);
     }
     if (e->type() == QEvent::WindowActivate) givenBackTo_ = nullptr;
   }

@@ -22,7 +22,8 @@ class DialogFocus : public QObject {
 
  private:
   void DialogShown(QWidget* dialog);
-  void DialogHidden(QWidget* dialog);
+  // given: the focus was on its way to dialog, given back by a dialog of its own.
+  void DialogHidden(QWidget* dialog, bool given);
 
   // The window each open dialog was opened from, where that window held the focus.
   QHash<const QWidget*, QPointer<QWidget>> openers_;

@@ -274,6 +274,42 @@ TEST_F(DetailWindowOnX, ADialogRightAfterAnotherGivesTheFocusBackToTheSameWindow
   EXPECT_EQ(desktop.FocusNow(), Id(window));
 }
 
+// A dialog that closes at once as its own question is answered (a file dialog
+// after "Do you want to replace it?"), then a message: the focus the question gave
+// back to the dialog goes on to the window the dialog was opened from.
+TEST_F(DetailWindowOnX, ADialogClosedWithItsQuestionStillGivesTheFocusBack) {
+  if (!desktop.CanPressKeys()) GTEST_SKIP() << "the X server has no test extension to press keys with";
+  WarpTo(Away());
+  ASSERT_TRUE(GiveFocus(window));
+  QDialog dialog(window), message(window);
+  dialog.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
+  message.setGeometry(dialog.geometry());
+  QDialog question(&dialog);
+  question.setGeometry(dialog.geometry().translated(20, 20));
+  int answered = 0;
+  // The desktop gives each dialog the focus; Escape answers it.
+  const auto answer = [&](QDialog* d) {
+    QTimer::singleShot(0, d, [&, d] {
+      ASSERT_TRUE(GiveFocus(d));
+      desktop.Key(kEscape);
+      ++answered;
+    });
+    QTimer::singleShot(10000, d, &QDialog::accept);  // should the key go astray
+    d->exec();
+  };
+  QTimer::singleShot(0, &dialog, [&] {
+    ASSERT_TRUE(GiveFocus(&dialog));
+    answer(&question);
+    dialog.accept();  // as the question is answered, before anything else is heard
+  });
+  QTimer::singleShot(10000, &dialog, &QDialog::accept);
+  dialog.exec();
+  answer(&message);
+  ASSERT_EQ(answered, 2);
+  EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
+  EXPECT_EQ(desktop.FocusNow(), Id(window));
+}
+
 // Starts Xvfb on a free display when there is one to start, and runs the tests
 // on it; without it the tests say they were skipped.
 int main(int argc, char** argv) {

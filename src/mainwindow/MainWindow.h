@@ -97,7 +97,7 @@ class MainWindow : public QMainWindow, public SessionView {
     EditUndo, EditAdd, AddButton, EditClear, ClearButton, SplitButton,
     OSNVerPopup, CCMPopup, GCSPopup,
     SessionTable, ToolsBrowser, ToolsUpdate,
-    RepairSave, RepairQuit,  // the repair's save and quit (RepairHooks)
+    Repair,  // the repair of a damaged file, before it changes anything (RepairHooks)
     Count
   };
   struct Command {
@@ -110,10 +110,10 @@ class MainWindow : public QMainWindow, public SessionView {
   static std::span<const Command> Commands();
   // Runs the command through the way in.
   void Run(Cmd command);
-  // The repair of a damaged file (osnSessionRepair) reaches the window's save and
-  // the end of the program through the way in; each reaches the window through its
-  // accessor when the repair runs. Quit ends the event loop with its code, without
-  // asking about unsaved changes again.
+  // The repair of a damaged file (osnSessionRepair) passes the way in before it
+  // changes anything (Settle), then reaches the window's save; each reaches the
+  // window through its accessor when the repair runs. Quit ends the event loop with
+  // its code, without asking about unsaved changes again.
   static osnSessionRepair::Hooks RepairHooks();
 
   // File commands.

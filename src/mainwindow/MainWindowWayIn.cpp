@@ -56,18 +56,16 @@ std::span<const MainWindow::Command> MainWindow::Commands() {
       // The repair lowers the segment count of the session it saves: the rows of
       // the table are no longer the session's, and a commit of the editor or the
       // detail window would rebuild the image from them (padding the segments the
-      // file lacks). It saves and quits itself.
-      {C::RepairSave, "RepairSave", T::Discard, nullptr},
-      {C::RepairQuit, "RepairQuit", T::Discard, nullptr},
+      // file lacks). It passes here before it changes anything, then saves and quits
+      // itself (only modal boxes follow, so nothing is edited meanwhile).
+      {C::Repair, "Repair", T::Discard, nullptr},
   };
   static_assert(EachCommandOnceInOrder(commands), "the way in has one entry for each command, in their order");
   return commands;
 }
 
 void MainWindow::Run(Cmd command) {
-  const auto i = static_cast<size_t>(command);
-  if (i >= Commands().size()) qFatal("MainWindow::Run: %d is no command", static_cast<int>(command));
-  const Command& c = Commands()[i];
+  const Command& c = Commands()[static_cast<size_t>(command)];
   Settle(c.typed);
   if (c.run) c.run(*this);
 }
@@ -75,17 +73,10 @@ void MainWindow::Run(Cmd command) {
 osnSessionRepair::Hooks MainWindow::RepairHooks() {
   return {
       [] {
-        if (Exists()) Instance().Run(Cmd::RepairSave);
+        if (Exists()) Instance().Run(Cmd::Repair);
       },
-      [] {
-        MainWindow& w = Instance();
-        w.Run(Cmd::RepairSave);
-        return w.Save();
-      },
-      [](int code) {
-        if (Exists()) Instance().Run(Cmd::RepairQuit);
-        QCoreApplication::exit(code);
-      },
+      [] { return Instance().Save(); },
+      [](int code) { QCoreApplication::exit(code); },
   };
 }
 

@@ -204,12 +204,19 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
       {"OSNVerPopup", "format version 1", Typed::Dropped, [&] { Choose(window->OSNVerPopup(), 0); }},
       {"SessTime", "session length a minute up", Typed::Kept, [&] { window->SessTime()->TimeUpDown_Up(); }},
       // The repair of a damaged file: its save, and the end of the program.
-      {"RepairSave", "the repair's save under another name", Typed::Discarded,
+      {"Repair", "the repair's save under another name", Typed::Discarded,
        [&] {
          answer({}, {saved});
-         EXPECT_TRUE(MainWindow::RepairHooks().Save());
+         const osnSessionRepair::Hooks repair = MainWindow::RepairHooks();
+         repair.Settle();
+         EXPECT_TRUE(repair.Save());
        }},
-      {"RepairQuit", "the repair's quit", Typed::Discarded, [&] { MainWindow::RepairHooks().Quit(0); }},
+      {"Repair", "the repair's quit", Typed::Discarded,
+       [&] {
+         const osnSessionRepair::Hooks repair = MainWindow::RepairHooks();
+         repair.Settle();
+         repair.Quit(0);
+       }},
       {"SessionTable", "a click on another cell", Typed::Kept,
        [&] { QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, CellOfField(0, Beat)); }},
       {"SessionTable", "row 2 dragged to the top", Typed::Kept, [&] { DragRows(table(), 2, 0); }},

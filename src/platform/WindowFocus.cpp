@@ -116,8 +116,6 @@ DesktopFocus WhereTheKeysGo() {
   return FocusHolder::AWindow;
 }
 
-FocusHolder DesktopFocusHolder() { return WhereTheKeysGo().holder; }
-
 void OnFocusFollowingThePointer(QObject* owner, std::function<void()> changed) {
 #if LUMA_ASK_X
   static PointerFocusFilter filter;

@@ -26,7 +26,6 @@ struct DesktopFocus {
   QWidget* window;
 };
 DesktopFocus WhereTheKeysGo();
-FocusHolder DesktopFocusHolder();
 
 // Runs changed whenever the keys start or stop going to a window of the program
 // because the focus follows the pointer: the focus becomes PointerRoot (or a window the

@@ -20,7 +20,6 @@ QString& displayName() {
 
 namespace {
 constexpr uint32_t kReturn = 0xff0d;  // the keysym of Return
-constexpr uint32_t kEscape = 0xff1b;  // the keysym of Escape
 }  // namespace
 
 TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
@@ -200,8 +199,10 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
     const char* name;
     bool mainHeld;
     bool dialogHeld;
+    bool fallsToNone = false;  // the dialog's focus reverts to None as it goes
   } cases[] = {
       {"both held the focus", true, true},
+      {"both held the focus, the dialog's falling to None as it goes", true, true, true},
       {"the keys had followed the pointer into the main window", false, true},
       {"the keys followed the pointer into the dialog as it was answered", true, false},
   };
@@ -221,6 +222,7 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
       // The desktop gives the dialog the focus; the pointer leaves every window of the
       // program, or the focus follows it into the dialog; Escape answers the dialog.
       ASSERT_TRUE(GiveFocus(&dialog));
+      if (c.fallsToNone) desktop.FocusFallingToNone(Id(&dialog));
       if (c.dialogHeld) {
         WarpTo(Away());
       } else {
@@ -256,19 +258,9 @@ TEST_F(DetailWindowOnX, ADialogRightAfterAnotherGivesTheFocusBackToTheSameWindow
   QDialog first(window), second(window);
   first.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
   second.setGeometry(first.geometry());
-  // The desktop gives each dialog the focus; Escape answers it.
   int answered = 0;
-  const auto answer = [&](QDialog* dialog) {
-    QTimer::singleShot(0, dialog, [&, dialog] {
-      ASSERT_TRUE(GiveFocus(dialog));
-      desktop.Key(kEscape);
-      ++answered;
-    });
-    QTimer::singleShot(10000, dialog, &QDialog::accept);  // should the key go astray
-    dialog->exec();
-  };
-  answer(&first);
-  answer(&second);
+  AnswerWithEscape(first, answered);
+  AnswerWithEscape(second, answered);
   ASSERT_EQ(answered, 2);
   EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
   EXPECT_EQ(desktop.FocusNow(), Id(window));
@@ -287,24 +279,14 @@ TEST_F(DetailWindowOnX, ADialogClosedWithItsQuestionStillGivesTheFocusBack) {
   QDialog question(&dialog);
   question.setGeometry(dialog.geometry().translated(20, 20));
   int answered = 0;
-  // The desktop gives each dialog the focus; Escape answers it.
-  const auto answer = [&](QDialog* d) {
-    QTimer::singleShot(0, d, [&, d] {
-      ASSERT_TRUE(GiveFocus(d));
-      desktop.Key(kEscape);
-      ++answered;
-    });
-    QTimer::singleShot(10000, d, &QDialog::accept);  // should the key go astray
-    d->exec();
-  };
   QTimer::singleShot(0, &dialog, [&] {
     ASSERT_TRUE(GiveFocus(&dialog));
-    answer(&question);
+    AnswerWithEscape(question, answered);
     dialog.accept();  // as the question is answered, before anything else is heard
   });
   QTimer::singleShot(10000, &dialog, &QDialog::accept);
   dialog.exec();
-  answer(&message);
+  AnswerWithEscape(message, answered);
   ASSERT_EQ(answered, 2);
   EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
   EXPECT_EQ(desktop.FocusNow(), Id(window));

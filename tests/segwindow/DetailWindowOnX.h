@@ -12,6 +12,8 @@
 #include "shell/App.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -57,6 +59,18 @@ class DetailWindowOnX : public ::testing::Test {
   bool GiveFocus(QWidget* top) {
     desktop.Focus(Id(top));
     return WaitFor([top] { return QApplication::activeWindow() == top; });
+  }
+  // Runs dialog modally; the desktop gives it the focus and Escape answers it
+  // (counted in answered).
+  static constexpr uint32_t kEscape = 0xff1b;  // the keysym of Escape
+  void AnswerWithEscape(QDialog& dialog, int& answered) {
+    QTimer::singleShot(0, &dialog, [this, &dialog, &answered] {
+      ASSERT_TRUE(GiveFocus(&dialog));
+      desktop.Key(kEscape);
+      ++answered;
+    });
+    QTimer::singleShot(10000, &dialog, &QDialog::accept);  // should the key go astray
+    dialog.exec();
   }
   // The window on row 1 in front with the focus, a beat typed in it.
   QPointer<SegWindow> OpenWithABeatTyped() {

@@ -60,6 +60,17 @@ class Repair : public WindowTest {
     do QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     while (run->Requested() && quits.empty() && !deadline.hasExpired());
   }
+  // A file promising 4 segments that holds 2, opened in a new run whose save takes
+  // its own name, with the detail window opened on row 0 before the repair runs
+  // from the event loop. Returns the file's path.
+  QString OpenDamagedWithTheDetailWindow() {
+    const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
+    NewRun();
+    dialogs.savePaths.push_back(path);
+    Open(path);
+    SegWindow::OpenOnRow(0, *window);
+    return path;
+  }
   std::unique_ptr<osnSessionRepair> run;
   std::vector<int> quits;
   FakeLauncher launcher;
@@ -172,13 +183,8 @@ TEST_F(Repair, AFileInAFolderNamedByBytesThatAreNoTextIsMendedAndReopenedItself)
 // before its save dialog is up (the window closed, the value dropped with the rows
 // it was typed over), and the file is mended all the same.
 TEST_F(Repair, ItsSavePassesTheWindowsWayIn) {
-  const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
-  NewRun();
-  dialogs.savePaths.push_back(path);
-  Open(path);
+  const QString path = OpenDamagedWithTheDetailWindow();
   ASSERT_TRUE(run->Requested());
-  // Before the repair runs from the event loop.
-  SegWindow::OpenOnRow(0, *window);
   ASSERT_TRUE(SegWindow::Existing());
   const int beat = table().FindColByField(Beat);
   QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(table().model()->index(1, beat)).center());
@@ -253,12 +259,8 @@ TEST_F(Repair, ACountOfZeroIsNotLowered) {
 // the open detail window is dropped with it, since its commit would rebuild the
 // image from the table's rows, the segments the file lacks among them.
 TEST_F(Repair, ItsSaveWritesTheLoweredImageWhateverTheDetailWindowHolds) {
-  const QString path = WriteFile("d.osn", WithCount(ExampleV1(), 4));
-  NewRun();
-  dialogs.savePaths.push_back(path);
-  Open(path);
+  const QString path = OpenDamagedWithTheDetailWindow();
   ASSERT_TRUE(run->Requested());
-  SegWindow::OpenOnRow(0, *window);
   ASSERT_TRUE(SegWindow::Existing());
   SegWindow::Existing()->SpinBeat()->SpinText()->setText("7.25");
   // Each of the repair's messages takes the focus, as a real message box does.

@@ -64,6 +64,14 @@ class WayIn : public SegWindowTest {
     SegWindowTest::TearDown();
   }
 
+  // The detail window on row 1 (as a double-click opens it), 7.25 typed as its
+  // beat; null when it did not open.
+  QPointer<SegWindow> OpenWithABeatTyped() {
+    SegWindow::OpenOnRow(1, *window);
+    QPointer<SegWindow> w = SegWindow::Existing();
+    if (w) w->SpinBeat()->SpinText()->setText("7.25");
+    return w;
+  }
   void OpenFile() {
     Open(WriteFile("s.osn", file));
     ASSERT_EQ(Globals::CurSession->Raw, file);
@@ -253,10 +261,8 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
             if (inEditor) TypeInCell(2, PitchR, "9");
             if (inWindow) {
               // The double-click's road; a double-click on a row number would commit the editor.
-              SegWindow::OpenOnRow(1, *window);
-              w = SegWindow::Existing();
+              w = OpenWithABeatTyped();
               EXPECT_TRUE(w);
-              if (w) w->SpinBeat()->SpinText()->setText("7.25");
             }
           }
           if (late == Late::DuringItsDialog) {
@@ -288,10 +294,8 @@ TEST_F(WayIn, EveryCommandSettlesTheWindowAndTheTypedValueFirst) {
 // (Save reached without the way in).
 TEST_F(WayIn, SaveTakesTheSessionCurrentAfterItsDialog) {
   OpenFile();
-  SegWindow::OpenOnRow(1, *window);
-  QPointer<SegWindow> w = SegWindow::Existing();
+  QPointer<SegWindow> w = OpenWithABeatTyped();
   ASSERT_TRUE(w);
-  w->SpinBeat()->SpinText()->setText("7.25");
   const QString saved = dir.filePath("saved.osn");
   dialogs.savePaths = {saved};
   dialogs.onSaveFile = [&w, this] { Deactivate(w); };
@@ -315,10 +319,8 @@ TEST_F(WayIn, SaveTakesTheSessionCurrentAfterItsDialog) {
 // window modified, its title marked, and the next question asks.
 TEST_F(WayIn, SaveMarksSavedOnlyTheSessionItWrote) {
   OpenFile();
-  SegWindow::OpenOnRow(1, *window);
-  QPointer<SegWindow> w = SegWindow::Existing();
+  QPointer<SegWindow> w = OpenWithABeatTyped();
   ASSERT_TRUE(w);
-  w->SpinBeat()->SpinText()->setText("7.25");
   dialogs.savePaths = {dir.filePath("saved.osn")};
   dialogs.onMessage = [&w, this] { Deactivate(w); };
   ASSERT_TRUE(window->Save());

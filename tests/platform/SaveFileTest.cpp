@@ -69,33 +69,26 @@ void UsersFile(SaveFixture& f, const People& p) {
   f.File("work/a.osn", kOld, 0644, p.User, p.UserGroup);
 }
 
+using Setup = std::function<void(SaveFixture&, const People&)>;
+// The user's file (UsersFile) given mode, and with a second link work/b.osn where linked.
+Setup UsersFileAs(mode_t mode, bool linked = false) {
+  return [mode, linked](SaveFixture& f, const People& p) {
+    UsersFile(f, p);
+    ::chmod(f.Path("work/a.osn").constData(), mode);
+    if (linked) f.HardLink("work/a.osn", "work/b.osn");
+  };
+}
+
 std::vector<Row> Rows() {
   return {
       // As root, saving a user's file.
       {.what = "a user's file, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFile, .inode = Inode::New},
-      {.what = "a user's set-user-id 4755 file, saved by root", .as = Who::Root, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         ::chmod(f.Path("work/a.osn").constData(), 04755);
-       },
+      {.what = "a user's set-user-id 4755 file, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFileAs(04755),
        .mode = 0755},
-      {.what = "a user's 0444 file, saved by root", .as = Who::Root, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         ::chmod(f.Path("work/a.osn").constData(), 0444);
-       }},
-      {.what = "a user's file with a second link, saved by root", .as = Who::Root, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         f.HardLink("work/a.osn", "work/b.osn");
-       },
+      {.what = "a user's 0444 file, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFileAs(0444)},
+      {.what = "a user's file with a second link, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFileAs(0644, true),
        .inode = Inode::Same, .links = {"work/b.osn"}},
-      {.what = "a user's set-user-id 4755 file with a second link, saved by root", .as = Who::Root, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         ::chmod(f.Path("work/a.osn").constData(), 04755);
-         f.HardLink("work/a.osn", "work/b.osn");
-       },
+      {.what = "a user's set-user-id 4755 file with a second link, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFileAs(04755, true),
        .mode = 0755, .inode = Inode::Same, .links = {"work/b.osn"}},
       {.what = "a user's file with a file capability, saved by root", .as = Who::Root, .roads = kBoth, .setup =
        [](SaveFixture& f, const People& p) {
@@ -127,17 +120,9 @@ std::vector<Row> Rows() {
        },
        .inode = Inode::New, .needsRoot = true},  // root, to see what is in it
       {.what = "the user's own file", .as = Who::User, .roads = kBoth, .setup = UsersFile, .inode = Inode::New},
-      {.what = "the user's own set-id 6755 file", .as = Who::User, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         ::chmod(f.Path("work/a.osn").constData(), 06755);
-       },
+      {.what = "the user's own set-id 6755 file", .as = Who::User, .roads = kBoth, .setup = UsersFileAs(06755),
        .mode = 0755},
-      {.what = "a file with a second link", .as = Who::User, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         f.HardLink("work/a.osn", "work/b.osn");
-       },
+      {.what = "a file with a second link", .as = Who::User, .roads = kBoth, .setup = UsersFileAs(0644, true),
        .inode = Inode::Same, .links = {"work/b.osn"}},
       {.what = "a file with user extended attributes", .as = Who::User, .roads = kBoth, .setup =
        [](SaveFixture& f, const People& p) {
@@ -159,11 +144,7 @@ std::vector<Row> Rows() {
                 Acl({{kUserObj, 6}, {kAclUser, 6, p.Other}, {kGroupObj, 4}, {kMask, 6}, {kAclOther, 4}}));
        },
        .needsRoot = true},
-      {.what = "the user's own 0444 file", .as = Who::User, .roads = kBoth, .setup =
-       [](SaveFixture& f, const People& p) {
-         UsersFile(f, p);
-         ::chmod(f.Path("work/a.osn").constData(), 0444);
-       },
+      {.what = "the user's own 0444 file", .as = Who::User, .roads = kBoth, .setup = UsersFileAs(0444),
        .saved = false, .reason = kNotWritable},
       {.what = "root's 0644 file in the user's folder", .as = Who::User, .roads = kBoth, .setup =
        [](SaveFixture& f, const People& p) {

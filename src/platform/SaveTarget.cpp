@@ -1,5 +1,6 @@
 #include "platform/SaveTarget.h"
 
+#include "platform/Descriptor.h"
 #include "platform/FileReplace.h"
 #include "platform/NativeFilesDetail.h"
 
@@ -20,29 +21,6 @@
 namespace Platform {
 
 namespace {
-// A descriptor of its own, closed when it goes or is replaced.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      Close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int fd() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd_;
-};
-
 // Where a save writes: the name in the folder open as Folder, and the device volume
 // that lies on (none for the computer's own folders).
 struct Place {

@@ -2,8 +2,6 @@
 #include "platform/NativeFilesDetail.h"
 
 #include "platform/Descriptor.h"
-#include "platform/FileReplace.h"
-
 #include "platform/Superblock.h"
 
 #include <dirent.h>

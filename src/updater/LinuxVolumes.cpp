@@ -1,5 +1,6 @@
 #include "updater/LinuxVolumes.h"
 
+#include "platform/Superblock.h"
 #include "platform/VolumeSource.h"
 #include "updater/core/SystemFolders.h"
 

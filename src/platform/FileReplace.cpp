@@ -1,7 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include "platform/Descriptor.h"
-#include "platform/NativeFiles.h"
+#include "platform/NativeFilesDetail.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,8 +30,6 @@ constexpr int kNoProgress = -1;
 QString NotWritable() { return QStringLiteral("it is not writable."); }
 QString ReplacedMeanwhile() { return QStringLiteral("it was replaced while it was being saved."); }
 
-// The name by which the item open as fd is reached again (whatever fd was opened for).
-QByteArray SelfPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether err says that the file system's device went away: a medium taken out, a

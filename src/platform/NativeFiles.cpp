@@ -78,22 +78,27 @@ bool HoldsNul(const QByteArray& path, QString* error) {
 }
 }  // namespace
 
-std::optional<QByteArray> PathOfDescriptor(int fd) {
-  QByteArray path(4096, '\0');
-  const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-  const ssize_t n = ::readlink(link.constData(), path.data(), static_cast<size_t>(path.size()));
-  if (n <= 0 || n >= path.size()) return std::nullopt;
-  path.truncate(n);
-  return path;
+QByteArray SelfPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+std::optional<QByteArray> ReadLinkAt(int dir, const QByteArray& name) {
+  QByteArray text(4096, '\0');
+  const ssize_t n = ::readlinkat(dir, name.constData(), text.data(), static_cast<size_t>(text.size()));
+  if (n < 0) return std::nullopt;
+  if (n == 0 || n >= text.size()) {
+    // A link holds at least one byte; one that fills the buffer may hold more.
+    errno = n == 0 ? ENOENT : ENAMETOOLONG;
+    return std::nullopt;
+  }
+  text.truncate(n);
+  return text;
 }
+
+std::optional<QByteArray> PathOfDescriptor(int fd) { return ReadLinkAt(AT_FDCWD, SelfPath(fd)); }
 
 namespace {
 // Opens for reading what the descriptor fd (opened only to name an item) has open:
 // that same item, whatever lies at its name now.
-int Reopen(int fd, int flags) {
-  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-  return ::open(self.constData(), flags | O_CLOEXEC);
-}
+int Reopen(int fd, int flags) { return ::open(SelfPath(fd).constData(), flags | O_CLOEXEC); }
 
 // What the descriptor fd has open: its kind, identity and modification time, and
 // the mount it was reached through (by the id the kernel never hands out again

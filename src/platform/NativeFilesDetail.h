@@ -20,6 +20,12 @@ std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path);
 // path made absolute against the working folder.
 QByteArray Absolute(const QByteArray& path);
 
+// The name by which what descriptor fd has open is reached again (whatever fd was
+// opened for).
+QByteArray SelfPath(int fd);
+// What the link name in the folder open as dir (AT_FDCWD: the working folder) holds;
+// nothing, with errno set, when it cannot be read whole.
+std::optional<QByteArray> ReadLinkAt(int dir, const QByteArray& name);
 // The name the system gives what descriptor fd has open: a path with no link in
 // it, or what the system says of an item that no longer has one (" (deleted)").
 std::optional<QByteArray> PathOfDescriptor(int fd);

@@ -138,25 +138,19 @@ std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSy
       if (*system == device.Id && Within(*path, device.Root)) return device;
   return std::nullopt;
 }
-// What the link name in the folder open as dir holds; empty (errno set) when it
-// cannot be read.
-QByteArray LinkText(int dir, const QByteArray& name) {
-  QByteArray text(4096, '\0');
-  const ssize_t n = ::readlinkat(dir, name.constData(), text.data(), static_cast<size_t>(text.size()));
-  if (n <= 0 || n >= text.size()) return {};
-  text.truncate(n);
-  return text;
-}
-// Where the link name in the folder open as dir leads, as a path from the top.
-QByteArray LinkTarget(int dir, const QByteArray& name) {
-  const QByteArray text = LinkText(dir, name);
-  return text.startsWith('/') ? text : ChildPath(PathOfDescriptor(dir).value_or("/"), text);
+// The path of the folder open as dir, to name things in it ("/" when it has none).
+QByteArray FolderPath(int dir) { return PathOfDescriptor(dir).value_or("/"); }
+// Where a link that holds text, in the folder at path folder, leads: a path from the top.
+QByteArray LinkTarget(const QByteArray& folder, const QByteArray& text) {
+  return text.startsWith('/') ? text : ChildPath(folder, text);
 }
 // Why the link name, met on a device volume in the folder open as dir, is not
 // followed: where it really leads, named.
 QString LinkOnDevice(int dir, const QByteArray& name) {
-  const QByteArray leads = RealPath(ChildPath(PathOfDescriptor(dir).value_or("/"), name)).value_or(LinkTarget(dir, name));
-  return "'" + DisplayText(name) + "' on the device is a link to '" + DisplayText(leads) +
+  const QByteArray folder = FolderPath(dir);
+  std::optional<QByteArray> leads = RealPath(ChildPath(folder, name));
+  if (!leads) leads = LinkTarget(folder, ReadLinkAt(dir, name).value_or(QByteArray()));
+  return "'" + DisplayText(name) + "' on the device is a link to '" + DisplayText(*leads) +
          "', which a save does not follow.";
 }
 QString LeadsNowhere(const QByteArray& target) {
@@ -181,16 +175,16 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
     if (!there && errno != ENOENT) return Failed(errno);
     if (there && S_ISLNK(st.st_mode)) {
       if (on) return Refused(LinkOnDevice(at.fd(), name));
-      const QByteArray text = LinkText(at.fd(), name);
-      if (text.isEmpty()) return Failed(errno);
+      const std::optional<QByteArray> text = ReadLinkAt(at.fd(), name);
+      if (!text) return Failed(errno);
       if (++links > 40) return Failed(ELOOP);
-      if (last && !ledTo) ledTo = LinkTarget(at.fd(), name);
-      if (text.startsWith('/')) {
+      if (last && !ledTo) ledTo = LinkTarget(FolderPath(at.fd()), *text);
+      if (text->startsWith('/')) {
         at = Descriptor{OpenFolder("/")};
         if (!at.ok()) return Failed(errno);
         on = DeviceOf(at.fd(), devices);
       }
-      todo = Components(text) + todo;
+      todo = Components(*text) + todo;
       continue;
     }
     if (last && (there || !ledTo)) return At(std::move(at), name, on);

@@ -31,6 +31,15 @@ QString NotWritable() { return QStringLiteral("it is not writable."); }
 QString ReplacedMeanwhile() { return QStringLiteral("it was replaced while it was being saved."); }
 
 bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// The file written, open as fd: its file system and its number there.
+FileIdentity Written(int fd) {
+  FileIdentity id;
+  struct stat st {};
+  id.Known = ::fstat(fd, &st) == 0;
+  id.Device = id.Known ? quint64(st.st_dev) : 0;
+  id.Inode = id.Known ? quint64(st.st_ino) : 0;
+  return id;
+}
 
 // Whether err says that the file system's device went away: a medium taken out, a
 // device's file system daemon gone or its connection aborted.
@@ -194,7 +203,7 @@ class Replacement {
     const Descriptor fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
     if (!fd.ok() && (errno == EACCES || errno == EPERM)) {
       if (old) return Step::InPlace;
-      return Refuse(QStringLiteral("the folder '") + DisplayName(IdentityOf(dir_).Where) +
+      return Refuse(QStringLiteral("the folder '") + DisplayName(PathOfDescriptor(dir_).value_or(QByteArray())) +
                     QStringLiteral("' does not let a new file be made in it."));
     }
     if (!fd.ok()) return Fail(errno, false);
@@ -210,7 +219,7 @@ class Replacement {
       return Fail(err, false);
     }
     if ((err = FlushFolder(dir_, fd.fd())) != 0) return Fail(err, true);
-    id = IdentityOf(fd.fd());
+    id = Written(fd.fd());
     return Step::Done;
   }
 
@@ -237,7 +246,7 @@ class Replacement {
     if (err == 0 && size < oldSize && ::ftruncate(fd.fd(), size) != 0) err = errno;
     if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
     if (err != 0) return Fail(err, true);
-    id = IdentityOf(fd.fd());
+    id = Written(fd.fd());
     return Step::Done;
   }
 
@@ -289,7 +298,7 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   if (step != Step::Done) return fail(r.reason);
   if (written) {
     *written = r.id;
-    written->Where = ChildPath(IdentityOf(dir).Where, name);
+    written->Where = ChildPath(PathOfDescriptor(dir).value_or(QByteArray()), name);
   }
   return true;
 }

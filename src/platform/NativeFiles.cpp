@@ -133,15 +133,7 @@ std::optional<FileSystemId> MountOf(int fd) {
 
 QString OffVolume() { return QStringLiteral("it does not lie on the device."); }
 QString DeviceGone() { return QStringLiteral("the device is gone."); }
-
-namespace {
-// Why an item on another file system than the volume's is refused: the device has
-// gone from its place, or the item lies on a volume mounted inside it.
-QString ElsewhereThan(const VolumeFileSystem& volume) {
-  return StillMounted(volume) ? QStringLiteral("it lies on another volume mounted inside the device.")
-                              : DeviceGone();
-}
-}  // namespace
+QString MountedInside() { return QStringLiteral("it lies on another volume mounted inside the device."); }
 
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
   if (HoldsNul(path, error)) return false;
@@ -216,7 +208,7 @@ int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString
   if (!where || !Within(*where, volume.Root)) return refuse(OffVolume());
   const std::optional<VolumeFileSystem> now = DeviceNow(volume);
   if (!now) return refuse(DeviceGone());
-  if (!(opened->Where == now->Id)) return refuse(ElsewhereThan(volume));
+  if (!(opened->Where == now->Id)) return refuse(MountedInside());
   const bool folder = S_ISDIR(opened->Mode);
   if (!folder && !S_ISREG(opened->Mode)) return refuse(NotAFile(opened->Mode));
   // Only now opened for reading, without waiting: the item that was checked.

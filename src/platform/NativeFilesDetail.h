@@ -44,5 +44,8 @@ QString NotAFile(mode_t mode);
 QString OffVolume();
 // Why an item is refused once its device volume has gone from its place.
 QString DeviceGone();
+// Why an item is refused that lies on another file system mounted inside a device
+// volume that is still in its place.
+QString MountedInside();
 
 }  // namespace Platform

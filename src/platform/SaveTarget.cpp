@@ -48,7 +48,6 @@ QString LinkInPlaceOfFolder() { return QStringLiteral("a link has taken the plac
 QString FolderReplaced() { return QStringLiteral("its folder was moved or replaced since it was opened."); }
 QString LinkInPlaceOfFile() { return QStringLiteral("it was replaced by a link since it was opened."); }
 QString OnAnotherVolume() { return QStringLiteral("it now lies on another volume."); }
-QString MountedInside() { return QStringLiteral("it lies on another volume mounted inside the device."); }
 
 int OpenFolder(const QByteArray& path) { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 // Opens the folder at the relative path below the folder open as dir, without

@@ -1,6 +1,7 @@
 #include "updater/LinuxCopier.h"
 
 #include "platform/Descriptor.h"
+#include "platform/Superblock.h"
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/Volumes.h"
 
@@ -8,9 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,13 +98,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 void DropDeviceCache(int dir) {
   struct stat folder {};
   if (::fstat(dir, &folder) != 0) return;
-  const std::string number = std::to_string(major(folder.st_dev)) + ":" + std::to_string(minor(folder.st_dev));
-  std::ifstream uevent("/sys/dev/block/" + number + "/uevent");
-  std::string line, device;
-  while (std::getline(uevent, line))
-    if (line.rfind("DEVNAME=", 0) == 0) device = "/dev/" + line.substr(8);
-  if (device.empty()) return;
-  const Descriptor block(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const std::optional<QByteArray> device = Platform::BlockDeviceNode(folder.st_dev);
+  if (!device) return;
+  const Descriptor block(::open(device->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (block.ok()) ::posix_fadvise(block.fd(), 0, 0, POSIX_FADV_DONTNEED);
 }
 

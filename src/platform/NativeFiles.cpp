@@ -29,8 +29,13 @@ std::optional<QByteArray> RealPath(const QByteArray& path) {
   if (!real) return std::nullopt;
   return QByteArray(real.get());
 }
-bool Within(const QByteArray& path, const QByteArray& root) {
-  return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+bool Within(const QByteArray& path, const QByteArray& root) { return RelativeTo(path, root).has_value(); }
+std::optional<QByteArray> RelativeTo(const QByteArray& path, const QByteArray& root) {
+  if (path == root) return QByteArray(".");
+  const QByteArray top = root.endsWith('/') ? root : root + '/';
+  if (!path.startsWith(top)) return std::nullopt;
+  const QByteArray below = path.mid(top.size());
+  return below.isEmpty() ? QByteArray(".") : below;
 }
 
 QString DisplayText(const QByteArray& path) {
@@ -170,11 +175,19 @@ std::optional<VolumeFileSystem> FileSystemOf(int fd, const QByteArray& root) {
   return VolumeFileSystem{root, top->Where, FileSystemSerial(top->Where.Device), top->Inode};
 }
 
+Descriptor DeviceRoot(const VolumeFileSystem& volume, std::optional<VolumeFileSystem>* now) {
+  Descriptor root{::open(volume.Root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  std::optional<VolumeFileSystem> found = FileSystemOf(root.fd(), volume.Root);
+  if (!found || !SameDevice(volume, *found)) return Descriptor{};
+  if (now) *now = std::move(found);
+  return root;
+}
+
 namespace {
 // The file system mounted at the volume's folder now, while it is the device's.
 std::optional<VolumeFileSystem> DeviceNow(const VolumeFileSystem& volume) {
-  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
-  if (!now || !SameDevice(volume, *now)) return std::nullopt;
+  std::optional<VolumeFileSystem> now;
+  DeviceRoot(volume, &now);
   return now;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // The steps of NativeFiles that the save road (SaveTarget) shares with it; for the
 // platform layer itself.
 
+#include "platform/Descriptor.h"
 #include "platform/NativeFiles.h"
 
 #include <sys/types.h>
@@ -15,6 +16,9 @@ namespace Platform {
 std::optional<QByteArray> RealPath(const QByteArray& path);
 // Whether the resolved path lies in the resolved folder root, or is root itself.
 bool Within(const QByteArray& path, const QByteArray& root);
+// The part of the resolved path below the resolved folder root ("." for root
+// itself); nothing when it does not lie there.
+std::optional<QByteArray> RelativeTo(const QByteArray& path, const QByteArray& root);
 // The folder part of path ("." when it has none) and its last component.
 std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path);
 // path made absolute against the working folder.
@@ -35,6 +39,10 @@ std::optional<FileSystemId> MountOf(int fd);
 // The file system whose top folder at root is open as fd, as a device volume's
 // record holds it (see SameDevice); nothing when fd is no folder.
 std::optional<VolumeFileSystem> FileSystemOf(int fd, const QByteArray& root);
+// The device volume's top folder, opened only to name it, while the device's file
+// system is still the one mounted there (see SameDevice); now (when given) gets that
+// file system as found now. Not open otherwise.
+Descriptor DeviceRoot(const VolumeFileSystem& volume, std::optional<VolumeFileSystem>* now = nullptr);
 // Records in id the folder open as dir as the one its file was found in.
 void NoteFolder(FileIdentity& id, int dir);
 

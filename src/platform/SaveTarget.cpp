@@ -78,16 +78,15 @@ Found TheFileIn(Descriptor dir, const QByteArray& name, const FileIdentity& open
 // The offered name of a session from a device volume: where its file was found,
 // reached from the volume's top folder with no link or mount on the way.
 Found OwnOnDevice(const FileIdentity& opened) {
-  const VolumeFileSystem& volume = *opened.Volume;
-  const Descriptor root{OpenFolder(volume.Root)};
   // The folder must still hold the device's file system: the card the session was
   // found on, mounted again or not.
-  const std::optional<VolumeFileSystem> now = FileSystemOf(root.fd(), volume.Root);
-  if (!now || !SameDevice(volume, *now)) return Refused(DeviceGone(), SaveOutcome::DeviceGone);
-  if (!Within(opened.Where, volume.Root) || opened.Where == volume.Root) return Refused(OffVolume());
-  const auto [folder, name] = FolderAndName(opened.Where);
-  const QByteArray top = volume.Root.endsWith('/') ? volume.Root : volume.Root + '/';
-  Descriptor dir{OpenBeneath(root.fd(), folder.size() > top.size() ? folder.mid(top.size()) : QByteArray("."))};
+  std::optional<VolumeFileSystem> now;
+  const Descriptor root = DeviceRoot(*opened.Volume, &now);
+  if (!root.ok()) return Refused(DeviceGone(), SaveOutcome::DeviceGone);
+  const std::optional<QByteArray> below = RelativeTo(opened.Where, opened.Volume->Root);
+  if (!below || *below == ".") return Refused(OffVolume());
+  const auto [folder, name] = FolderAndName(*below);
+  Descriptor dir{OpenBeneath(root.fd(), folder)};
   if (!dir.ok())
     return Refused(errno == ELOOP   ? LinkInPlaceOfFolder()
                    : errno == EXDEV ? OnAnotherVolume()

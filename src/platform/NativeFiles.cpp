@@ -74,14 +74,13 @@ bool Fail(QString* error, const QString& reason) {
   if (error) *error = reason;
   return false;
 }
-// The system takes a name only up to its first NUL byte: a name holding one would
-// stand for another file's name. True (with the reason in error) for such a name.
+}  // namespace
+
 bool HoldsNul(const QByteArray& path, QString* error) {
   if (!path.contains('\0')) return false;
   Fail(error, QStringLiteral("its name holds a NUL byte, which no file name can hold."));
   return true;
 }
-}  // namespace
 
 QByteArray SelfPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 

@@ -46,6 +46,9 @@ Descriptor DeviceRoot(const VolumeFileSystem& volume, std::optional<VolumeFileSy
 // Records in id the folder open as dir as the one its file was found in.
 void NoteFolder(FileIdentity& id, int dir);
 
+// The system takes a name only up to its first NUL byte: a name holding one would
+// stand for another file's name. True (with the reason in error) for such a name.
+bool HoldsNul(const QByteArray& path, QString* error);
 // Why an item that is no regular file is not read or written as one.
 QString NotAFile(mode_t mode);
 // Why an item is refused that does not lie on the device volume it was found on.

@@ -159,7 +159,6 @@ QString LeadsNowhere(const QByteArray& target) {
 // computer followed as the system follows them; from a device volume's top folder
 // on, with no link followed and no mount crossed.
 Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& devices) {
-  if (path.contains('\0')) return Failed(EINVAL);
   QByteArrayList todo = Components(Absolute(path));
   Descriptor at{OpenFolder("/")};
   if (!at.ok()) return Failed(errno);
@@ -215,6 +214,7 @@ SaveOutcome Write(const Place& at, const QByteArray& bytes, QString* error, File
 }  // namespace
 
 SaveOutcome SaveTo(const SaveTarget& target, const QByteArray& bytes, QString* error, FileIdentity* written) {
+  if (HoldsNul(target.Path, error)) return SaveOutcome::Refused;
   Found found = !target.Opened           ? Chosen(target.Path, target.Devices)
                 : target.Opened->Volume ? OwnOnDevice(*target.Opened)
                                         : OwnOnComputer(target.Path, *target.Opened);

@@ -127,7 +127,8 @@ QByteArrayList Components(const QByteArray& path) {
   return out;
 }
 // The device volume that the folder open as dir lies in: on its file system, at or
-// below its top folder.
+// below its top folder. Told from the folder's path, which the system gives only
+// for a folder less than a page deep.
 std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSystem>& devices) {
   const std::optional<FileSystemId> system = MountOf(dir);
   const std::optional<QByteArray> path = PathOfDescriptor(dir);
@@ -136,17 +137,26 @@ std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSy
       if (*system == device.Id && Within(*path, device.Root)) return device;
   return std::nullopt;
 }
-// The path of the folder open as dir, to name things in it ("/" when it has none).
-QByteArray FolderPath(int dir) { return PathOfDescriptor(dir).value_or("/"); }
-// Where a link that holds text, in the folder at path folder, leads: a path from the top.
-QByteArray LinkTarget(const QByteArray& folder, const QByteArray& text) {
-  return text.startsWith('/') ? text : ChildPath(folder, text);
+// Whether the folder open as dir lies on the mount of the device's file system.
+bool OnMountOf(int dir, const VolumeFileSystem& device) {
+  const std::optional<FileSystemId> system = MountOf(dir);
+  return system && *system == device.Id;
+}
+// Whether the folder open as dir is the device volume's top folder.
+bool IsTopOf(int dir, const VolumeFileSystem& device) {
+  struct stat st {};
+  return ::fstat(dir, &st) == 0 && quint64(st.st_ino) == device.RootInode && OnMountOf(dir, device);
+}
+// Where a link that holds text, in the folder at path folder, leads: a path from the
+// top, or the text as it stands where the folder has no path the system can give.
+QByteArray LinkTarget(const std::optional<QByteArray>& folder, const QByteArray& text) {
+  return text.startsWith('/') || !folder ? text : ChildPath(*folder, text);
 }
 // Why the link name, met on a device volume in the folder open as dir, is not
 // followed: where it really leads, named.
 QString LinkOnDevice(int dir, const QByteArray& name) {
-  const QByteArray folder = FolderPath(dir);
-  std::optional<QByteArray> leads = RealPath(ChildPath(folder, name));
+  const std::optional<QByteArray> folder = PathOfDescriptor(dir);
+  std::optional<QByteArray> leads = folder ? RealPath(ChildPath(*folder, name)) : std::nullopt;
   if (!leads) leads = LinkTarget(folder, ReadLinkAt(dir, name).value_or(QByteArray()));
   return "'" + DisplayText(name) + "' on the device is a link to '" + DisplayText(*leads) +
          "', which a save does not follow.";
@@ -175,7 +185,7 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       const std::optional<QByteArray> text = ReadLinkAt(at.fd(), name);
       if (!text) return Failed(errno);
       if (++links > 40) return Failed(ELOOP);
-      if (last && !ledTo) ledTo = LinkTarget(FolderPath(at.fd()), *text);
+      if (last && !ledTo) ledTo = LinkTarget(PathOfDescriptor(at.fd()), *text);
       if (text->startsWith('/')) {
         at = Descriptor{OpenFolder("/")};
         if (!at.ok()) return Failed(errno);
@@ -187,6 +197,8 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
     if (last && (there || !ledTo)) return At(std::move(at), name, on);
     if (!there) return ledTo ? Refused(LeadsNowhere(*ledTo)) : Failed(ENOENT);
     const bool up = name == "..";
+    // Up from the device volume's top folder leaves the device.
+    const bool leaving = on && up && IsTopOf(at.fd(), *on);
     Descriptor next{on && !up ? OpenBeneath(at.fd(), name)
                               : ::openat(at.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (!next.ok()) {
@@ -196,7 +208,10 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       return Failed(reason);
     }
     at = std::move(next);
-    on = DeviceOf(at.fd(), devices);
+    // Any other step from a folder of the device keeps to its mount (down, the open
+    // itself holds it there) and so stays on the device, however deep: only a folder
+    // reached otherwise is told by its path.
+    if (!on || leaving || !OnMountOf(at.fd(), *on)) on = DeviceOf(at.fd(), devices);
   }
   return Failed(EISDIR);
 }

@@ -91,6 +91,15 @@ StepResult Write(const OpenImage& image, Descriptor& out, const std::string& tar
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Why an item that is no regular file is not read as a firmware image.
+std::string NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return SystemError(EISDIR);
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
+}
+
 // Drops what the computer caches of the block device that holds the folder, so that a file
 // system served by a program that reads the device through that cache (FUSE) reads the
 // medium again. Nothing is done where the folder lies on no block device, or the device
@@ -154,8 +163,15 @@ StepResult SyncFolder(int dir, const std::string& volume, const std::function<in
 }  // namespace
 
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting (a named pipe put at the path waits for a writer), and read
+  // only when it is a regular file: a pipe or a device would never come to an end.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.ok()) throw IOError(SystemError(errno), errno);
+  struct stat st {};
+  if (::fstat(fd.fd(), &st) != 0) throw IOError(SystemError(errno), errno);
+  if (!S_ISREG(st.st_mode)) throw IOError(NotAFile(st.st_mode));
+  const int flags = ::fcntl(fd.fd(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw IOError(SystemError(errno), errno);
   return std::make_shared<LinuxImage>(path, std::move(fd));
 }
 

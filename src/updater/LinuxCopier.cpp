@@ -38,12 +38,17 @@ ssize_t ReadAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
+// Writes all size bytes; false with errno set when it cannot.
 bool WriteFull(int fd, const char* buffer, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;  // the device took none of the bytes, and gives no error of its own
+      return false;
+    }
     done += static_cast<std::size_t>(n);
   }
   return true;

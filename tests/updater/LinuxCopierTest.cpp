@@ -2,6 +2,7 @@
 // device's flush and its stored bytes stood in for where a case needs it.
 #include "updater/LinuxCopier.h"
 
+#include "platform/SaveStandIns.h"
 #include "updater/TestFiles.h"
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/Volumes.h"
@@ -152,4 +153,24 @@ TEST(LinuxCopier, OpensOnlyARegularFileAndNeverWaits) {
     }
     EXPECT_EQ(opened.get(), c.reason);
   }
+}
+
+// A device that takes none of the bytes written (a FUSE daemon may answer so) fails the
+// copy with an error of its own, not with whatever error the system reported last.
+TEST(LinuxCopier, ACopyTheDeviceTakesNoneOfFailsSayingSo) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol"), source = tmp.filePath("OrivenFW2.12.bin");
+  WriteFile(source, QByteArray(300000, 'f'));
+  ASSERT_TRUE(QDir().mkpath(vol));
+  const std::shared_ptr<OpenImage> image = OpenImageFile(source.toStdString());
+  StepResult r;
+  {
+    const ArmedStandIn stall(StandIn::Stall);
+    errno = 0;
+    r = LinuxCopier::CopyAndVerify(*image, vol.toStdString());
+  }
+  EXPECT_EQ(r.Outcome, StepResult::Kind::Failed);
+  EXPECT_EQ(r.Reason, vol.toStdString() + "/" + kUnverifiedCopyName + ": Input/output error");
+  EXPECT_EQ(r.Code, EIO);
+  EXPECT_TRUE(Contents(vol).isEmpty());
 }

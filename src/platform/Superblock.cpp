@@ -104,8 +104,7 @@ QByteArray FileSystemSerial(quint64 device) {
   const std::optional<QByteArray> node = BlockDeviceNode(device);
   if (!node) return QByteArray();
   const std::optional<Superblock> s = OnDevice(QFile::decodeName(*node), static_cast<dev_t>(device));
-  if (!s || s->Uuid.isEmpty()) return QByteArray();
-  return (s->Type.isEmpty() ? s->Uuid : s->Type + ' ' + s->Uuid).toUtf8();
+  return s ? s->Uuid.toUtf8() : QByteArray();
 }
 
 }  // namespace Platform

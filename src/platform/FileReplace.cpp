@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
-#include "platform/NativeFiles.h"
+#include "platform/Descriptor.h"
+#include "platform/NativeFilesDetail.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,20 +30,16 @@ constexpr int kNoProgress = -1;
 QString NotWritable() { return QStringLiteral("it is not writable."); }
 QString ReplacedMeanwhile() { return QStringLiteral("it was replaced while it was being saved."); }
 
-// A descriptor, closed when it goes out of scope.
-struct Fd {
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int fd;
-};
-
-// The name by which the item open as fd is reached again (whatever fd was opened for).
-QByteArray SelfPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// The file written, open as fd: its file system and its number there.
+FileIdentity Written(int fd) {
+  FileIdentity id;
+  struct stat st {};
+  id.Known = ::fstat(fd, &st) == 0;
+  id.Device = id.Known ? quint64(st.st_dev) : 0;
+  id.Inode = id.Known ? quint64(st.st_ino) : 0;
+  return id;
+}
 
 // Whether err says that the file system's device went away: a medium taken out, a
 // device's file system daemon gone or its connection aborted.
@@ -86,17 +83,16 @@ QByteArray TemporaryName() {
 int MakeTemporary(int dir, mode_t mode, QByteArray* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = TemporaryName();
-    const int fd = ::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
+    Descriptor fd{::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
+    if (!fd.ok() && errno == EEXIST) continue;
+    if (!fd.ok()) return -1;
     // Another save may have taken it for a leftover before it was locked; then the
     // name is gone or another file's, and another name is tried.
     struct stat mine {}, there {};
-    if (::flock(fd, LOCK_EX) != 0 ||
-        (::fstat(fd, &mine) == 0 && ::fstatat(dir, name->constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::flock(fd.fd(), LOCK_EX) != 0 ||
+        (::fstat(fd.fd(), &mine) == 0 && ::fstatat(dir, name->constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
          SameItem(mine, there)))
-      return fd;
-    ::close(fd);
+      return fd.release();
   }
   errno = EEXIST;
   return -1;
@@ -106,23 +102,21 @@ int MakeTemporary(int dir, mode_t mode, QByteArray* name) {
 // device was pulled out): regular files with no other link whose name has exactly
 // their form, that no save is writing (it holds them locked). keep is never removed.
 void RemoveLeftovers(int dir, const QByteArray& keep) {
-  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(listed), ::closedir);
-  if (!folder) {
-    ::close(listed);
-    return;
-  }
+  Descriptor opened{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (!opened.ok()) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(opened.fd()), ::closedir);
+  if (!folder) return;
+  const int listed = opened.release();  // closed with folder
   while (const dirent* entry = ::readdir(folder.get())) {
     const QByteArray name(entry->d_name);
     if (!IsReplaceTemporary(name) || name == keep) continue;
     // Opened only to name it first: opening what is no regular file could do something.
-    const Fd item{::openat(listed, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    const Descriptor item{::openat(listed, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     struct stat st {}, now {};
-    if (item.fd < 0 || ::fstat(item.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
-    Fd file{::open(SelfPath(item.fd).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0) file.fd = ::open(SelfPath(item.fd).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    if (!item.ok() || ::fstat(item.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
+    Descriptor file{::open(SelfPath(item.fd()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (!file.ok()) file = Descriptor{::open(SelfPath(item.fd()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (!file.ok() || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::fstatat(listed, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameItem(st, now))
       ::unlinkat(listed, name.constData(), 0);
   }
@@ -189,9 +183,9 @@ bool MakeSame(int fd, int old, const struct stat& st) {
 // Flushes the folder's entries to the medium: 0, or why not. A folder that may not
 // be read cannot be opened to be flushed; its whole file system is (through file).
 int FlushFolder(int dir, int file) {
-  const Fd folder{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (folder.fd < 0 && errno == EACCES) return ::syncfs(file) == 0 ? 0 : errno;
-  if (folder.fd < 0 || ::fsync(folder.fd) != 0) return errno;
+  const Descriptor folder{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (!folder.ok() && errno == EACCES) return ::syncfs(file) == 0 ? 0 : errno;
+  if (!folder.ok() || ::fsync(folder.fd()) != 0) return errno;
   return 0;
 }
 
@@ -206,53 +200,53 @@ class Replacement {
   // as oldFd), InPlace when the new file cannot be made the same file.
   Step Anew(const struct stat* old, int oldFd) {
     QByteArray temp;
-    const Fd fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
-    if (fd.fd < 0 && (errno == EACCES || errno == EPERM)) {
+    const Descriptor fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
+    if (!fd.ok() && (errno == EACCES || errno == EPERM)) {
       if (old) return Step::InPlace;
-      return Refuse(QStringLiteral("the folder '") + DisplayName(IdentityOf(dir_).Where) +
+      return Refuse(QStringLiteral("the folder '") + DisplayName(PathOfDescriptor(dir_).value_or(QByteArray())) +
                     QStringLiteral("' does not let a new file be made in it."));
     }
-    if (fd.fd < 0) return Fail(errno, false);
-    if (old && !MakeSame(fd.fd, oldFd, *old)) {
+    if (!fd.ok()) return Fail(errno, false);
+    if (old && !MakeSame(fd.fd(), oldFd, *old)) {
       ::unlinkat(dir_, temp.constData(), 0);
       return Step::InPlace;
     }
-    int err = WriteAt(fd.fd, bytes_.constData(), bytes_.size(), 0);
-    if (err == 0 && ::fsync(fd.fd) != 0) err = errno;
+    int err = WriteAt(fd.fd(), bytes_.constData(), bytes_.size(), 0);
+    if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
     if (err == 0 && ::renameat(dir_, temp.constData(), dir_, name_.constData()) != 0) err = errno;
     if (err != 0) {
       ::unlinkat(dir_, temp.constData(), 0);
       return Fail(err, false);
     }
-    if ((err = FlushFolder(dir_, fd.fd)) != 0) return Fail(err, true);
-    id = IdentityOf(fd.fd);
+    if ((err = FlushFolder(dir_, fd.fd())) != 0) return Fail(err, true);
+    id = Written(fd.fd());
     return Step::Done;
   }
 
   // Writes the regular file at name (as examined: was) itself.
   Step InPlace(const struct stat& was) {
-    const Fd fd{::openat(dir_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (fd.fd < 0 && errno == EACCES) return Refuse(NotWritable());
-    if (fd.fd < 0 && errno == ELOOP) return Refuse(ReplacedMeanwhile());
+    const Descriptor fd{::openat(dir_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (!fd.ok() && errno == EACCES) return Refuse(NotWritable());
+    if (!fd.ok() && errno == ELOOP) return Refuse(ReplacedMeanwhile());
     struct stat st {};
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return Fail(errno, false);
+    if (!fd.ok() || ::fstat(fd.fd(), &st) != 0) return Fail(errno, false);
     if (!S_ISREG(st.st_mode) || !SameItem(st, was)) return Refuse(ReplacedMeanwhile());
     // A writer who may not change the mode has the set-id bits cleared by the write.
-    if ((st.st_mode & 07000) && ::fchmod(fd.fd, st.st_mode & 0777) != 0 && errno != EPERM) return Fail(errno, false);
+    if ((st.st_mode & 07000) && ::fchmod(fd.fd(), st.st_mode & 0777) != 0 && errno != EPERM) return Fail(errno, false);
     const qsizetype size = bytes_.size();
     const qsizetype oldSize = static_cast<qsizetype>(st.st_size);
     if (size > oldSize) {
       // The part beyond the old end first: a disk that is full fails here, and the
       // file cut back to its old end is as it was.
-      int err = WriteAt(fd.fd, bytes_.constData() + oldSize, size - oldSize, oldSize);
-      if (err == 0 && ::fdatasync(fd.fd) != 0) err = errno;
-      if (err != 0) return Fail(err, ::ftruncate(fd.fd, oldSize) != 0);
+      int err = WriteAt(fd.fd(), bytes_.constData() + oldSize, size - oldSize, oldSize);
+      if (err == 0 && ::fdatasync(fd.fd()) != 0) err = errno;
+      if (err != 0) return Fail(err, ::ftruncate(fd.fd(), oldSize) != 0);
     }
-    int err = WriteAt(fd.fd, bytes_.constData(), std::min(size, oldSize), 0);
-    if (err == 0 && size < oldSize && ::ftruncate(fd.fd, size) != 0) err = errno;
-    if (err == 0 && ::fsync(fd.fd) != 0) err = errno;
+    int err = WriteAt(fd.fd(), bytes_.constData(), std::min(size, oldSize), 0);
+    if (err == 0 && size < oldSize && ::ftruncate(fd.fd(), size) != 0) err = errno;
+    if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
     if (err != 0) return Fail(err, true);
-    id = IdentityOf(fd.fd);
+    id = Written(fd.fd());
     return Step::Done;
   }
 
@@ -295,16 +289,16 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
     if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
       return fail(errno == EACCES ? NotWritable() : Why(errno, false));
     // The file examined, held while its owner, mode and attributes are read.
-    const Fd old{::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    const Descriptor old{::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     struct stat held {};
-    if (old.fd < 0 || ::fstat(old.fd, &held) != 0 || !SameItem(held, st)) return fail(ReplacedMeanwhile());
-    step = held.st_nlink == 1 ? r.Anew(&held, old.fd) : Step::InPlace;
+    if (!old.ok() || ::fstat(old.fd(), &held) != 0 || !SameItem(held, st)) return fail(ReplacedMeanwhile());
+    step = held.st_nlink == 1 ? r.Anew(&held, old.fd()) : Step::InPlace;
     if (step == Step::InPlace) step = r.InPlace(held);
   }
   if (step != Step::Done) return fail(r.reason);
   if (written) {
     *written = r.id;
-    written->Where = ChildPath(IdentityOf(dir).Where, name);
+    written->Where = ChildPath(PathOfDescriptor(dir).value_or(QByteArray()), name);
   }
   return true;
 }

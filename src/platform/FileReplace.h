@@ -28,8 +28,9 @@ struct FileIdentity;
 // - A folder: refused.
 //
 // True once the new content is on the medium: the file flushed and, after a move,
-// the folder too. written (when given) gets the identity of the file written, its
-// Where the folder's path and name (its Volume left empty).
+// the folder too. written (when given) gets the file written (its file system and
+// number) and, as its Where, the folder's path and name; its folder and Volume are
+// left for the caller to fill.
 //
 // On failure, false with the reason in error; unless the reason says "the file may not
 // be whole", the file at name is left as it was and no temporary beside it. A device

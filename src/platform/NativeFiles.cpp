@@ -1,8 +1,7 @@
 #include "platform/NativeFiles.h"
 #include "platform/NativeFilesDetail.h"
 
-#include "platform/FileReplace.h"
-
+#include "platform/Descriptor.h"
 #include "platform/Superblock.h"
 
 #include <dirent.h>
@@ -30,8 +29,13 @@ std::optional<QByteArray> RealPath(const QByteArray& path) {
   if (!real) return std::nullopt;
   return QByteArray(real.get());
 }
-bool Within(const QByteArray& path, const QByteArray& root) {
-  return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+bool Within(const QByteArray& path, const QByteArray& root) { return RelativeTo(path, root).has_value(); }
+std::optional<QByteArray> RelativeTo(const QByteArray& path, const QByteArray& root) {
+  if (path == root) return QByteArray(".");
+  const QByteArray top = root.endsWith('/') ? root : root + '/';
+  if (!path.startsWith(top)) return std::nullopt;
+  const QByteArray below = path.mid(top.size());
+  return below.isEmpty() ? QByteArray(".") : below;
 }
 
 QString DisplayText(const QByteArray& path) {
@@ -70,31 +74,35 @@ bool Fail(QString* error, const QString& reason) {
   if (error) *error = reason;
   return false;
 }
-// The system takes a name only up to its first NUL byte: a name holding one would
-// stand for another file's name. True (with the reason in error) for such a name.
+}  // namespace
+
 bool HoldsNul(const QByteArray& path, QString* error) {
   if (!path.contains('\0')) return false;
   Fail(error, QStringLiteral("its name holds a NUL byte, which no file name can hold."));
   return true;
 }
-}  // namespace
 
-std::optional<QByteArray> PathOfDescriptor(int fd) {
-  QByteArray path(4096, '\0');
-  const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-  const ssize_t n = ::readlink(link.constData(), path.data(), static_cast<size_t>(path.size()));
-  if (n <= 0 || n >= path.size()) return std::nullopt;
-  path.truncate(n);
-  return path;
+QByteArray SelfPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+std::optional<QByteArray> ReadLinkAt(int dir, const QByteArray& name) {
+  QByteArray text(4096, '\0');
+  const ssize_t n = ::readlinkat(dir, name.constData(), text.data(), static_cast<size_t>(text.size()));
+  if (n < 0) return std::nullopt;
+  if (n == 0 || n >= text.size()) {
+    // A link holds at least one byte; one that fills the buffer may hold more.
+    errno = n == 0 ? ENOENT : ENAMETOOLONG;
+    return std::nullopt;
+  }
+  text.truncate(n);
+  return text;
 }
+
+std::optional<QByteArray> PathOfDescriptor(int fd) { return ReadLinkAt(AT_FDCWD, SelfPath(fd)); }
 
 namespace {
 // Opens for reading what the descriptor fd (opened only to name an item) has open:
 // that same item, whatever lies at its name now.
-int Reopen(int fd, int flags) {
-  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-  return ::open(self.constData(), flags | O_CLOEXEC);
-}
+int Reopen(int fd, int flags) { return ::open(SelfPath(fd).constData(), flags | O_CLOEXEC); }
 
 // What the descriptor fd has open: its kind, identity and modification time, and
 // the mount it was reached through (by the id the kernel never hands out again
@@ -119,17 +127,6 @@ std::optional<Opened> Examine(int fd) {
   if (sx.stx_mask & (STATX_MNT_ID_UNIQUE | STATX_MNT_ID)) o.Where.Mount = sx.stx_mnt_id;
   return o;
 }
-// Closes a descriptor when it goes out of scope.
-struct Closer {
-  explicit Closer(int f) : fd(f) {}
-  int fd;
-  ~Closer() {
-    if (fd >= 0) ::close(fd);
-  }
-  Closer(const Closer&) = delete;
-  Closer& operator=(const Closer&) = delete;
-};
-
 }  // namespace
 
 std::optional<FileSystemId> MountOf(int fd) {
@@ -140,15 +137,7 @@ std::optional<FileSystemId> MountOf(int fd) {
 
 QString OffVolume() { return QStringLiteral("it does not lie on the device."); }
 QString DeviceGone() { return QStringLiteral("the device is gone."); }
-
-namespace {
-// Why an item on another file system than the volume's is refused: the device has
-// gone from its place, or the item lies on a volume mounted inside it.
-QString ElsewhereThan(const VolumeFileSystem& volume) {
-  return StillMounted(volume) ? QStringLiteral("it lies on another volume mounted inside the device.")
-                              : DeviceGone();
-}
-}  // namespace
+QString MountedInside() { return QStringLiteral("it lies on another volume mounted inside the device."); }
 
 bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
   if (HoldsNul(path, error)) return false;
@@ -158,30 +147,24 @@ bool OpenForReading(QFile& file, const QByteArray& path, QString* error) {
   // opened for reading at all (opening a device may do something, a pipe waits);
   // only the item that was checked is then opened, through that descriptor,
   // whatever lies at its name by then.
-  const Closer item{::open(path.constData(), O_PATH | O_CLOEXEC)};
-  if (item.fd < 0) return Fail(error, qt_error_string(errno));
-  const std::optional<Opened> opened = Examine(item.fd);
+  const Descriptor item{::open(path.constData(), O_PATH | O_CLOEXEC)};
+  if (!item.ok()) return Fail(error, qt_error_string(errno));
+  const std::optional<Opened> opened = Examine(item.fd());
   if (!opened) return Fail(error, qt_error_string(errno));
   if (!S_ISREG(opened->Mode)) return Fail(error, NotAFile(opened->Mode));
-  const int fd = Reopen(item.fd, O_RDONLY | O_NONBLOCK);
+  const int fd = Reopen(item.fd(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return Fail(error, qt_error_string(errno));
   return ReadFromDescriptor(file, fd, error);
 }
 
 bool ReadFromDescriptor(QFile& file, int fd, QString* error) {
-  if (fd < 0) return false;
+  Descriptor owned{fd};
+  if (!owned.ok()) return false;
   struct stat st {};
-  const QString reason = ::fstat(fd, &st) != 0 ? qt_error_string(errno)
-                         : S_ISREG(st.st_mode)    ? QString()
-                                                  : NotAFile(st.st_mode);
-  if (!reason.isEmpty()) {
-    ::close(fd);
-    return Fail(error, reason);
-  }
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return Fail(error, file.errorString());
-  }
+  if (::fstat(fd, &st) != 0) return Fail(error, qt_error_string(errno));
+  if (!S_ISREG(st.st_mode)) return Fail(error, NotAFile(st.st_mode));
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return Fail(error, file.errorString());
+  owned.release();  // closed with file
   return true;
 }
 
@@ -191,11 +174,19 @@ std::optional<VolumeFileSystem> FileSystemOf(int fd, const QByteArray& root) {
   return VolumeFileSystem{root, top->Where, FileSystemSerial(top->Where.Device), top->Inode};
 }
 
+Descriptor DeviceRoot(const VolumeFileSystem& volume, std::optional<VolumeFileSystem>* now) {
+  Descriptor root{::open(volume.Root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  std::optional<VolumeFileSystem> found = FileSystemOf(root.fd(), volume.Root);
+  if (!found || !SameDevice(volume, *found)) return Descriptor{};
+  if (now) *now = std::move(found);
+  return root;
+}
+
 namespace {
 // The file system mounted at the volume's folder now, while it is the device's.
 std::optional<VolumeFileSystem> DeviceNow(const VolumeFileSystem& volume) {
-  const std::optional<VolumeFileSystem> now = FileSystemAt(volume.Root);
-  if (!now || !SameDevice(volume, *now)) return std::nullopt;
+  std::optional<VolumeFileSystem> now;
+  DeviceRoot(volume, &now);
   return now;
 }
 }  // namespace
@@ -203,8 +194,8 @@ std::optional<VolumeFileSystem> DeviceNow(const VolumeFileSystem& volume) {
 std::optional<VolumeFileSystem> FileSystemAt(const QByteArray& volume) {
   const std::optional<QByteArray> root = RealPath(volume);
   if (!root) return std::nullopt;
-  const Closer rootFd{::open(root->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  return FileSystemOf(rootFd.fd, *root);
+  const Descriptor rootFd{::open(root->constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  return FileSystemOf(rootFd.fd(), *root);
 }
 
 bool StillMounted(const VolumeFileSystem& volume) { return DeviceNow(volume).has_value(); }
@@ -218,22 +209,22 @@ int OpenOnVolume(const QByteArray& path, const VolumeFileSystem& volume, QString
   // so does nothing to it, whatever it is.
   const std::optional<QByteArray> real = RealPath(path);
   if (!real) return refuse(StillMounted(volume) ? qt_error_string(ENOENT) : DeviceGone());
-  const Closer item{::open(real->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
-  if (item.fd < 0) return refuse(qt_error_string(errno));
-  const std::optional<Opened> opened = Examine(item.fd);
+  const Descriptor item{::open(real->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+  if (!item.ok()) return refuse(qt_error_string(errno));
+  const std::optional<Opened> opened = Examine(item.fd());
   if (!opened) return refuse(qt_error_string(errno));
   // What that descriptor names: on the volume, reached through the mount of the
   // device's file system at the volume's place (not another one inside it), a file or
   // a folder.
-  const std::optional<QByteArray> where = PathOfDescriptor(item.fd);
+  const std::optional<QByteArray> where = PathOfDescriptor(item.fd());
   if (!where || !Within(*where, volume.Root)) return refuse(OffVolume());
   const std::optional<VolumeFileSystem> now = DeviceNow(volume);
   if (!now) return refuse(DeviceGone());
-  if (!(opened->Where == now->Id)) return refuse(ElsewhereThan(volume));
+  if (!(opened->Where == now->Id)) return refuse(MountedInside());
   const bool folder = S_ISDIR(opened->Mode);
   if (!folder && !S_ISREG(opened->Mode)) return refuse(NotAFile(opened->Mode));
   // Only now opened for reading, without waiting: the item that was checked.
-  const int fd = Reopen(item.fd, folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK);
+  const int fd = Reopen(item.fd(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK);
   if (fd < 0) return refuse(qt_error_string(errno));
   return fd;
 }
@@ -248,9 +239,9 @@ std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, 
   if (!opened || !path) return refuse(QStringLiteral("it is gone."));
   // The name must still lead, with no link on the way, to that item on the volume's
   // file system: looked up again, it gives the same item under the same name.
-  const Closer named{path->startsWith('/') ? ::open(path->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1};
-  const std::optional<Opened> now = Examine(named.fd);
-  const std::optional<QByteArray> nowPath = PathOfDescriptor(named.fd);
+  const Descriptor named{path->startsWith('/') ? ::open(path->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1};
+  const std::optional<Opened> now = Examine(named.fd());
+  const std::optional<QByteArray> nowPath = PathOfDescriptor(named.fd());
   if (!now || !nowPath || *nowPath != *path || now->Inode != opened->Inode || !(now->Where == opened->Where))
     return refuse(StillMounted(volume) ? QStringLiteral("it was moved or replaced while it was being opened.")
                                        : DeviceGone());
@@ -269,11 +260,11 @@ FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume) {
   id.Volume = volume;
   // The folder it was found in: the one that holds it under that name now.
   const auto [folder, name] = FolderAndName(id.Where);
-  const Closer dir{id.Where.startsWith('/') ? ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1};
+  const Descriptor dir{id.Where.startsWith('/') ? ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1};
   struct stat held {};
-  if (dir.fd >= 0 && ::fstatat(dir.fd, name.constData(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (dir.ok() && ::fstatat(dir.fd(), name.constData(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
       held.st_dev == st.st_dev && held.st_ino == st.st_ino)
-    NoteFolder(id, dir.fd);
+    NoteFolder(id, dir.fd());
   return id;
 }
 
@@ -329,34 +320,28 @@ bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const 
   // the volume's place, or not listed at all.
   const std::optional<VolumeFileSystem> now = DeviceNow(volume);
   if (!now) return false;
-  const int dirFd = ::open(real->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  const std::optional<Opened> dirItem = Examine(dirFd);
-  if (!dirItem || !(dirItem->Where == now->Id)) {
-    if (dirFd >= 0) ::close(dirFd);
-    return false;
-  }
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dirFd), ::closedir);
-  if (!dir) {
-    ::close(dirFd);
-    return false;
-  }
+  Descriptor folderFd{::open(real->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  const std::optional<Opened> dirItem = Examine(folderFd.fd());
+  if (!dirItem || !(dirItem->Where == now->Id)) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(folderFd.fd()), ::closedir);
+  if (!dir) return false;
+  const int dirFd = folderFd.release();  // closed with dir
   while (const dirent* d = ::readdir(dir.get())) {
     const QByteArray name(d->d_name);
     if (name == "." || name == "..") continue;
     // Each item is opened only to name it (which does nothing to a pipe or a device)
     // and its kind read from that descriptor.
-    Closer item{::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
-    std::optional<Opened> opened = Examine(item.fd);
+    Descriptor item{::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    std::optional<Opened> opened = Examine(item.fd());
     if (!opened) continue;  // gone since the folder was read
     // A link is followed to its target (its own path, with no link left in it), and
     // taken only when what is opened there lies on the volume.
     if (S_ISLNK(opened->Mode)) {
       const std::optional<QByteArray> target = RealPath(ChildPath(*real, name));
       if (!target) continue;
-      ::close(item.fd);
-      item.fd = ::open(target->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      const std::optional<QByteArray> where = PathOfDescriptor(item.fd);
-      opened = Examine(item.fd);
+      item = Descriptor{::open(target->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+      const std::optional<QByteArray> where = PathOfDescriptor(item.fd());
+      opened = Examine(item.fd());
       if (!opened || !where || !Within(*where, volume.Root)) continue;
     }
     const bool isFolder = S_ISDIR(opened->Mode);
@@ -364,13 +349,13 @@ bool ListFolder(const QByteArray& folder, const VolumeFileSystem& volume, const 
     if (!(opened->Where == now->Id)) continue;  // another mount inside the volume
     // Only a regular file is opened for reading, through the descriptor that was
     // checked. A file the user may not read is still listed (its length unknown).
-    const Closer content{isFolder ? -1 : Reopen(item.fd, O_RDONLY | O_NONBLOCK)};
+    const Descriptor content{isFolder ? -1 : Reopen(item.fd(), O_RDONLY | O_NONBLOCK)};
     FolderEntry entry;
     entry.Name = name;
     entry.Facts.Folder = isFolder;
     entry.Facts.RegularFile = !isFolder;
     entry.Facts.Modified = opened->Modified;
-    entry.File = content.fd;
+    entry.File = content.fd();
     if (!each(entry)) break;
   }
   return true;

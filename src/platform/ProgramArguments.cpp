@@ -1,24 +1,17 @@
 #include "platform/ProgramArguments.h"
 
-#include <QUrl>
+#include "platform/NativeFilesDetail.h"
 
-#include <unistd.h>
+#include <QUrl>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
 namespace Platform {
 namespace {
 std::optional<QByteArray> Refuse(QString* error, const QString& reason) {
   if (error) *error = reason;
   return std::nullopt;
-}
-
-QByteArray WorkingFolder() {
-  const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
-  return cwd ? QByteArray(cwd.get()) : QByteArray();
 }
 
 // The scheme the argument begins with (ALPHA *( ALPHA / DIGIT / "+" / "-" / "." )
@@ -73,9 +66,7 @@ std::optional<QByteArray> PathFromArgument(const QByteArray& argument, QString* 
     return Refuse(error, "it is an address of another kind (" + QString::fromLatin1(scheme) +
                              ":), not a file of this computer (a file of that name in the working folder is named ./" +
                              QString::fromUtf8(argument) + ").");
-  const QByteArray folder = WorkingFolder();
-  if (folder.isEmpty()) return argument;
-  return folder.endsWith('/') ? folder + argument : folder + '/' + argument;
+  return Absolute(argument);
 }
 
 }  // namespace Platform

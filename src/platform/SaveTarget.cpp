@@ -1,5 +1,6 @@
 #include "platform/SaveTarget.h"
 
+#include "platform/Descriptor.h"
 #include "platform/FileReplace.h"
 #include "platform/NativeFilesDetail.h"
 
@@ -20,29 +21,6 @@
 namespace Platform {
 
 namespace {
-// A descriptor of its own, closed when it goes or is replaced.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      Close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int fd() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd_;
-};
-
 // Where a save writes: the name in the folder open as Folder, and the device volume
 // that lies on (none for the computer's own folders).
 struct Place {
@@ -70,7 +48,6 @@ QString LinkInPlaceOfFolder() { return QStringLiteral("a link has taken the plac
 QString FolderReplaced() { return QStringLiteral("its folder was moved or replaced since it was opened."); }
 QString LinkInPlaceOfFile() { return QStringLiteral("it was replaced by a link since it was opened."); }
 QString OnAnotherVolume() { return QStringLiteral("it now lies on another volume."); }
-QString MountedInside() { return QStringLiteral("it lies on another volume mounted inside the device."); }
 
 int OpenFolder(const QByteArray& path) { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 // Opens the folder at the relative path below the folder open as dir, without
@@ -101,16 +78,15 @@ Found TheFileIn(Descriptor dir, const QByteArray& name, const FileIdentity& open
 // The offered name of a session from a device volume: where its file was found,
 // reached from the volume's top folder with no link or mount on the way.
 Found OwnOnDevice(const FileIdentity& opened) {
-  const VolumeFileSystem& volume = *opened.Volume;
-  const Descriptor root{OpenFolder(volume.Root)};
   // The folder must still hold the device's file system: the card the session was
   // found on, mounted again or not.
-  const std::optional<VolumeFileSystem> now = FileSystemOf(root.fd(), volume.Root);
-  if (!now || !SameDevice(volume, *now)) return Refused(DeviceGone(), SaveOutcome::DeviceGone);
-  if (!Within(opened.Where, volume.Root) || opened.Where == volume.Root) return Refused(OffVolume());
-  const auto [folder, name] = FolderAndName(opened.Where);
-  const QByteArray top = volume.Root.endsWith('/') ? volume.Root : volume.Root + '/';
-  Descriptor dir{OpenBeneath(root.fd(), folder.size() > top.size() ? folder.mid(top.size()) : QByteArray("."))};
+  std::optional<VolumeFileSystem> now;
+  const Descriptor root = DeviceRoot(*opened.Volume, &now);
+  if (!root.ok()) return Refused(DeviceGone(), SaveOutcome::DeviceGone);
+  const std::optional<QByteArray> below = RelativeTo(opened.Where, opened.Volume->Root);
+  if (!below || *below == ".") return Refused(OffVolume());
+  const auto [folder, name] = FolderAndName(*below);
+  Descriptor dir{OpenBeneath(root.fd(), folder)};
   if (!dir.ok())
     return Refused(errno == ELOOP   ? LinkInPlaceOfFolder()
                    : errno == EXDEV ? OnAnotherVolume()
@@ -151,7 +127,8 @@ QByteArrayList Components(const QByteArray& path) {
   return out;
 }
 // The device volume that the folder open as dir lies in: on its file system, at or
-// below its top folder.
+// below its top folder. Told from the folder's path, which the system gives only
+// for a folder less than a page deep.
 std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSystem>& devices) {
   const std::optional<FileSystemId> system = MountOf(dir);
   const std::optional<QByteArray> path = PathOfDescriptor(dir);
@@ -160,25 +137,28 @@ std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSy
       if (*system == device.Id && Within(*path, device.Root)) return device;
   return std::nullopt;
 }
-// What the link name in the folder open as dir holds; empty (errno set) when it
-// cannot be read.
-QByteArray LinkText(int dir, const QByteArray& name) {
-  QByteArray text(4096, '\0');
-  const ssize_t n = ::readlinkat(dir, name.constData(), text.data(), static_cast<size_t>(text.size()));
-  if (n <= 0 || n >= text.size()) return {};
-  text.truncate(n);
-  return text;
+// Whether the folder open as dir lies on the mount of the device's file system.
+bool OnMountOf(int dir, const VolumeFileSystem& device) {
+  const std::optional<FileSystemId> system = MountOf(dir);
+  return system && *system == device.Id;
 }
-// Where the link name in the folder open as dir leads, as a path from the top.
-QByteArray LinkTarget(int dir, const QByteArray& name) {
-  const QByteArray text = LinkText(dir, name);
-  return text.startsWith('/') ? text : ChildPath(PathOfDescriptor(dir).value_or("/"), text);
+// Whether the folder open as dir is the device volume's top folder.
+bool IsTopOf(int dir, const VolumeFileSystem& device) {
+  struct stat st {};
+  return ::fstat(dir, &st) == 0 && quint64(st.st_ino) == device.RootInode && OnMountOf(dir, device);
+}
+// Where a link that holds text, in the folder at path folder, leads: a path from the
+// top, or the text as it stands where the folder has no path the system can give.
+QByteArray LinkTarget(const std::optional<QByteArray>& folder, const QByteArray& text) {
+  return text.startsWith('/') || !folder ? text : ChildPath(*folder, text);
 }
 // Why the link name, met on a device volume in the folder open as dir, is not
 // followed: where it really leads, named.
 QString LinkOnDevice(int dir, const QByteArray& name) {
-  const QByteArray leads = RealPath(ChildPath(PathOfDescriptor(dir).value_or("/"), name)).value_or(LinkTarget(dir, name));
-  return "'" + DisplayText(name) + "' on the device is a link to '" + DisplayText(leads) +
+  const std::optional<QByteArray> folder = PathOfDescriptor(dir);
+  std::optional<QByteArray> leads = folder ? RealPath(ChildPath(*folder, name)) : std::nullopt;
+  if (!leads) leads = LinkTarget(folder, ReadLinkAt(dir, name).value_or(QByteArray()));
+  return "'" + DisplayText(name) + "' on the device is a link to '" + DisplayText(*leads) +
          "', which a save does not follow.";
 }
 QString LeadsNowhere(const QByteArray& target) {
@@ -189,7 +169,6 @@ QString LeadsNowhere(const QByteArray& target) {
 // computer followed as the system follows them; from a device volume's top folder
 // on, with no link followed and no mount crossed.
 Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& devices) {
-  if (path.contains('\0')) return Failed(EINVAL);
   QByteArrayList todo = Components(Absolute(path));
   Descriptor at{OpenFolder("/")};
   if (!at.ok()) return Failed(errno);
@@ -203,21 +182,23 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
     if (!there && errno != ENOENT) return Failed(errno);
     if (there && S_ISLNK(st.st_mode)) {
       if (on) return Refused(LinkOnDevice(at.fd(), name));
-      const QByteArray text = LinkText(at.fd(), name);
-      if (text.isEmpty()) return Failed(errno);
+      const std::optional<QByteArray> text = ReadLinkAt(at.fd(), name);
+      if (!text) return Failed(errno);
       if (++links > 40) return Failed(ELOOP);
-      if (last && !ledTo) ledTo = LinkTarget(at.fd(), name);
-      if (text.startsWith('/')) {
+      if (last && !ledTo) ledTo = LinkTarget(PathOfDescriptor(at.fd()), *text);
+      if (text->startsWith('/')) {
         at = Descriptor{OpenFolder("/")};
         if (!at.ok()) return Failed(errno);
         on = DeviceOf(at.fd(), devices);
       }
-      todo = Components(text) + todo;
+      todo = Components(*text) + todo;
       continue;
     }
     if (last && (there || !ledTo)) return At(std::move(at), name, on);
     if (!there) return ledTo ? Refused(LeadsNowhere(*ledTo)) : Failed(ENOENT);
     const bool up = name == "..";
+    // Up from the device volume's top folder leaves the device.
+    const bool leaving = on && up && IsTopOf(at.fd(), *on);
     Descriptor next{on && !up ? OpenBeneath(at.fd(), name)
                               : ::openat(at.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (!next.ok()) {
@@ -227,7 +208,10 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       return Failed(reason);
     }
     at = std::move(next);
-    on = DeviceOf(at.fd(), devices);
+    // Any other step from a folder of the device keeps to its mount (down, the open
+    // itself holds it there) and so stays on the device, however deep: only a folder
+    // reached otherwise is told by its path.
+    if (!on || leaving || !OnMountOf(at.fd(), *on)) on = DeviceOf(at.fd(), devices);
   }
   return Failed(EISDIR);
 }
@@ -245,6 +229,7 @@ SaveOutcome Write(const Place& at, const QByteArray& bytes, QString* error, File
 }  // namespace
 
 SaveOutcome SaveTo(const SaveTarget& target, const QByteArray& bytes, QString* error, FileIdentity* written) {
+  if (HoldsNul(target.Path, error)) return SaveOutcome::Refused;
   Found found = !target.Opened           ? Chosen(target.Path, target.Devices)
                 : target.Opened->Volume ? OwnOnDevice(*target.Opened)
                                         : OwnOnComputer(target.Path, *target.Opened);

@@ -46,6 +46,8 @@ enum class SaveOutcome {
 };
 
 // Writes bytes as the whole file target stands for, replacing what is there at once.
+// A name holding a NUL byte stands for no file (the system would take it only up to
+// that byte, another file's name): it is refused.
 // On Saved, written gets the identity of the file written, with its folder and the
 // device volume it lies on (for a name of Devices, that volume as found now).
 SaveOutcome SaveTo(const SaveTarget& target, const QByteArray& bytes, QString* error, FileIdentity* written);

@@ -83,22 +83,28 @@ Superblock ReadSuperblock(const QString& device) { return Probe(device, std::nul
 
 std::optional<Superblock> FileSystemOnDevice(const QString& device) { return OnDevice(device, std::nullopt); }
 
-QByteArray FileSystemSerial(quint64 device) {
+std::optional<QByteArray> BlockDeviceNode(quint64 device) {
   const dev_t number = static_cast<dev_t>(device);
-  // Only a block device has a node: a file system of none (whose number the kernel
-  // made up) carries nothing of its own to tell.
-  const QByteArray block = "/sys/dev/block/" + QByteArray::number(major(number)) + ':' + QByteArray::number(minor(number));
-  struct stat listed {};
-  if (::stat(block.constData(), &listed) != 0) return QByteArray();
+  // The system lists every block device by its number; a number it does not list is
+  // not looked for among the nodes.
+  const QByteArray listed = "/sys/dev/block/" + QByteArray::number(major(number)) + ':' + QByteArray::number(minor(number));
+  struct stat st {};
+  if (::stat(listed.constData(), &st) != 0) return std::nullopt;
   std::unique_ptr<char, void (*)(void*)> node(nullptr, std::free);
   {
     const std::lock_guard<std::mutex> one(BlkidLock());
     node.reset(blkid_devno_to_devname(number));
   }
+  if (!node) return std::nullopt;
+  return QByteArray(node.get());
+}
+
+QByteArray FileSystemSerial(quint64 device) {
+  // A file system on no block device carries nothing of its own to tell.
+  const std::optional<QByteArray> node = BlockDeviceNode(device);
   if (!node) return QByteArray();
-  const std::optional<Superblock> s = OnDevice(QFile::decodeName(node.get()), number);
-  if (!s || s->Uuid.isEmpty()) return QByteArray();
-  return (s->Type.isEmpty() ? s->Uuid : s->Type + ' ' + s->Uuid).toUtf8();
+  const std::optional<Superblock> s = OnDevice(QFile::decodeName(*node), static_cast<dev_t>(device));
+  return s ? s->Uuid.toUtf8() : QByteArray();
 }
 
 }  // namespace Platform

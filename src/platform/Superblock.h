@@ -22,12 +22,18 @@ Superblock ReadSuperblock(const QString& device);
 // Nothing when neither tells.
 std::optional<Superblock> FileSystemOnDevice(const QString& device);
 
+// The node of the block device whose number device is ("/dev/sdb1"), as the system
+// names it; nothing when no block device has that number (a file system of none, such
+// as tmpfs or an overlay, whose number the kernel made up). The node itself may be
+// missing where /dev lacks it (a container).
+std::optional<QByteArray> BlockDeviceNode(quint64 device);
+
 // The file system's own identity, as the card or stick carries it and keeps it from one
-// mount to the next: its type and UUID or serial number ("exfat 1A2B-3C4D"; the UUID
-// alone where only the device manager's link tells it), read from the block device
-// whose number device is, which is checked to be that device. Empty where the file
-// system lies on no block device (tmpfs, an overlay, a network file system), has no
-// UUID, or cannot be read.
+// mount to the next: its UUID or serial number ("1A2B-3C4D"), read from the block device
+// whose number device is, which is checked to be that device. The same whether its
+// superblock was read or only the device manager's link tells it (its type, which only
+// the superblock tells, is left out). Empty where the file system lies on no block
+// device (tmpfs, an overlay, a network file system), has no UUID, or cannot be read.
 QByteArray FileSystemSerial(quint64 device);
 
 }  // namespace Platform

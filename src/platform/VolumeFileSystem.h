@@ -21,7 +21,7 @@ struct FileSystemId {
 
 // A device volume's own file system as it was found when the volume was listed: the
 // folder it is mounted at (every link resolved), the mount there, what the file
-// system itself carries (its type and UUID or serial: see FileSystemSerial; empty
+// system itself carries (its UUID or serial: see FileSystemSerial; empty
 // where it has none that can be read) and the number of its top folder.
 struct VolumeFileSystem {
   QByteArray Root;

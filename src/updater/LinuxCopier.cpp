@@ -1,5 +1,7 @@
 #include "updater/LinuxCopier.h"
 
+#include "platform/Descriptor.h"
+#include "platform/Superblock.h"
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/Volumes.h"
 
@@ -7,9 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,21 +23,7 @@ StepResult Failure(const std::string& reason, int code = 0) {
 
 std::string SystemError(int code) { return std::strerror(code); }
 
-// Closes the descriptor when it goes out of scope.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Release() {
-    const int f = fd;
-    fd = -1;
-    return f;
-  }
-};
+using Platform::Descriptor;
 
 // Reads up to size bytes from offset; fewer only at the end of the file. -1 on error.
 ssize_t ReadAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
@@ -52,12 +38,17 @@ ssize_t ReadAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
+// Writes all size bytes; false with errno set when it cannot.
 bool WriteFull(int fd, const char* buffer, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;  // the device took none of the bytes, and gives no error of its own
+      return false;
+    }
     done += static_cast<std::size_t>(n);
   }
   return true;
@@ -66,16 +57,15 @@ bool WriteFull(int fd, const char* buffer, std::size_t size) {
 // The image file, open for reading.
 class LinuxImage : public OpenImage {
  public:
-  LinuxImage(std::string path, int fd) : OpenImage(std::move(path)), fd_(fd) {}
-  ~LinuxImage() override { ::close(fd_); }
+  LinuxImage(std::string path, Descriptor fd) : OpenImage(std::move(path)), fd_(std::move(fd)) {}
   std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
-    const ssize_t n = ReadAt(fd_, offset, buffer, size);
+    const ssize_t n = ReadAt(fd_.fd(), offset, buffer, size);
     if (n < 0) throw IOError(SystemError(errno), errno);
     return static_cast<std::size_t>(n);
   }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // Reads up to buffer's size of the image from offset into it; *n: how many bytes it read.
@@ -89,21 +79,31 @@ StepResult ReadImage(const OpenImage& image, std::uint64_t offset, std::vector<c
 }
 
 // Writes the whole image into out, flushes it to the device and closes it.
-StepResult Write(const OpenImage& image, Fd& out, const std::string& target, const std::function<int(int)>& sync) {
+StepResult Write(const OpenImage& image, Descriptor& out, const std::string& target,
+                 const std::function<int(int)>& sync) {
   std::vector<char> buffer(kChunk);
   for (std::uint64_t offset = 0;;) {
     std::size_t n = 0;
     if (StepResult read = ReadImage(image, offset, buffer, &n); !read.ok()) return read;
     if (n == 0) break;
-    if (!WriteFull(out.fd, buffer.data(), n)) return Failure(target + ": " + SystemError(errno), errno);
+    if (!WriteFull(out.fd(), buffer.data(), n)) return Failure(target + ": " + SystemError(errno), errno);
     offset += n;
   }
-  if ((sync ? sync(out.fd) : ::fsync(out.fd)) != 0) return Failure(target + ": " + SystemError(errno), errno);
-  if (::close(out.Release()) != 0) return Failure(target + ": " + SystemError(errno), errno);
+  if ((sync ? sync(out.fd()) : ::fsync(out.fd())) != 0) return Failure(target + ": " + SystemError(errno), errno);
+  if (::close(out.release()) != 0) return Failure(target + ": " + SystemError(errno), errno);
   return {};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Why an item that is no regular file is not read as a firmware image.
+std::string NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return SystemError(EISDIR);
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
+}
 
 // Drops what the computer caches of the block device that holds the folder, so that a file
 // system served by a program that reads the device through that cache (FUSE) reads the
@@ -112,14 +112,10 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 void DropDeviceCache(int dir) {
   struct stat folder {};
   if (::fstat(dir, &folder) != 0) return;
-  const std::string number = std::to_string(major(folder.st_dev)) + ":" + std::to_string(minor(folder.st_dev));
-  std::ifstream uevent("/sys/dev/block/" + number + "/uevent");
-  std::string line, device;
-  while (std::getline(uevent, line))
-    if (line.rfind("DEVNAME=", 0) == 0) device = "/dev/" + line.substr(8);
-  if (device.empty()) return;
-  const Fd block(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (block.fd >= 0) ::posix_fadvise(block.fd, 0, 0, POSIX_FADV_DONTNEED);
+  const std::optional<QByteArray> device = Platform::BlockDeviceNode(folder.st_dev);
+  if (!device) return;
+  const Descriptor block(::open(device->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (block.ok()) ::posix_fadvise(block.fd(), 0, 0, POSIX_FADV_DONTNEED);
 }
 
 // Reads the copy back from the device (the cached pages of the copy and of its device
@@ -127,18 +123,18 @@ void DropDeviceCache(int dir) {
 // written.
 StepResult Compare(const OpenImage& image, int dir, const std::string& name, const std::string& target,
                    const struct stat& written) {
-  Fd b(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (b.fd < 0) return Failure(target + ": " + SystemError(errno), errno);
+  Descriptor b(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!b.ok()) return Failure(target + ": " + SystemError(errno), errno);
   struct stat sb {};
-  if (::fstat(b.fd, &sb) != 0) return Failure(SystemError(errno), errno);
+  if (::fstat(b.fd(), &sb) != 0) return Failure(SystemError(errno), errno);
   if (!SameFile(sb, written)) return {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
-  ::posix_fadvise(b.fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::posix_fadvise(b.fd(), 0, 0, POSIX_FADV_DONTNEED);
   DropDeviceCache(dir);
   std::vector<char> x(kChunk), y(kChunk);
   for (std::uint64_t offset = 0;;) {
     std::size_t n = 0;
     if (StepResult read = ReadImage(image, offset, x, &n); !read.ok()) return read;
-    const ssize_t m = ReadAt(b.fd, offset, y.data(), y.size());
+    const ssize_t m = ReadAt(b.fd(), offset, y.data(), y.size());
     if (m < 0) return Failure("reading back: " + SystemError(errno), errno);
     if (static_cast<std::size_t>(m) != n || std::memcmp(x.data(), y.data(), n) != 0)
       return {StepResult::Kind::Mismatch, "the copy's bytes differ", 0};
@@ -172,44 +168,51 @@ StepResult SyncFolder(int dir, const std::string& volume, const std::function<in
 }  // namespace
 
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw IOError(SystemError(errno), errno);
-  return std::make_shared<LinuxImage>(path, fd);
+  // Opened without waiting (a named pipe put at the path waits for a writer), and read
+  // only when it is a regular file: a pipe or a device would never come to an end.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) throw IOError(SystemError(errno), errno);
+  struct stat st {};
+  if (::fstat(fd.fd(), &st) != 0) throw IOError(SystemError(errno), errno);
+  if (!S_ISREG(st.st_mode)) throw IOError(NotAFile(st.st_mode));
+  const int flags = ::fcntl(fd.fd(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw IOError(SystemError(errno), errno);
+  return std::make_shared<LinuxImage>(path, std::move(fd));
 }
 
 StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string& volume, const Hooks& hooks) {
   // The volume's folder stays open: the copy is written, read back and, if need be,
   // removed there, whatever is mounted at its path meanwhile.
-  Fd dir(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0) return Failure(volume + ": " + SystemError(errno), errno);
+  Descriptor dir(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) return Failure(volume + ": " + SystemError(errno), errno);
   // Written under a name of Flashwell's own until it is checked, then given the image's name.
   const std::string name = kUnverifiedCopyName, named = FileNameOf(image.Path());
   const std::string target = volume + "/" + name;
-  Fd out(::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (out.fd < 0) return Failure(target + ": " + SystemError(errno), errno);  // nothing of ours there
+  Descriptor out(::openat(dir.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!out.ok()) return Failure(target + ": " + SystemError(errno), errno);  // nothing of ours there
   // Held open to the end, so the copy's inode cannot be freed and given to another file
   // while this function may still remove what carries it.
   struct stat written {};
-  const Fd pin(::fstat(out.fd, &written) == 0 ? ::dup(out.fd) : -1);
+  const Descriptor pin(::fstat(out.fd(), &written) == 0 ? ::dup(out.fd()) : -1);
   StepResult result =
-      pin.fd >= 0 ? Write(image, out, target, hooks.Sync) : Failure(target + ": " + SystemError(errno), errno);
-  if (result.ok()) result = SyncFolder(dir.fd, volume, hooks.SyncFolder);
+      pin.ok() ? Write(image, out, target, hooks.Sync) : Failure(target + ": " + SystemError(errno), errno);
+  if (result.ok()) result = SyncFolder(dir.fd(), volume, hooks.SyncFolder);
   if (result.ok()) {
     if (hooks.AfterFlush) hooks.AfterFlush(target);
-    result = Compare(image, dir.fd, name, target, written);
+    result = Compare(image, dir.fd(), name, target, written);
   }
-  if (result.ok()) result = Rename(dir.fd, name, named, target);
-  if (result.ok()) result = SyncFolder(dir.fd, volume, hooks.SyncFolder);
+  if (result.ok()) result = Rename(dir.fd(), name, named, target);
+  if (result.ok()) result = SyncFolder(dir.fd(), volume, hooks.SyncFolder);
   // Never leave a partial, bad or unsettled image on the device, and never remove anything
   // else: what goes is the file written, under whichever of its names it has.
   if (!result.ok() && written.st_ino != 0) {
     bool removed = false;
     for (const std::string& left : {name, named}) {
       struct stat now {};
-      if (::fstatat(dir.fd, left.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, written))
-        removed = ::unlinkat(dir.fd, left.c_str(), 0) == 0 || removed;
+      if (::fstatat(dir.fd(), left.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, written))
+        removed = ::unlinkat(dir.fd(), left.c_str(), 0) == 0 || removed;
     }
-    if (removed) ::fsync(dir.fd);
+    if (removed) ::fsync(dir.fd());
   }
   return result;
 }

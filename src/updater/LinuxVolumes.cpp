@@ -1,5 +1,6 @@
 #include "updater/LinuxVolumes.h"
 
+#include "platform/Superblock.h"
 #include "platform/VolumeSource.h"
 #include "updater/core/SystemFolders.h"
 
@@ -226,8 +227,7 @@ std::string LinuxVolumes::IdentityOfFile(const std::string& path) {
   const std::string number = DeviceNumber(file.st_dev);
   // A file system on no block device may show another one's files under its own device
   // number (an overlay shows the files of the layers beneath it).
-  const std::string block = "/sys/dev/block/" + number;
-  if (::stat(block.c_str(), &root) != 0)
+  if (!Platform::BlockDeviceNode(file.st_dev))
     if (std::string stacked = StackedFileIdentity(file); !stacked.empty()) return stacked;
   // The file's own file system, mounted where the list leaves it out.
   for (const TableRow& r : ParseTable(table_()))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Superblock.h"
 #include "updater/core/Volumes.h"
 
 #include <QByteArray>

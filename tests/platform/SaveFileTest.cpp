@@ -388,3 +388,26 @@ TEST_F(SaveFile, WritesOnlyAnItemOfTheFolderGiven) {
   EXPECT_EQ(f.Record(), before);
   ::close(dir);
 }
+
+// A name holding a NUL byte stands for no file: the system would take it only up to
+// that byte, another file's name. By either road it is refused, saying so, and
+// nothing is written.
+TEST_F(SaveFile, RefusesANameHoldingANulByte) {
+  SaveFixture f;
+  UsersFile(f, people);
+  const std::map<QByteArray, ItemState> before = f.Record();
+  const QByteArray path = f.Path("work/a.osn") + QByteArray("\0x.osn", 6);
+  Platform::FileIdentity opened;
+  if (const int fd = ::open(f.Path("work/a.osn").constData(), O_PATH | O_CLOEXEC); fd >= 0) {
+    opened = Platform::IdentityOf(fd);
+    ::close(fd);
+  }
+  const Platform::FileIdentity* const roads[] = {nullptr, &opened};
+  for (const Platform::FileIdentity* offered : roads) {
+    SCOPED_TRACE(offered ? "offered name" : "Save As");
+    QString error;
+    EXPECT_EQ(Platform::SaveTo({path, offered, {}}, kNew, &error, nullptr), Platform::SaveOutcome::Refused);
+    EXPECT_EQ(error.toStdString(), "its name holds a NUL byte, which no file name can hold.");
+    EXPECT_EQ(f.Record(), before);
+  }
+}

@@ -2,14 +2,20 @@
 // device's flush and its stored bytes stood in for where a case needs it.
 #include "updater/LinuxCopier.h"
 
+#include "platform/SaveStandIns.h"
 #include "updater/TestFiles.h"
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/Volumes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -110,4 +116,61 @@ TEST(LinuxCopier, WritesFlushesComparesRenamesAndRemovesOnlyItsOwnCopy) {
   }
   EXPECT_EQ(syncs, 1);
   EXPECT_EQ(seen, QStringList{unverified});  // checked under its own name, before the rename
+}
+
+// What the chosen path leads to is refused at once unless it is a regular file: a named
+// pipe put in the image's place is not waited on (nor read without end), nor is a device.
+TEST(LinuxCopier, OpensOnlyARegularFileAndNeverWaits) {
+  QTemporaryDir tmp;
+  const std::string pipe = tmp.filePath("pipe.bin").toStdString();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string device = tmp.filePath("zero.bin").toStdString();
+  ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+  const std::string folder = tmp.filePath("folder.bin").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {pipe, "it is a named pipe, not a file"},
+      {device, "it is a device, not a file"},
+      {folder, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::future<std::string> opened = std::async(std::launch::async, [&c] {
+      try {
+        OpenImageFile(c.path);
+        return std::string("opened");
+      } catch (const IOError& e) {
+        return std::string(e.what());
+      }
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      ADD_FAILURE() << "still waiting to open it";
+      // A writer lets the waiting open go on.
+      const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(opened.get(), c.reason);
+  }
+}
+
+// A device that takes none of the bytes written (a FUSE daemon may answer so) fails the
+// copy with an error of its own, not with whatever error the system reported last.
+TEST(LinuxCopier, ACopyTheDeviceTakesNoneOfFailsSayingSo) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol"), source = tmp.filePath("OrivenFW2.12.bin");
+  WriteFile(source, QByteArray(300000, 'f'));
+  ASSERT_TRUE(QDir().mkpath(vol));
+  const std::shared_ptr<OpenImage> image = OpenImageFile(source.toStdString());
+  StepResult r;
+  {
+    const ArmedStandIn stall(StandIn::Stall);
+    errno = 0;
+    r = LinuxCopier::CopyAndVerify(*image, vol.toStdString());
+  }
+  EXPECT_EQ(r.Outcome, StepResult::Kind::Failed);
+  EXPECT_EQ(r.Reason, vol.toStdString() + "/" + kUnverifiedCopyName + ": Input/output error");
+  EXPECT_EQ(r.Code, EIO);
+  EXPECT_TRUE(Contents(vol).isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "updater/LinuxVolumes.h"
+#include "platform/Superblock.h"
 #include "updater/TestFiles.h"
 #include "updater/core/FindDevice.h"
 

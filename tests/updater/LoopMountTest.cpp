@@ -1,5 +1,6 @@
 // Real volumes: ext4 and exFAT images labelled as a device in update mode, loop-mounted.
 // Needs root (CI runs as root); skips itself where it cannot mount.
+#include "platform/Superblock.h"
 #include "updater/LinuxCopier.h"
 #include "updater/LinuxEjector.h"
 #include "updater/LinuxVolumes.h"

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace Flashwell {
@@ -168,15 +169,17 @@ StepResult SyncFolder(int dir, const std::string& volume, const std::function<in
 }  // namespace
 
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
-  // Opened without waiting (a named pipe put at the path waits for a writer), and read
-  // only when it is a regular file: a pipe or a device would never come to an end.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.ok()) throw IOError(SystemError(errno), errno);
+  // First opened only to name the item (which does nothing to a pipe or a device), and
+  // read only when that item is a regular file: a pipe or a device would never come to
+  // an end. The very item that was checked is then opened for reading.
+  const Descriptor item(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!item.ok()) throw IOError(SystemError(errno), errno);
   struct stat st {};
-  if (::fstat(fd.fd(), &st) != 0) throw IOError(SystemError(errno), errno);
+  if (::fstat(item.fd(), &st) != 0) throw IOError(SystemError(errno), errno);
   if (!S_ISREG(st.st_mode)) throw IOError(NotAFile(st.st_mode));
-  const int flags = ::fcntl(fd.fd(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw IOError(SystemError(errno), errno);
+  const std::string self = "/proc/self/fd/" + std::to_string(item.fd());
+  Descriptor fd(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) throw IOError(SystemError(errno), errno);
   return std::make_shared<LinuxImage>(path, std::move(fd));
 }
 

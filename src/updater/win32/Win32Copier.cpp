@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "updater/core/FirmwareImages.h"
@@ -22,6 +24,7 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  HANDLE Release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
   bool Close() {
     bool closed = true;
     if (ok()) closed = CloseHandle(h_);
@@ -158,14 +161,39 @@ DWORD Win32Copier::SectorSizeOf(const std::wstring& path) {
   return sector;
 }
 
+std::wstring WindowsDeviceName(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  std::wstring name = path.substr(cut == std::wstring::npos ? 0 : cut + 1);
+  name.resize(std::min(name.find(L'.'), name.size()));  // whatever extension
+  while (!name.empty() && name.back() == L' ') name.pop_back();
+  for (wchar_t& c : name)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+    if (name == device) return name;
+  // COM1 to COM9 and LPT1 to LPT9, and the same with the superscript digits 1, 2 and 3.
+  const bool numbered = name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+                        std::wstring_view(L"123456789\u00B9\u00B2\u00B3").find(name[3]) != std::wstring_view::npos;
+  return numbered ? name : std::wstring();
+}
+
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  // Never opened: reading a device can wait for ever.
+  if (const std::wstring device = WindowsDeviceName(Wide(path)); !device.empty())
+    throw IOError("Windows takes the name for the device " + Utf8(device) + ", not for a file");
+  Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.ok()) {
     const DWORD error = GetLastError();
     throw IOError(ErrorText(error), static_cast<int>(error));
   }
-  return std::make_shared<Win32Image>(path, file);
+  // Read only when what the open reached is a file on a disk: a device or a pipe that a
+  // name leads to (a link, another way of naming it) might never come to an end.
+  switch (GetFileType(file.get())) {
+    case FILE_TYPE_DISK: return std::make_shared<Win32Image>(path, file.Release());
+    case FILE_TYPE_CHAR: throw IOError("it is a device, not a file");
+    case FILE_TYPE_PIPE: throw IOError("it is a named pipe, not a file");
+    default: throw IOError("it is not a file");
+  }
 }
 
 StepResult Win32Copier::CopyVerified(const OpenImage& source, const std::wstring& volume, const CopyHooks& hooks) {

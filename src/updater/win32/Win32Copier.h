@@ -27,8 +27,18 @@ struct CopyHooks {
 // Opens the file at path (UTF-8) for reading, shared for reading only: while it is held, no
 // one can change, rename or delete it, through whatever path leads to it (the device's old
 // firmware reached through another drive name or folder among them: its delete is refused).
-// Throws IOError with the system's message and error number when it cannot.
+// Throws IOError with the system's message and error number when it cannot, and with the
+// reason when what path names is no file on a disk: a name Windows takes for a device
+// (WindowsDeviceName) is refused without being opened, and anything else the open reaches
+// that is not a disk's file (a device or a pipe behind a link) before it is read.
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path);
+
+// The device that Windows takes the last component of path for, whatever its extension and
+// with the spaces before the extension dropped, letter case aside: CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9 and LPT1 to LPT9 (also with the digits written as superscripts 1 to 3,
+// which some versions of Windows read as digits), in capitals ("COM1" for "com1 .bin"). Empty
+// for the name of a file.
+std::wstring WindowsDeviceName(const std::wstring& path);
 
 // Writes the image, read from the open file, onto the volume with write-through as a new file
 // named kUnverifiedCopyName (one of that name already there is never overwritten), flushes it

@@ -270,6 +270,70 @@ TEST_F(Win32CopierTest, AMissingImageCannotBeOpenedAndSaysWhy) {
   }
 }
 
+// A name Windows takes for a device, whatever its extension, letter case and spaces before the
+// extension, is never opened (reading a serial port waits for ever; the null device reads as
+// an empty image), and neither is a file on a disk read whose name only looks like a device's.
+// What the open reaches is read only when it is a disk's file: a link to a device is refused
+// too. The files of device names are made here by their full \\?\ paths, which Windows takes
+// as they stand; what is refused stays the user's, free to be renamed and deleted at once.
+TEST_F(Win32CopierTest, OnlyAFileOnADiskIsOpenedAsAnImage) {
+  const struct {
+    std::wstring name;
+    std::string refusal;  // empty: opened
+  } cases[] = {
+      {L"COM1.bin", "Windows takes the name for the device COM1, not for a file"},
+      {L"com9.BIN", "Windows takes the name for the device COM9, not for a file"},
+      {L"nul.bin", "Windows takes the name for the device NUL, not for a file"},
+      {L"Nul", "Windows takes the name for the device NUL, not for a file"},
+      {L"con.tar.bin", "Windows takes the name for the device CON, not for a file"},
+      {L"Aux  .bin", "Windows takes the name for the device AUX, not for a file"},
+      {L"prn..bin", "Windows takes the name for the device PRN, not for a file"},
+      {L"lpt1 .bin", "Windows takes the name for the device LPT1, not for a file"},
+      {L"CONIN$.bin", "Windows takes the name for the device CONIN$, not for a file"},
+      {L"conout$.bin", "Windows takes the name for the device CONOUT$, not for a file"},
+      {L"com\u00B9.bin", "Windows takes the name for the device COM\u00B9, not for a file"},
+      {L"LPT\u00B3.bin", "Windows takes the name for the device LPT\u00B3, not for a file"},
+      {L"COM10.bin", ""},
+      {L"COM.bin", ""},
+      {L"LPTX.bin", ""},
+      {L"console.bin", ""},
+      {L"xnul.bin", ""},
+      {L"com\u2074.bin", ""},  // a superscript 4: no port
+  };
+  const std::string image = "QVFW-HEADER:  2.12        " + std::string(100, 'x');
+  const std::wstring full = L"\\\\?\\" + folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.name));
+    TestDrive::WriteBytes(full + c.name, image);
+    ASSERT_EQ(TestDrive::ReadBytes(full + c.name), image);
+    try {
+      std::shared_ptr<OpenImage> opened = OpenImageFile(Utf8(folder + c.name));
+      EXPECT_EQ(c.refusal, "") << "opened";
+      char bytes[64] = {};
+      EXPECT_EQ(std::string(bytes, opened->Read(0, bytes, sizeof bytes)), image.substr(0, sizeof bytes));
+    } catch (const IOError& e) {
+      EXPECT_EQ(e.what(), c.refusal);
+      EXPECT_TRUE(MoveFileW((full + c.name).c_str(), (full + L"renamed").c_str())) << GetLastError();
+      EXPECT_TRUE(DeleteFileW((full + L"renamed").c_str())) << GetLastError();
+    }
+    DeleteFileW((full + c.name).c_str());
+  }
+  // Only the name's last component counts: a folder may be called like a device.
+  CreateDirectoryW((full + L"COM1").c_str(), nullptr);
+  TestDrive::WriteBytes(full + L"COM1\\fw.bin", image);
+  EXPECT_NO_THROW(OpenImageFile(Utf8(folder + L"COM1\\fw.bin")));
+  TestDrive::Empty(full + L"COM1\\");
+  RemoveDirectoryW((full + L"COM1").c_str());
+
+  // The null device behind a link that wine-prefix.sh made: opened, and refused unread.
+  try {
+    OpenImageFile("C:\\null-link.bin");
+    ADD_FAILURE() << "opened";
+  } catch (const IOError& e) {
+    EXPECT_STREQ(e.what(), "it is a device, not a file");
+  }
+}
+
 // While the image is held open, no one can delete, rename or change it, by whatever path:
 // the copy takes what was chosen. Let go, it is the user's again.
 TEST_F(Win32CopierTest, TheOpenImageCanBeNeitherDeletedNorChanged) {

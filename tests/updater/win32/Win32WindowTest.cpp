@@ -9,6 +9,7 @@
 
 #include "updater/core/FakeServices.h"
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/ReadHeader.h"
 #include "updater/core/Texts.h"
 #include "updater/win32/TestDrive.h"
 #include "updater/win32/Utf.h"
@@ -386,3 +387,35 @@ TEST_F(Win32WindowTest, TheDevicesFirmwareReachedThroughAnotherDriveIsNeverDestr
     EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), old);
   }
 }
+
+// A good image under a name Windows takes for a device (made here by its full \\?\ path) is
+// refused with that reason, never read: the serial port of COM1.bin would hold the window for
+// good, and the null device of nul.bin would read as an empty image. Nothing on the device is
+// touched, the file stays the user's to rename at once, and another choice goes on.
+TEST_F(Win32WindowTest, AnImageWhoseNameIsADeviceIsRefusedUnread) {
+  TestDrive::OldFirmwareOnM("old");
+  Pump(5000, [&] { return Shows("Header1"); });
+  ASSERT_TRUE(Shows("Header1"));
+  keys.shift = true;
+  const std::wstring full = L"\\\\?\\" + folder;
+  for (const auto& [name, device] : {std::pair{L"COM1.bin", "COM1"}, {L"nul.bin", "NUL"}}) {
+    SCOPED_TRACE(device);
+    TestDrive::WriteBytes(full + name, image);
+    ask.messages.clear();
+    ask.answers = {Utf8(folder + name)};
+    Click();
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(
+                                UnreadableProblem(Utf8(name), "Windows takes the name for the device " +
+                                                                  std::string(device) + ", not for a file"),
+                                "\r\n")});
+    EXPECT_TRUE(Shows("Header1"));
+    EXPECT_EQ(TestDrive::ReadBytes(L"M:\\firmware.bin"), "old");
+    EXPECT_TRUE(MoveFileW((full + name).c_str(), (full + L"renamed.bin").c_str())) << GetLastError();
+    EXPECT_EQ(TestDrive::ReadBytes(folder + L"renamed.bin"), image);
+    DeleteFileW((folder + L"renamed.bin").c_str());
+  }
+  ask.answers = {Utf8(folder + L"SelvraFW1.05-INT.bin")};
+  Click();
+  EXPECT_TRUE(Shows("Header2"));
+}
+

@@ -47,3 +47,5 @@ done
 # A Windows program cannot make a symbolic link under wine: the link to the old firmware on
 # drive O: that the tests pick (dangling until a test writes O:\firmware.bin) is made here.
 ln -sfn "$drives/o/firmware.bin" "$prefix/drive_c/o-firmware-link.bin"
+# A name that is no device's name but leads to one, as a link can: the null device.
+ln -sfn /dev/null "$prefix/drive_c/null-link.bin"

@@ -7,6 +7,7 @@
 #include "updater/win32/Win32Copier.h"
 #include "updater/win32/Win32Ejector.h"
 #include "updater/win32/Win32Services.h"
+#include "updater/win32/Win32SingleInstance.h"
 #include "updater/win32/Win32Volumes.h"
 
 #ifndef FLASHWELL_VERSION
@@ -221,6 +222,10 @@ LRESULT CALLBACK Win32Window::Proc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == Win32SingleInstance::FrontMessage()) {
+    ToFront();
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED && wizard_) wizard_->Next();
@@ -266,6 +271,13 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32Window::ToFront() {
+  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+  // The message box or the open dialog the window shows, when it shows one: it is what waits
+  // for the user.
+  SetForegroundWindow(GetLastActivePopup(window_));
 }
 
 void Win32Window::ShowPage(int page) {

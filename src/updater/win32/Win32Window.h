@@ -33,6 +33,8 @@ class Win32Window : public WizardView {
   int Run();
   // Hands one message of the loop on (Return and Tab go to the window's controls first).
   void Deliver(MSG& msg);
+  // Brings the window to the front, restored, for a later start of Flashwell.
+  void ToFront();
 
   // WizardView
   void ShowPage(int page) override;

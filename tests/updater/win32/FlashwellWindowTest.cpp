@@ -47,7 +47,16 @@ class FlashwellWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    for (PROCESS_INFORMATION& later : laterStarts) {
+      if (WaitForSingleObject(later.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(later.hProcess, 99);
+        WaitForSingleObject(later.hProcess, 10000);
+      }
+      CloseHandle(later.hProcess);
+      CloseHandle(later.hThread);
+    }
     if (process.hProcess) {
+      ResumeThread(process.hThread);  // when a test held it
       if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
         if (window) PostMessageW(window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT) {
@@ -67,23 +76,35 @@ class FlashwellWindowTest : public ::testing::Test {
     RemoveDirectoryW(folder.c_str());
   }
 
-  void Start() {
+  PROCESS_INFORMATION Launch() {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + exe + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    PROCESS_INFORMATION started = {};
+    EXPECT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started));
+    return started;
+  }
+
+  void Start() {
+    process = Launch();
+    ASSERT_TRUE(process.hProcess);
     window = WaitFor<HWND>([&] { return OwnWindow(L"Window1.Window1"); });
     ASSERT_NE(window, nullptr) << "Flashwell's window did not appear";
   }
 
-  // A visible top-level window of the given class that belongs to Flashwell's process.
-  HWND OwnWindow(const wchar_t* className) {
+  // Flashwell started again while it runs; ended by TearDown if it is still running.
+  PROCESS_INFORMATION& StartAgain() { return laterStarts.emplace_back(Launch()); }
+
+  // A visible top-level window of the given class that belongs to Flashwell's process (or
+  // to the one given).
+  HWND OwnWindow(const wchar_t* className, const PROCESS_INFORMATION* owner = nullptr) {
+    const DWORD wanted = (owner ? *owner : process).dwProcessId;
     HWND found = nullptr;
     while ((found = FindWindowExW(nullptr, found, className, nullptr)) != nullptr) {
       DWORD pid = 0;
       GetWindowThreadProcessId(found, &pid);
-      if (pid == process.dwProcessId && IsWindowVisible(found)) return found;
+      if (pid == wanted && IsWindowVisible(found)) return found;
     }
     return nullptr;
   }
@@ -129,15 +150,17 @@ class FlashwellWindowTest : public ::testing::Test {
     WaitFor<bool>([&] { return !IsWindow(box); });
   }
 
-  DWORD WaitForExit() {
-    if (WaitForSingleObject(process.hProcess, kPatienceMs) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+  DWORD WaitForExit() { return WaitForExitOf(process); }
+  static DWORD WaitForExitOf(const PROCESS_INFORMATION& started) {
+    if (WaitForSingleObject(started.hProcess, kPatienceMs) != WAIT_OBJECT_0) return 0xFFFFFFFF;
     DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
+    GetExitCodeProcess(started.hProcess, &code);
     return code;
   }
 
   std::wstring folder, exe;
   PROCESS_INFORMATION process = {};
+  std::vector<PROCESS_INFORMATION> laterStarts;
   HWND window = nullptr;
 };
 
@@ -219,4 +242,78 @@ TEST_F(FlashwellWindowTest, UpdatesADeviceAndReportsAFailedEject) {
   EXPECT_NE(WaitShown(L"Firmware Updated!"), nullptr);  // still page 4
   EXPECT_EQ(TextOf(Button()), L"Next>");
   EXPECT_TRUE(WaitFor<bool>([&] { return IsWindowEnabled(Button()) != FALSE; }));
+}
+
+namespace {
+
+// A window of the test's own, in front: what the user worked in before starting Flashwell again.
+struct OtherWindow {
+  OtherWindow() : handle(CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                         200, 100, nullptr, nullptr, nullptr, nullptr)) {}
+  ~OtherWindow() { DestroyWindow(handle); }
+  bool ToFront() {
+    SetForegroundWindow(handle);
+    return GetForegroundWindow() == handle;
+  }
+  HWND handle;
+};
+
+}  // namespace
+
+// One wizard at a time: a later start brings the running one to the front (restored when it
+// was minimised, its message box in front when it shows one) and ends without a window.
+TEST_F(FlashwellWindowTest, ALaterStartBringsTheRunningWizardToTheFrontAndEnds) {
+  Start();
+  OtherWindow other;
+  ASSERT_TRUE(other.ToFront());
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor<bool>([&] { return IsIconic(window) != FALSE; }));
+  PROCESS_INFORMATION& later = StartAgain();
+  EXPECT_EQ(WaitForExitOf(later), 0u);
+  EXPECT_EQ(OwnWindow(L"Window1.Window1", &later), nullptr);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_EQ(GetForegroundWindow(), window);
+
+  ClickNext();  // no device: the running wizard shows its message
+  std::wstring text;
+  HWND box = MessageBoxShown(&text);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(other.ToFront());
+  EXPECT_EQ(WaitForExitOf(StartAgain()), 0u);
+  EXPECT_EQ(GetForegroundWindow(), box);
+  Dismiss(box);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(), 0u);
+}
+
+// The running wizard's window thread is held up (as a device that stops answering holds it): a
+// later start waits five seconds for it, then says so and ends. When the running one ends
+// meanwhile, the later start is the wizard.
+TEST_F(FlashwellWindowTest, ALaterStartSaysSoWhenTheRunningWizardDoesNotAnswer) {
+  Start();
+  ASSERT_NE(SuspendThread(process.hThread), static_cast<DWORD>(-1));
+  PROCESS_INFORMATION& later = StartAgain();
+  const DWORD asked = GetTickCount();
+  HWND box = WaitFor<HWND>([&] { return OwnWindow(L"#32770", &later); });
+  ASSERT_NE(box, nullptr) << "no message";
+  EXPECT_GE(GetTickCount() - asked, 4500u);
+  EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), W(Flashwell::NotAnsweringMessage("\r\n")));
+  EXPECT_EQ(OwnWindow(L"Window1.Window1", &later), nullptr);
+  Dismiss(box);
+  EXPECT_EQ(WaitForExitOf(later), 1u);
+
+  PROCESS_INFORMATION& last = StartAgain();
+  Sleep(1000);
+  TerminateProcess(process.hProcess, 9);
+  HWND now = WaitFor<HWND>([&] { return OwnWindow(L"Window1.Window1", &last); });
+  EXPECT_NE(now, nullptr);
+  EXPECT_EQ(OwnWindow(L"#32770", &last), nullptr);
+  // The wizard now, closed by TearDown.
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  process = last;
+  window = now;
+  laterStarts.pop_back();
 }

@@ -231,6 +231,8 @@ TEST_F(Win32CopierTest, ReadsTheCopyBackFromTheMediumPastTheCache) {
       {"a byte fewer on the medium", 300000, 512, [](std::string& s) { s.pop_back(); }, StepResult::Kind::Mismatch},
       {"whole sectors", 8192, 4096, {}, StepResult::Kind::Ok},
       {"whole sectors, the last one damaged", 8192, 4096, flip(100), StepResult::Kind::Mismatch},
+      {"4,608 bytes on 4 KiB sectors: the last read ends on a 512-byte boundary", 4608, 4096, {},
+       StepResult::Kind::Ok},
       {"less than a sector", 100, 4096, {}, StepResult::Kind::Ok},
       {"less than a sector, damaged", 100, 4096, zero(0, 1), StepResult::Kind::Mismatch},
       {"more than one read's worth", (1u << 20) + 3, 512, {}, StepResult::Kind::Ok},

@@ -419,3 +419,25 @@ TEST_F(Win32WindowTest, AnImageWhoseNameIsADeviceIsRefusedUnread) {
   EXPECT_TRUE(Shows("Header2"));
 }
 
+// An image refused for what it holds is let go at once: the user can delete, rename or mend
+// it while the wizard waits on page 1 for another choice.
+TEST_F(Win32WindowTest, ARefusedImageIsLetGoAtOnce) {
+  TestDrive::OldFirmwareOnM("old");
+  Pump(5000, [&] { return Shows("Header1"); });
+  ASSERT_TRUE(Shows("Header1"));
+  keys.shift = true;
+  for (const auto& [name, bytes, problem] :
+       {std::tuple{L"short.bin", std::string(20, 'x'), std::string("short.bin holds 20 bytes, too few for a firmware image.")},
+        {L"empty.bin", std::string(), std::string("empty.bin is empty.")}}) {
+    SCOPED_TRACE(problem);
+    const std::wstring path = folder + name;
+    TestDrive::WriteBytes(path, bytes);
+    ask.messages.clear();
+    ask.answers = {Utf8(path)};
+    Click();
+    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(problem, "\r\n")});
+    EXPECT_TRUE(Shows("Header1"));
+    EXPECT_TRUE(MoveFileW(path.c_str(), (path + L".old").c_str())) << GetLastError();
+    EXPECT_TRUE(DeleteFileW((path + L".old").c_str())) << GetLastError();
+  }
+}

@@ -79,6 +79,14 @@ int unlinkat(int dir, const char* name, int flags) noexcept {
   }
   return real(dir, name, flags);
 }
+int renameat2(int from, const char* old, int to, const char* now, unsigned int flags) noexcept {
+  static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  if (armed && standIn == StandIn::NoRenameat2) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(from, old, to, now, flags);
+}
 mode_t umask(mode_t mask) noexcept {
   static const auto real = Real<mode_t (*)(mode_t)>("umask");
   if (armed) ++umasks;

@@ -8,8 +8,9 @@
 // - Disconnect: every write and every removal fails as on a device pulled out
 //   (ECONNABORTED, what a FUSE file system whose daemon went away answers).
 // - FolderFlushFails: flushing a folder fails with EIO.
+// - NoRenameat2: renameat2 fails with ENOSYS, as on a system without it.
 // Only descriptors above 2 are touched, so the test's own output goes on.
-enum class StandIn { None, Stall, Disconnect, FolderFlushFails };
+enum class StandIn { None, Stall, Disconnect, FolderFlushFails, NoRenameat2 };
 
 class ArmedStandIn {
  public:

@@ -174,3 +174,27 @@ TEST(LinuxCopier, ACopyTheDeviceTakesNoneOfFailsSayingSo) {
   EXPECT_EQ(r.Code, EIO);
   EXPECT_TRUE(Contents(vol).isEmpty());
 }
+
+// Where the system has no renameat2, the copy is renamed with a plain rename, but only after
+// the image's name was found free: an item that took it meanwhile is never replaced.
+TEST(LinuxCopier, WithoutRenameat2AnItemOfTheImagesNameIsNeverReplaced) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol"), source = tmp.filePath("OrivenFW2.12.bin");
+  const QByteArray image(300000, 'f'), mine = "a user's own file that happens to have the name";
+  WriteFile(source, image);
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the name taken before the rename" : "the name free");
+    QDir(vol).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(vol));
+    CopyHooks hooks;
+    if (taken) hooks.AfterFlush = [&](const std::string&) { WriteFile(vol + "/OrivenFW2.12.bin", mine); };
+    StepResult r;
+    {
+      const ArmedStandIn noRenameat2(StandIn::NoRenameat2);
+      r = LinuxCopier::CopyAndVerify(*OpenImageFile(source.toStdString()), vol.toStdString(), hooks);
+    }
+    EXPECT_EQ(r.Outcome, taken ? StepResult::Kind::Failed : StepResult::Kind::Ok) << r.Reason;
+    EXPECT_EQ(Contents(vol), (QMap<QString, QByteArray>{{"OrivenFW2.12.bin", taken ? mine : image}}));
+    EXPECT_EQ(r.Code, taken ? EEXIST : 0);
+  }
+}

@@ -263,11 +263,13 @@ TEST_F(WizardWindow, DialogRoad) {
     QString answer;  // empty: cancel
     int page;
     const char* version;
+    std::string message = {};
   } cases[] = {
       {"Shift asks although the model is known", true, true, tmp.filePath("mine.BiN"), 2, "9.99"},
       {"a missing built-in image asks", false, false, tmp.filePath("mine.BiN"), 2, "9.99"},
       {"cancel returns to page 0", false, false, QString(), 0, ""},
-      {"a name not ending in .bin stays", true, true, tmp.filePath("notes.bin.txt"), 1, ""},
+      {"a name not ending in .bin is refused, saying why", true, true, tmp.filePath("notes.bin.txt"), 1, "",
+       BadImageMessage(NotFirmwareNameProblem("notes.bin.txt"), "\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -285,7 +287,7 @@ TEST_F(WizardWindow, DialogRoad) {
     Click();
     EXPECT_EQ(dialogs.filters, QStringList{"binary/QV_FW (*.bin)"});
     EXPECT_EQ(Page(), c.page);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages, c.message.empty() ? QStringList() : QStringList{QString::fromStdString(c.message)});
     EXPECT_FALSE(W().Timer1()->isActive());
     EXPECT_EQ(W().Label2b()->text(), QString(c.version).isEmpty() ? "" : "Update to FW Version: " + QString(c.version));
     EXPECT_EQ(Items(), c.page == 2 ? QStringList() : QStringList{"firmware.bin"});

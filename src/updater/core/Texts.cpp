@@ -43,6 +43,10 @@ std::string BadImageMessage(const std::string& problem, const std::string& eol) 
   return "Firmware file cannot be used!" + eol + eol + problem;
 }
 
+std::string NotFirmwareNameProblem(const std::string& imageName) {
+  return imageName + " is not a firmware file: the name of a firmware file ends in \".bin\".";
+}
+
 std::string OnDeviceProblem(const std::string& imageName) {
   return imageName +
          " lies on the device itself, and the device is emptied before the update. Please copy it to the computer "

@@ -17,6 +17,9 @@ std::string NotFoundMessage(const std::string& eol);
 std::string NotDeletedMessage(const std::string& reason, const std::string& eol);
 // The chosen image cannot be a firmware image; problem names the file and says why.
 std::string BadImageMessage(const std::string& problem, const std::string& eol);
+// Why a file whose name does not end in ".bin" (in any letter case) is not taken for a
+// firmware image (for BadImageMessage).
+std::string NotFirmwareNameProblem(const std::string& imageName);
 // Why an image that lies on the device itself cannot be used (for BadImageMessage): the
 // device is emptied before the copy, which would delete it.
 std::string OnDeviceProblem(const std::string& imageName);

@@ -142,7 +142,7 @@ void Wizard::ChooseAndCleanStep() {
   }
   const std::string name = FileNameOf(newFWFile_);
   if (!HasFirmwareExtension(name)) {
-    Refuse(std::string());
+    Refuse(NotFirmwareNameProblem(name));
     return;
   }
   // Held open from here on, before anything is deleted: what is checked and copied is this

@@ -118,14 +118,23 @@ TEST_F(WizardTest, CancelledDialogReturnsToPageZeroWithTheTimerOff) {
   EXPECT_EQ(view.page, 0);
 }
 
-TEST_F(WizardTest, ANameNotEndingInBinStaysOnPageOne) {
-  volumes.Find("/media/dev")->Label = "ZVR-Update";  // Selvra-SD: its image is not in the resources
-  ask.answers = {Path("notes.txt")};
-  wizard.Next();
-  wizard.Next();
-  EXPECT_EQ(view.page, 1);
-  EXPECT_TRUE(ask.messages.empty());
-  EXPECT_EQ(volumes.Find("/media/dev")->Items, std::vector<std::string>{"firmware.bin"});
+// A chosen file whose name does not end in ".bin" is refused, saying why; the page stays 1
+// and nothing is deleted. A name ending in a dot or a space is one of them.
+TEST_F(WizardTest, ANameNotEndingInBinIsRefusedSayingWhy) {
+  for (const char* name : {"notes.txt", "fw.bin.", "fw.bin ", "fw.bin.txt", "bin"}) {
+    SCOPED_TRACE(name);
+    OwnWizard o(volumes.files, resources);
+    o.vols.files.insert(Path(name));
+    o.step.images[Path(name)] = "HEADERBYTES! 2.13 a picked image";
+    o.device.Label = "ZVR-Update";  // Selvra-SD: its image is not in the resources
+    o.ask.answers = {Path(name)};
+    o.wizard.Next();
+    o.wizard.Next();
+    EXPECT_EQ(o.view.page, 1);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{BadImageMessage(NotFirmwareNameProblem(name), "\n")});
+    EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+    EXPECT_EQ(o.view.texts.count("Label2b"), 0u);
+  }
 }
 
 TEST_F(WizardTest, EmptyDeviceNameGoesToTheDialogAndAVanishedDeviceToPageZero) {

@@ -106,6 +106,22 @@ std::string NotAFile(mode_t mode) {
   return "it is not a regular file";
 }
 
+// Opens the item at path (relative to dir, as openat takes it; flags: O_NOFOLLOW or 0) for
+// reading, without waiting: it is first opened only to name it (which does nothing to a pipe
+// or a device), and only a regular file is then opened for reading, the very item named. When
+// it is no regular file, nothing is opened and *notAFile says why.
+Descriptor OpenRegular(int dir, const char* path, int flags, std::string* notAFile) {
+  const Descriptor item(::openat(dir, path, O_PATH | O_CLOEXEC | flags));
+  struct stat st {};
+  if (!item.ok() || ::fstat(item.fd(), &st) != 0) return Descriptor();
+  if (!S_ISREG(st.st_mode)) {
+    *notAFile = NotAFile(st.st_mode);
+    return Descriptor();
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(item.fd());
+  return Descriptor(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
 // Drops what the computer caches of the block device that holds the folder, so that a file
 // system served by a program that reads the device through that cache (FUSE) reads the
 // medium again. Nothing is done where the folder lies on no block device, or the device
@@ -119,29 +135,28 @@ void DropDeviceCache(int dir) {
   if (block.ok()) ::posix_fadvise(block.fd(), 0, 0, POSIX_FADV_DONTNEED);
 }
 
-// Reads the copy back from the device (the cached pages of the copy and of its device
-// dropped first) and compares it with the image. The name must still be the file that was
-// written.
-StepResult Compare(const OpenImage& image, int dir, const std::string& name, const std::string& target,
-                   const struct stat& written) {
-  Descriptor b(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!b.ok()) return Failure(target + ": " + SystemError(errno), errno);
-  struct stat sb {};
-  if (::fstat(b.fd(), &sb) != 0) return Failure(SystemError(errno), errno);
-  if (!SameFile(sb, written)) return {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
-  ::posix_fadvise(b.fd(), 0, 0, POSIX_FADV_DONTNEED);
+// Reads the copy back through fd, the descriptor it was written through (its cached pages and
+// those of its device dropped first), and compares it with the image.
+StepResult ReadBack(const OpenImage& image, int fd, int dir) {
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   DropDeviceCache(dir);
   std::vector<char> x(kChunk), y(kChunk);
   for (std::uint64_t offset = 0;;) {
     std::size_t n = 0;
     if (StepResult read = ReadImage(image, offset, x, &n); !read.ok()) return read;
-    const ssize_t m = ReadAt(b.fd(), offset, y.data(), y.size());
+    const ssize_t m = ReadAt(fd, offset, y.data(), y.size());
     if (m < 0) return Failure("reading back: " + SystemError(errno), errno);
     if (static_cast<std::size_t>(m) != n || std::memcmp(x.data(), y.data(), n) != 0)
       return {StepResult::Kind::Mismatch, "the copy's bytes differ", 0};
     if (n == 0) return {};
     offset += n;
   }
+}
+
+// True when name in the folder still is the file that was written.
+bool StillNamed(int dir, const std::string& name, const struct stat& written) {
+  struct stat now {};
+  return ::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, written);
 }
 
 // Gives the checked copy the image's name in the same folder, never replacing an item of
@@ -169,16 +184,10 @@ StepResult SyncFolder(int dir, const std::string& volume, const std::function<in
 }  // namespace
 
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path) {
-  // First opened only to name the item (which does nothing to a pipe or a device), and
-  // read only when that item is a regular file: a pipe or a device would never come to
-  // an end. The very item that was checked is then opened for reading.
-  const Descriptor item(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (!item.ok()) throw IOError(SystemError(errno), errno);
-  struct stat st {};
-  if (::fstat(item.fd(), &st) != 0) throw IOError(SystemError(errno), errno);
-  if (!S_ISREG(st.st_mode)) throw IOError(NotAFile(st.st_mode));
-  const std::string self = "/proc/self/fd/" + std::to_string(item.fd());
-  Descriptor fd(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+  // Read only when it is a regular file: a pipe or a device would never come to an end.
+  std::string notAFile;
+  Descriptor fd = OpenRegular(AT_FDCWD, path.c_str(), 0, &notAFile);
+  if (!notAFile.empty()) throw IOError(notAFile);
   if (!fd.ok()) throw IOError(SystemError(errno), errno);
   return std::make_shared<LinuxImage>(path, std::move(fd));
 }
@@ -191,10 +200,11 @@ StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string&
   // Written under a name of Flashwell's own until it is checked, then given the image's name.
   const std::string name = kUnverifiedCopyName, named = FileNameOf(image.Path());
   const std::string target = volume + "/" + name;
-  Descriptor out(::openat(dir.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  Descriptor out(::openat(dir.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!out.ok()) return Failure(target + ": " + SystemError(errno), errno);  // nothing of ours there
-  // Held open to the end, so the copy's inode cannot be freed and given to another file
-  // while this function may still remove what carries it.
+  // Held open to the end: the copy is read back through it (whatever is put at its name
+  // meanwhile), and its inode cannot be freed and given to another file while this function
+  // may still remove what carries it.
   struct stat written {};
   const Descriptor pin(::fstat(out.fd(), &written) == 0 ? ::dup(out.fd()) : -1);
   StepResult result =
@@ -202,19 +212,19 @@ StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string&
   if (result.ok()) result = SyncFolder(dir.fd(), volume, hooks.SyncFolder);
   if (result.ok()) {
     if (hooks.AfterFlush) hooks.AfterFlush(target);
-    result = Compare(image, dir.fd(), name, target, written);
+    result = ReadBack(image, pin.fd(), dir.fd());
   }
+  // What is renamed must be the file that was checked.
+  if (result.ok() && !StillNamed(dir.fd(), name, written))
+    result = {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
   if (result.ok()) result = Rename(dir.fd(), name, named, target);
   if (result.ok()) result = SyncFolder(dir.fd(), volume, hooks.SyncFolder);
   // Never leave a partial, bad or unsettled image on the device, and never remove anything
   // else: what goes is the file written, under whichever of its names it has.
   if (!result.ok() && written.st_ino != 0) {
     bool removed = false;
-    for (const std::string& left : {name, named}) {
-      struct stat now {};
-      if (::fstatat(dir.fd(), left.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, written))
-        removed = ::unlinkat(dir.fd(), left.c_str(), 0) == 0 || removed;
-    }
+    for (const std::string& left : {name, named})
+      if (StillNamed(dir.fd(), left, written)) removed = ::unlinkat(dir.fd(), left.c_str(), 0) == 0 || removed;
     if (removed) ::fsync(dir.fd());
   }
   return result;

@@ -29,12 +29,13 @@ std::shared_ptr<OpenImage> OpenImageFile(const std::string& path);
 // named kUnverifiedCopyName, flushed to the device, read back from the device, compared with
 // the image and then renamed to the image's own name, after which the folder is flushed.
 //
-// The read-back reads the file that was written (the name replaced meanwhile is a
-// mismatch) after its pages are dropped from the computer's cache. Where the file system is
-// served by a program that reads the block device through the computer's cache of it (exFAT
-// through FUSE), that device's cached pages are dropped as well when the device can be opened
-// for reading (as root, or as a member of its group); where it cannot, what is read back may
-// come from that cache rather than from the medium.
+// The read-back reads through the descriptor the copy was written through, so nothing put at
+// its name meanwhile (a named pipe among them) is waited for or read; the name replaced
+// meanwhile is a mismatch. The copy's pages are dropped from the computer's cache first. Where
+// the file system is served by a program that reads the block device through the computer's
+// cache of it (exFAT through FUSE), that device's cached pages are dropped as well when the
+// device can be opened for reading (as root, or as a member of its group); where it cannot,
+// what is read back may come from that cache rather than from the medium.
 //
 // An item of either name already on the volume is never overwritten, with one bound. The
 // rename asks the system to refuse an existing name (RENAME_NOREPLACE). A file system served

@@ -175,6 +175,36 @@ TEST(LinuxCopier, ACopyTheDeviceTakesNoneOfFailsSayingSo) {
   EXPECT_TRUE(Contents(vol).isEmpty());
 }
 
+// A named pipe put at the copy's name before the read-back is never waited on: the copy is
+// read back through the file it was written through, and the name that no longer leads to it
+// is a mismatch. The pipe stays; the copy goes.
+TEST(LinuxCopier, APipeAtTheCopysNameIsNeitherWaitedForNorRead) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol"), source = tmp.filePath("OrivenFW2.12.bin");
+  WriteFile(source, QByteArray(300000, 'f'));
+  ASSERT_TRUE(QDir().mkpath(vol));
+  const std::string copy = (vol + "/" + kUnverifiedCopyName).toStdString();
+  const CopyHooks hooks{{}, [](const std::string& c) {
+                          ASSERT_EQ(::unlink(c.c_str()), 0);
+                          ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0);
+                        }};
+  const std::shared_ptr<OpenImage> image = OpenImageFile(source.toStdString());
+  std::future<StepResult> copied =
+      std::async(std::launch::async, [&] { return LinuxCopier::CopyAndVerify(*image, vol.toStdString(), hooks); });
+  if (copied.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the copy waits for the pipe";
+    const int writer = ::open(copy.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // lets it go on
+    if (writer >= 0) ::close(writer);
+  }
+  const StepResult r = copied.get();
+  EXPECT_EQ(r.Outcome, StepResult::Kind::Mismatch) << r.Reason;
+  EXPECT_EQ(QDir(vol).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{kUnverifiedCopyName});
+  struct stat left {};
+  ASSERT_EQ(::lstat(copy.c_str(), &left), 0);
+  EXPECT_TRUE(S_ISFIFO(left.st_mode));
+}
+
 // Where the system has no renameat2, the copy is renamed with a plain rename, but only after
 // the image's name was found free: an item that took it meanwhile is never replaced.
 TEST(LinuxCopier, WithoutRenameat2AnItemOfTheImagesNameIsNeverReplaced) {

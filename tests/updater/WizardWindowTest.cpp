@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <future>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Flashwell;
 
@@ -70,6 +71,14 @@ class WizardWindow : public ::testing::Test {
   void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !W().Steps().Busy(); }, 20000)); }
   QStringList Items() const {
     return QDir(device).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+  // A new window over the device holding the old firmware alone.
+  void StartOver() {
+    window.reset();
+    dialogs.messages.clear();
+    QDir(device).removeRecursively();
+    QDir().mkpath(device);
+    WriteFile(device + "/firmware.bin", "old");
   }
   void ToPage(int page) {
     for (int guard = 0; Page() < page && guard < 6; ++guard) {
@@ -239,7 +248,8 @@ TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
   WriteFile(resources + "/OrivenFW2.12.bin", QByteArray());
   Click();
   EXPECT_EQ(Page(), 1);
-  EXPECT_EQ(dialogs.messages, QStringList{"Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."});
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QString::fromStdString(BadImageMessage(ChangedProblem("OrivenFW2.12.bin"), "\n"))});
   EXPECT_TRUE(Items().isEmpty());
 }
 
@@ -356,11 +366,7 @@ TEST_F(WizardWindow, AnImageOnTheDeviceIsRefused) {
 TEST_F(WizardWindow, CopyFailureAndMismatch) {
   for (const bool mismatch : {false, true}) {
     SCOPED_TRACE(mismatch ? "mismatch" : "failure");
-    window.reset();
-    dialogs.messages.clear();
-    QDir(device).removeRecursively();
-    QDir().mkpath(device);
-    WriteFile(device + "/firmware.bin", "old");
+    StartOver();
     WriteFile(resources + "/OrivenFW2.12.bin", image);
     ToPage(2);
     if (mismatch)
@@ -392,6 +398,52 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     EXPECT_EQ(Page(), 4);
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
+  }
+}
+
+// The image changed in place after page 1 showed its version, before the copy or while it
+// runs: the device gets none of it, page 2 refuses it, saying why, and it is asked for again;
+// read and shown anew, it is copied.
+TEST_F(WizardWindow, AnImageChangedAfterPageOneIsNotCopied) {
+  const QString builtIn = resources + "/OrivenFW2.12.bin";
+  const QByteArray other = FirmwareImage("9.99", image.size());
+  const auto rewrite = [&] {
+    QFile f(builtIn);  // in place: the file held since page 1
+    if (f.open(QIODevice::ReadWrite)) f.write(other);
+  };
+  for (const bool duringTheCopy : {false, true}) {
+    SCOPED_TRACE(duringTheCopy ? "during the copy" : "before the copy");
+    StartOver();
+    WriteFile(builtIn, image);
+    ToPage(2);
+    EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 2.12");
+    if (duringTheCopy) {
+      copier.SetHooks({.Sync = [&](int fd) { return rewrite(), ::fsync(fd); }});
+      Click();
+      WaitIdle();
+      copier.SetHooks({});
+      EXPECT_EQ(Page(), 2);
+      ASSERT_EQ(dialogs.messages.size(), 1);
+      EXPECT_EQ(dialogs.messages[0], QString::fromStdString(CopyErrorMessage(
+                                         "reading the firmware file: it was changed after it was chosen", "\n")));
+      EXPECT_TRUE(Items().isEmpty());
+    } else {
+      rewrite();
+    }
+    Click();
+    EXPECT_EQ(Page(), 1);
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(),
+              QString::fromStdString(BadImageMessage(ChangedProblem("OrivenFW2.12.bin"), "\n")));
+    EXPECT_TRUE(Items().isEmpty());
+    dialogs.openPaths = {builtIn};  // asked for again
+    Click();
+    EXPECT_EQ(Page(), 2);
+    EXPECT_EQ(W().Label2b()->text(), "Update to FW Version: 9.99");
+    Click();
+    WaitIdle();
+    EXPECT_EQ(Page(), 4);
+    EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), other);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "updater/core/ReadHeader.h"
 
+#include "updater/core/ChosenImage.h"
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/Services.h"
+#include "updater/core/Texts.h"
 #include "updater/core/Volumes.h"
 
 #include <algorithm>
@@ -58,19 +60,24 @@ FirmwareCheck CheckFirmware(const OpenImage& image) {
   const std::string name = FileNameOf(image.Path());
   std::string header;
   std::uint64_t size = 0;
+  std::vector<std::uint64_t> prints;
   try {
-    std::vector<char> chunk(1 << 16);
+    // Whole chunks but for the last: Read gives fewer bytes only at the end of the file.
+    std::vector<char> chunk(kPrintChunk);
     while (const std::size_t got = image.Read(size, chunk.data(), chunk.size())) {
       if (header.size() < kHeaderSize) header.append(chunk.data(), std::min(got, kHeaderSize - header.size()));
+      prints.push_back(ChunkPrint(chunk.data(), got));
       size += got;
     }
+  } catch (const ImageChanged&) {
+    return {std::string(), ChangedProblem(name)};
   } catch (const IOError& e) {
     return {std::string(), UnreadableProblem(name, e.what())};
   }
   if (size == 0) return {std::string(), name + " is empty."};
   if (size < kHeaderSize)
     return {std::string(), name + " holds " + std::to_string(size) + " bytes, too few for a firmware image."};
-  return {VersionFromBytes(header), std::string(), size};
+  return {VersionFromBytes(header), std::string(), size, std::move(prints)};
 }
 
 }  // namespace Flashwell

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Flashwell {
 
@@ -16,12 +18,13 @@ std::string VersionFromBytes(const std::string& bytes);
 class OpenImage;
 
 // A firmware image read through to its end: its version text, or why the file cannot be
-// an image (empty, shorter than its 28-byte header, unreadable), as a sentence naming
-// the file.
+// an image (empty, shorter than its 28-byte header, unreadable, changed since it was chosen),
+// as a sentence naming the file.
 struct FirmwareCheck {
   std::string Version;
   std::string Problem;  // empty for a usable image
   unsigned long long Size = 0;  // bytes read
+  std::vector<std::uint64_t> Prints = {};  // the fingerprint of each chunk read (ChunkPrint)
 };
 FirmwareCheck CheckFirmware(const OpenImage& image);
 

@@ -47,6 +47,12 @@ std::string NotFirmwareNameProblem(const std::string& imageName) {
   return imageName + " is not a firmware file: the name of a firmware file ends in \".bin\".";
 }
 
+std::string ChangedProblem(const std::string& imageName) {
+  return imageName +
+         " was changed after it was chosen, so it may no longer hold the firmware version shown. Please choose it "
+         "again.";
+}
+
 std::string OnDeviceProblem(const std::string& imageName) {
   return imageName +
          " lies on the device itself, and the device is emptied before the update. Please copy it to the computer "

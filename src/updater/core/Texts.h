@@ -20,6 +20,9 @@ std::string BadImageMessage(const std::string& problem, const std::string& eol);
 // Why a file whose name does not end in ".bin" (in any letter case) is not taken for a
 // firmware image (for BadImageMessage).
 std::string NotFirmwareNameProblem(const std::string& imageName);
+// Why an image that was changed after it was chosen is not copied (for BadImageMessage): what
+// would be copied is no longer what was read and shown.
+std::string ChangedProblem(const std::string& imageName);
 // Why an image that lies on the device itself cannot be used (for BadImageMessage): the
 // device is emptied before the copy, which would delete it.
 std::string OnDeviceProblem(const std::string& imageName);

@@ -1,5 +1,6 @@
 #include "updater/core/Wizard.h"
 
+#include "updater/core/ChosenImage.h"
 #include "updater/core/FindDevice.h"
 #include "updater/core/FirmwareImages.h"
 #include "updater/core/LabelTable.h"
@@ -146,18 +147,20 @@ void Wizard::ChooseAndCleanStep() {
     return;
   }
   // Held open from here on, before anything is deleted: what is checked and copied is this
-  // file, whatever becomes of the paths that lead to it.
+  // file as it is read now, whatever becomes of the paths that lead to it.
+  std::shared_ptr<OpenImage> held;
   try {
-    image_ = s_.Copy->Open(newFWFile_);
+    held = s_.Copy->Open(newFWFile_);
   } catch (const IOError& e) {
     Refuse(UnreadableProblem(name, e.what()));
     return;
   }
-  const FirmwareCheck image = CheckFirmware(*image_);
+  const FirmwareCheck image = CheckFirmware(*held);
   if (!image.Problem.empty()) {
     Refuse(image.Problem);
     return;
   }
+  image_ = std::make_shared<ChosenImage>(std::move(held), image.Size, image.Prints);
   // An image on the device itself (however its path reaches it) would be deleted with the
   // old firmware, and then nothing could be copied.
   if (!identity_.empty() && s_.Volumes->IdentityOfFile(newFWFile_) == identity_) {

@@ -39,7 +39,9 @@ struct WizardServices {
 // tries again once they are gone.
 //
 // The chosen image is opened before anything is deleted, and what is checked and copied is
-// that open file (Copier::Open), until the copy is verified or the wizard starts over.
+// that open file (Copier::Open), as it was when page 1 read it and showed its version
+// (ChosenImage), until the copy is verified or the wizard starts over; an image changed
+// meanwhile is refused.
 //
 // No state after the old firmware is gone is a dead end: an image that does not fit, whose
 // name the device's file system cannot hold, or that lies on the device itself, is refused
@@ -103,7 +105,8 @@ class Wizard {
   std::string vol_;
   std::string identity_;  // the file system found at vol_ when the device was recognised
   std::string newFWFile_;
-  std::shared_ptr<OpenImage> image_;  // newFWFile_, open from page 1's checks to the verified copy
+  // newFWFile_ as page 1 read it, open from page 1's checks to the verified copy
+  std::shared_ptr<OpenImage> image_;
   std::set<std::string> refused_;  // images refused so far: taken again only when asked for
   std::string deviceName_;
   std::shared_ptr<bool> alive_;  // false once the wizard is gone: late callbacks do nothing

@@ -13,22 +13,25 @@
 #include <string>
 #include <vector>
 
-// An image whose bytes are read from its file when it is opened, as an image held open keeps
-// its bytes: what becomes of the file afterwards changes nothing.
+// An image held open: its bytes, which the test may change as a file is changed in place
+// while it is held open (or which stay as they were when it was opened: a file deleted or
+// replaced under another name does not change what is held).
 class FakeImage : public Flashwell::OpenImage {
  public:
-  FakeImage(std::string path, std::string bytes) : OpenImage(std::move(path)), bytes_(std::move(bytes)) {}
+  FakeImage(std::string path, std::shared_ptr<const std::string> bytes)
+      : OpenImage(std::move(path)), bytes_(std::move(bytes)) {}
   std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
-    if (offset >= bytes_.size()) return 0;
-    return bytes_.copy(buffer, size, static_cast<std::size_t>(offset));
+    if (offset >= bytes_->size()) return 0;
+    return bytes_->copy(buffer, size, static_cast<std::size_t>(offset));
   }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
 };
 
 // Copier and ejector that hold the finishing call until the test delivers it. The copier
-// opens an image from its file, or from images.
+// opens an image from its file, or from images (whose bytes the test may change while the
+// image is held), and keeps the image of the last copy.
 class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
  public:
   std::shared_ptr<Flashwell::OpenImage> Open(const std::string& path) override {
@@ -37,12 +40,20 @@ class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
     if (!in) throw Flashwell::IOError("No such file or directory", 2);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return std::make_shared<FakeImage>(path, bytes.str());
+    return std::make_shared<FakeImage>(path, std::make_shared<const std::string>(bytes.str()));
   }
   void Start(std::shared_ptr<const Flashwell::OpenImage> image, const std::string& volume,
              Flashwell::StepDone done) override {
     starts.push_back(image->Path() + " -> " + volume);
+    given = std::move(image);
     pending = std::move(done);
+  }
+  // All the bytes of the image given last, as the copier would read them.
+  std::string GivenBytes() const {
+    std::string bytes;
+    char chunk[50000];  // not a divisor of any chunk size of the image's
+    while (const std::size_t got = given->Read(bytes.size(), chunk, sizeof chunk)) bytes.append(chunk, got);
+    return bytes;
   }
   void Start(const std::string& volume, Flashwell::StepDone done) override {
     starts.push_back("eject " + volume);
@@ -56,7 +67,8 @@ class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
   }
   std::vector<std::string> starts;
   Flashwell::StepDone pending;
-  std::map<std::string, std::string> images;  // bytes of images that have no file, by path
+  std::shared_ptr<const Flashwell::OpenImage> given;
+  std::map<std::string, std::shared_ptr<std::string>> images;  // bytes of images that have no file, by path
 };
 
 class FakeAsk : public Flashwell::Dialogs {

@@ -1,4 +1,6 @@
+#include "updater/core/ChosenImage.h"
 #include "updater/core/FirmwareImages.h"
+#include "updater/core/ReadHeader.h"
 #include "updater/core/Texts.h"
 #include "updater/core/Wizard.h"
 
@@ -7,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace Flashwell;
@@ -125,7 +129,7 @@ TEST_F(WizardTest, ANameNotEndingInBinIsRefusedSayingWhy) {
     SCOPED_TRACE(name);
     OwnWizard o(volumes.files, resources);
     o.vols.files.insert(Path(name));
-    o.step.images[Path(name)] = "HEADERBYTES! 2.13 a picked image";
+    o.step.images[Path(name)] = std::make_shared<std::string>("HEADERBYTES! 2.13 a picked image");
     o.device.Label = "ZVR-Update";  // Selvra-SD: its image is not in the resources
     o.ask.answers = {Path(name)};
     o.wizard.Next();
@@ -509,7 +513,7 @@ TEST_F(WizardTest, AnImageNameTheDeviceCannotHoldIsRefusedBeforeAnythingIsDelete
     o.vols.windowsNames = c.windowsNames;
     const std::string picked = dir + "/" + c.name;  // no file of that name can be made on Windows
     o.vols.files.insert(picked);
-    o.step.images[picked] = "HEADERBYTES! 2.13 a picked image";
+    o.step.images[picked] = std::make_shared<std::string>("HEADERBYTES! 2.13 a picked image");
     o.keys.shift = true;
     o.ask.answers = {picked};
     o.wizard.Next();
@@ -786,4 +790,55 @@ TEST_F(WizardTest, ADeviceCoveredByAnotherVolumeIsSaidToBeCovered) {
   EXPECT_EQ(o.ask.messages.back(), CoveredMessage("Oriven", "/mnt/dev", "/mnt", "\n"));
   EXPECT_EQ(o.view.caption, "Next>");
   EXPECT_EQ(o.step.starts.back(), "eject /media/dev");
+}
+
+// What is copied is what page 1 read and showed: the image changed in place after that (same
+// size or not) is refused on page 2, saying why, and asked for again; changed while the copy
+// reads it, the copy's reads fail.
+TEST_F(WizardTest, WhatIsCopiedIsWhatPageOneReadAndShowed) {
+  const std::string picked = Path("picked.BiN");
+  const auto image = [](const char* version, std::size_t size) {
+    std::string bytes = "HEADERBYTES!" + std::string(version) + std::string(16 - std::strlen(version), ' ');
+    return bytes + std::string(size - bytes.size(), 'a');
+  };
+  const std::string shown = image("2.12", 200000);
+  const struct {
+    const char* what;
+    std::string after;  // the image's bytes before the click on page 2; empty: unchanged
+  } cases[] = {
+      {"unchanged", ""},
+      {"another version of the same size", image("9.99", 200000)},
+      {"one byte changed at its end", shown.substr(0, 199999) + "b"},
+      {"one byte more", shown + "a"},
+      {"one byte less", shown.substr(1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnWizard o(volumes.files, resources);
+    const auto bytes = std::make_shared<std::string>(shown);
+    o.step.images[picked] = bytes;
+    o.keys.shift = true;
+    o.ask.answers = {picked};
+    o.wizard.Next();
+    o.wizard.Next();
+    ASSERT_EQ(o.view.page, 2);
+    EXPECT_EQ(o.view.texts["Label2b"], "Update to FW Version: 2.12");
+    if (!c.after.empty()) *bytes = c.after;
+    o.wizard.Next();
+    if (c.after.empty()) {
+      ASSERT_EQ(o.view.page, 3);
+      EXPECT_EQ(o.step.GivenBytes(), shown);
+      *bytes = image("9.99", 200000);  // while the copy runs
+      EXPECT_THROW(o.step.GivenBytes(), ImageChanged);
+      continue;
+    }
+    EXPECT_EQ(o.view.page, 1);
+    EXPECT_EQ(o.ask.messages, std::vector<std::string>{BadImageMessage(ChangedProblem("picked.BiN"), "\n")});
+    EXPECT_TRUE(o.step.starts.empty());
+    o.ask.answers = {picked};
+    o.wizard.Next();  // asked for again, and read again
+    EXPECT_EQ(o.ask.opened.size(), 2u);
+    EXPECT_EQ(o.view.page, 2);
+    EXPECT_EQ(o.view.texts["Label2b"], "Update to FW Version: " + VersionFromBytes(c.after));
+  }
 }

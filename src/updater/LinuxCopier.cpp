@@ -59,6 +59,7 @@ bool WriteFull(int fd, const char* buffer, std::size_t size) {
 class LinuxImage : public OpenImage {
  public:
   LinuxImage(std::string path, Descriptor fd) : OpenImage(std::move(path)), fd_(std::move(fd)) {}
+  std::string HeldPath() const override { return "/proc/self/fd/" + std::to_string(fd_.fd()); }
   std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
     const ssize_t n = ReadAt(fd_.fd(), offset, buffer, size);
     if (n < 0) throw IOError(SystemError(errno), errno);

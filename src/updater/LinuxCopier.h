@@ -22,7 +22,7 @@ struct CopyHooks {
 // Opens the file at path for reading (pread, from any thread). Throws IOError with the
 // system's reason when it cannot, and with its own when what the path leads to is no
 // regular file ("it is a named pipe, not a file"): that is refused at once, never waited
-// for or read.
+// for or read. Its HeldPath is its descriptor's entry under /proc/self/fd.
 std::shared_ptr<OpenImage> OpenImageFile(const std::string& path);
 
 // Copies the firmware image onto the device volume on a worker thread: written as a new file

@@ -1,5 +1,6 @@
 #include "updater/LinuxVolumes.h"
 
+#include "platform/Descriptor.h"
 #include "platform/Superblock.h"
 #include "platform/VolumeSource.h"
 #include "updater/core/SystemFolders.h"
@@ -11,7 +12,11 @@
 #include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/loop.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -75,6 +80,33 @@ std::vector<TableRow> ParseTable(const QByteArray& table) {
 // True when path lies at or below the folder above (both without a trailing slash).
 bool AtOrBelow(const std::string& path, const std::string& above) {
   return above == "/" || path == above || path.rfind(above + "/", 0) == 0;
+}
+
+// The device and inode numbers of the file behind the loop device, or partition of one, whose
+// number device is: from the loop device itself where it can be opened (as root, or as a
+// member of its group), else from the name /sys gives the file (as this process sees the
+// mounts). Nothing for a device that is no loop device, or whose file cannot be told.
+std::optional<std::pair<dev_t, ino_t>> LoopBackingFile(dev_t device) {
+  const std::string sys = "/sys/dev/block/" + DeviceNumber(device);
+  std::error_code error;
+  std::string loop = sys + "/loop";
+  if (!fs::is_directory(loop, error)) {
+    loop = sys + "/../loop";  // of the whole device, for a partition
+    if (!fs::exists(sys + "/partition", error) || !fs::is_directory(loop, error)) return std::nullopt;
+  }
+  if (const std::optional<QByteArray> node = Platform::BlockDeviceNode(device)) {
+    const Platform::Descriptor fd(::open(node->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    loop_info64 info {};
+    if (fd.ok() && ::ioctl(fd.fd(), LOOP_GET_STATUS64, &info) == 0)
+      return std::pair{static_cast<dev_t>(info.lo_device), static_cast<ino_t>(info.lo_inode)};
+  }
+  QFile name(QString::fromStdString(loop + "/backing_file"));
+  if (!name.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray path = name.readAll();
+  if (path.endsWith('\n')) path.chop(1);
+  struct stat file {};
+  if (path.isEmpty() || ::stat(path.constData(), &file) != 0) return std::nullopt;  // gone, or deleted
+  return std::pair{file.st_dev, file.st_ino};
 }
 
 MountedVolume FromStorage(const QStorageInfo& s) {
@@ -210,21 +242,47 @@ bool LinuxVolumes::FileExists(const std::string& path) {
 }
 
 std::string LinuxVolumes::IdentityOfFile(const std::string& path) {
+  // The file itself, by its own device number. The path it shows once links are followed
+  // only chooses among the mounts: a link under /proc to an open file shows a path as the
+  // process that opened it sees the mounts, which may lead to another file here, or nowhere.
   struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) throw IOError(path + ": " + std::strerror(errno), errno);
   std::error_code error;
   const fs::path real = fs::canonical(Utf8Path(path), error);
-  if (error) throw IOError(path + ": " + error.message(), error.value());
-  if (::stat(Utf8(real).c_str(), &file) != 0) throw IOError(path + ": " + std::strerror(errno), errno);
-  // The mount that holds the real path: the last one at the longest mount point above it.
+  return IdentityOfStat(file, error ? std::string() : Utf8(real));
+}
+
+bool LinuxVolumes::FileLiesOn(const std::string& path, const std::string& identity) {
+  if (IdentityOfFile(path) == identity) return true;
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) throw IOError(path + ": " + std::strerror(errno), errno);
+  // A file inside a file system image mounted through a loop device lies where that image
+  // lies too. Loop devices may be stacked; a few levels are looked at.
+  for (int level = 0; level < 8; ++level) {
+    const std::optional<std::pair<dev_t, ino_t>> backing = LoopBackingFile(file.st_dev);
+    if (!backing) return false;
+    file = {};
+    file.st_dev = backing->first;
+    file.st_ino = backing->second;
+    if (IdentityOfStat(file, std::string()) == identity) return true;
+  }
+  return false;
+}
+
+// The identity of the file system that holds the file whose status is file; real: the path
+// it shows (links followed), or empty.
+std::string LinuxVolumes::IdentityOfStat(const struct ::stat& file, const std::string& real) {
   last_ = mounts_();
-  const std::string at = Utf8(real);
+  const std::string number = DeviceNumber(file.st_dev);
+  // The mount that holds the real path, when it holds the file's own file system: the last
+  // one at the longest mount point above it.
   const MountedVolume* holder = nullptr;
-  for (const MountedVolume& m : last_)
-    if (AtOrBelow(at, m.Path.toStdString()) && (!holder || m.Path.size() >= holder->Path.size())) holder = &m;
+  if (!real.empty())
+    for (const MountedVolume& m : last_)
+      if (AtOrBelow(real, m.Path.toStdString()) && (!holder || m.Path.size() >= holder->Path.size())) holder = &m;
   struct stat root {};
   if (holder && ::stat(holder->Path.toStdString().c_str(), &root) == 0 && root.st_dev == file.st_dev)
-    return IdentityOf(*holder, DeviceNumber(root.st_dev));
-  const std::string number = DeviceNumber(file.st_dev);
+    return IdentityOf(*holder, number);
   // A file system on no block device may show another one's files under its own device
   // number (an overlay shows the files of the layers beneath it).
   if (!Platform::BlockDeviceNode(file.st_dev))

@@ -66,15 +66,21 @@ class LinuxVolumes : public VolumeFiles {
   // FAT, exFAT and NTFS, through the kernel or FUSE.
   bool TakesOnlyWindowsNames(const std::string& volume) override;
   bool FileExists(const std::string& path) override;
-  // The identity of the file system that holds the file itself (links followed), by its
-  // own device number: that of the listed mount that holds its real path when the file
-  // lies on that mount's file system; else that of a mount of the same device number in
-  // the mount table (a place the list leaves out, such as a folder under /sys); else the
-  // device number alone (a file system of no listed volume, such as a tmpfs). A file of
-  // a file system stacked on others (an overlay), which shows a device number of its
+  // The identity of the file system that holds the file itself (links followed, also the
+  // links under /proc that lead to an open file, whatever mounts the path they show names),
+  // by the file's own device number: that of the listed mount that holds its real path when
+  // the file lies on that mount's file system; else that of a mount of the same device
+  // number in the mount table (a place the list leaves out, such as a folder under /sys);
+  // else the device number alone (a file system of no listed volume, such as a tmpfs). A
+  // file of a file system stacked on others (an overlay), which shows a device number of its
   // own, is a listed volume's when it is one of that volume's top-level files (the same
   // inode number, size and times).
   std::string IdentityOfFile(const std::string& path) override;
+  // As IdentityOfFile, and where the file's file system lies on a loop device (or a
+  // partition of one), that of the file behind the loop device, told by its device and inode
+  // numbers (from the loop device where it can be opened, else from the name /sys gives),
+  // and so on down.
+  bool FileLiesOn(const std::string& path, const std::string& identity) override;
   // From the mount table: a mount of the file system whose mount point shows another file
   // system, and the last mount made later at that place or at a folder above it.
   CoveredMount CoveredMountOf(const std::string& identity) override;
@@ -85,6 +91,7 @@ class LinuxVolumes : public VolumeFiles {
  private:
   const MountedVolume* Find(const std::string& volume);
   std::string IdentityOf(const MountedVolume& v, const std::string& deviceNumber);
+  std::string IdentityOfStat(const struct ::stat& file, const std::string& real);
   std::string StackedFileIdentity(const struct ::stat& file);
   MountList mounts_;
   FileSystemOf fileSystem_;

@@ -22,9 +22,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Flashwell;
 
@@ -96,15 +101,18 @@ MountList OwnMounts(const QString& own) {
 }
 
 // Unmounts, last first, what is still mounted at the places it was given (a place that is
-// busy for a moment, as a FUSE file system letting go of a file, is tried again), then
-// detaches the loop devices it was given.
+// busy for a moment, as a FUSE file system letting go of a file, is tried again; one still
+// busy then, as after a failed test that holds a file there, is detached lazily), then
+// detaches the loop devices it was given (one still in use goes once its last user lets go).
 struct Unmount {
   QStringList paths;
   QStringList loops = {};
   ~Unmount() {
-    for (auto p = paths.crbegin(); p != paths.crend(); ++p)
+    for (auto p = paths.crbegin(); p != paths.crend(); ++p) {
       for (int tries = 0; IsMountPoint(*p) && tries < 100; ++tries)
         if (!RunTool("umount", {*p})) QThread::msleep(50);
+      if (IsMountPoint(*p)) RunTool("umount", {"-l", *p});
+    }
     for (const QString& loop : loops) RunTool("losetup", {"-d", loop});
   }
 };
@@ -172,6 +180,21 @@ class LoopWizard : public ::testing::Test {
     QDir(path).rmdir("lost+found");
     WriteFile(path + "/" + name, bytes);
     return device;
+  }
+  // Each image picked in turn with Shift on page 1 is refused as one that lies on the device
+  // (the file's name in the message), before anything is deleted.
+  void ExpectEachRefusedAsOnTheDevice(const QStringList& picks) {
+    keys.shift = true;
+    for (const QString& picked : picks) {
+      SCOPED_TRACE(picked.toStdString());
+      ask.messages.clear();
+      ask.answers = {picked.toStdString()};
+      wizard.Next();
+      EXPECT_EQ(wizard.Page(), 1);
+      EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(
+                                  OnDeviceProblem(QFileInfo(picked).fileName().toStdString()), "\n")});
+      EXPECT_EQ(Items(mount), "firmware.bin");
+    }
   }
   // The names in the volume's top folder, one text.
   std::string Items(const QString& path) const {
@@ -410,18 +433,8 @@ TEST_P(LoopImageOnDevice, IsRefusedBeforeAnythingIsDeleted) {
   picks << bound + "/firmware.bin" << overlay + "/firmware.bin";
   wizard.Next();
   ASSERT_EQ(wizard.Page(), 1);
-  keys.shift = true;
-  for (const QString& picked : picks) {
-    SCOPED_TRACE(picked.toStdString());
-    ask.messages.clear();
-    ask.answers = {picked.toStdString()};
-    wizard.Next();
-    EXPECT_EQ(wizard.Page(), 1);
-    EXPECT_EQ(ask.messages, std::vector<std::string>{BadImageMessage(
-                                OnDeviceProblem(QFileInfo(picked).fileName().toStdString()), "\n")});
-    EXPECT_EQ(Items(mount), "firmware.bin");
-    EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
-  }
+  ExpectEachRefusedAsOnTheDevice(picks);
+  EXPECT_EQ(ReadFile(mount + "/firmware.bin"), old);
   WriteFile(tmp.filePath("copy.bin"), old);
   ask.answers = {tmp.filePath("copy.bin").toStdString()};
   wizard.Next();
@@ -555,7 +568,7 @@ std::string TypeName(const ::testing::TestParamInfo<const char*>& info) {
 class BlindVolumes : public LinuxVolumes {
  public:
   using LinuxVolumes::LinuxVolumes;
-  std::string IdentityOfFile(const std::string&) override { return "a file system of the computer"; }
+  bool FileLiesOn(const std::string&, const std::string&) override { return false; }
 };
 }  // namespace
 
@@ -733,4 +746,83 @@ TEST_F(LoopWizard, AFolderThatCannotBeFlushedAfterTheRenameIsFinishedAfterAResta
   }
   EXPECT_EQ(Items(mount), "OrivenFW2.12.bin");
   EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), ReadFile(tmp.filePath("OrivenFW2.12.bin")));
+}
+
+namespace {
+// A process in a mount namespace of its own, in which place shows the folder given, holding
+// that folder's firmware.bin open. Ended when it goes.
+struct HolderInAnotherNamespace {
+  pid_t pid = -1;
+  int fd = -1;  // its descriptor of the file
+  HolderInAnotherNamespace(const QString& folder, const QString& place) {
+    const QByteArray from = QFile::encodeName(folder), at = QFile::encodeName(place);
+    const QByteArray file = at + "/firmware.bin";
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      int held = -1;
+      if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+          ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0)
+        held = ::open(file.constData(), O_RDONLY);
+      if (::write(ready[1], &held, sizeof held) != sizeof held || held < 0) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    if (pid < 0 || ::read(ready[0], &fd, sizeof fd) != sizeof fd) fd = -1;
+    ::close(ready[0]);
+  }
+  ~HolderInAnotherNamespace() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  QString Link() const { return "/proc/" + QString::number(pid) + "/fd/" + QString::number(fd); }
+};
+}  // namespace
+
+// The image chosen is the device's own file, whatever path leads to it: the device's
+// firmware.bin through a link to /proc/PID/fd/N of a process in another mount namespace (the
+// path that link shows leads to a file of the computer here), or an image inside a file
+// system image that is itself the device's firmware.bin, mounted through a loop device. Either
+// is refused before anything is deleted.
+TEST_F(LoopWizard, TheImageHeldIsToldToLieOnTheDeviceWhateverPathLeadsToIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: loop devices, mounts and another mount namespace";
+  const QByteArray container = [&] {
+    // A small ext4 image holding an image of its own, to be the device's firmware.bin.
+    const QString path = tmp.filePath("container.img");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(2 << 20)) return QByteArray();
+    f.close();
+    return RunTool("mkfs.ext4", {"-q", "-F", path}) ? ReadFile(path) : QByteArray();
+  }();
+  if (container.isEmpty()) GTEST_SKIP() << "mkfs.ext4 is not available";
+  if (Volume(tmp.filePath("device.img"), "ZUVA Update", "ext4", mount, "firmware.bin", container).isEmpty())
+    GTEST_SKIP() << "cannot mount a loop device here (needs root)";
+  wizard.Next();
+  ASSERT_EQ(wizard.Page(), 1);
+
+  // Here, the place shows a file of the computer.
+  const QString place = tmp.filePath("place");
+  QDir().mkpath(place);
+  WriteFile(place + "/firmware.bin", Image("1.00", 5000));
+  const HolderInAnotherNamespace holder(mount, place);
+  ASSERT_GE(holder.fd, 0) << "no process holds the device's file in another mount namespace";
+  ASSERT_TRUE(QFile::link(holder.Link(), tmp.filePath("held.bin")));
+
+  // The device's firmware.bin mounted as a file system, holding an image.
+  const QString inside = tmp.filePath("inside");
+  QDir().mkpath(inside);
+  QString containerLoop;
+  ASSERT_TRUE(RunTool("losetup", {"--find", "--show", mount + "/firmware.bin"}, &containerLoop));
+  const Unmount containerMount{{inside}, {containerLoop}};
+  ASSERT_TRUE(RunTool("mount", {containerLoop, inside}));
+  WriteFile(inside + "/OrivenFW9.99.bin", Image("9.99", 5000));
+
+  ExpectEachRefusedAsOnTheDevice({tmp.filePath("held.bin"), inside + "/OrivenFW9.99.bin"});
+  EXPECT_EQ(ReadFile(place + "/firmware.bin"), Image("1.00", 5000));
+  ASSERT_TRUE(RunTool("umount", {inside}));
+  EXPECT_EQ(ReadFile(mount + "/firmware.bin").size(), container.size());
 }

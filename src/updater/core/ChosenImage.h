@@ -32,6 +32,7 @@ class ImageChanged : public IOError {
 class ChosenImage : public OpenImage {
  public:
   ChosenImage(std::shared_ptr<const OpenImage> held, std::uint64_t size, std::vector<std::uint64_t> prints);
+  std::string HeldPath() const override { return held_->HeldPath(); }
   std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override;
 
  private:

@@ -38,6 +38,9 @@ class OpenImage {
   OpenImage& operator=(const OpenImage&) = delete;
   // The path it was opened by (UTF-8); its last component is the name the copy is given.
   const std::string& Path() const { return path_; }
+  // A path that leads to the very file held open, whatever has become of the paths that led
+  // to it (on Linux its descriptor's entry under /proc/self/fd); else the path it was opened by.
+  virtual std::string HeldPath() const { return path_; }
   // Reads up to size bytes from offset; fewer only at the end of the file. Throws IOError.
   // Safe to call from the copy's thread.
   virtual std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const = 0;

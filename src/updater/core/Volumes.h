@@ -76,6 +76,12 @@ class VolumeFiles : public VolumeSource {
   // however the path reaches it (a link, another mount of the same file system, another
   // name of the drive). Throws IOError when the file cannot be reached.
   virtual std::string IdentityOfFile(const std::string& path) = 0;
+  // True when the file at path lies on the file system with identity: directly (as
+  // IdentityOfFile tells) or, where the platform can tell, inside a file system image that
+  // lies there, mounted through a loop device. Throws IOError when the file cannot be reached.
+  virtual bool FileLiesOn(const std::string& path, const std::string& identity) {
+    return IdentityOfFile(path) == identity;
+  }
   // A place where the file system with identity is still mounted but cannot be reached,
   // because another volume is mounted over it (at that place or at a folder above it):
   // Path, the hidden mount, and Cover, where the volume over it is mounted. Both empty

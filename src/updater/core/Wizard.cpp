@@ -161,9 +161,9 @@ void Wizard::ChooseAndCleanStep() {
     return;
   }
   image_ = std::make_shared<ChosenImage>(std::move(held), image.Size, image.Prints);
-  // An image on the device itself (however its path reaches it) would be deleted with the
-  // old firmware, and then nothing could be copied.
-  if (!identity_.empty() && s_.Volumes->IdentityOfFile(newFWFile_) == identity_) {
+  // An image on the device itself (however a path reaches the file held) would be deleted
+  // with the old firmware, and then nothing could be copied.
+  if (!identity_.empty() && s_.Volumes->FileLiesOn(image_->HeldPath(), identity_)) {
     Refuse(OnDeviceProblem(name));
     return;
   }

@@ -18,8 +18,9 @@
 // replaced under another name does not change what is held).
 class FakeImage : public Flashwell::OpenImage {
  public:
-  FakeImage(std::string path, std::shared_ptr<const std::string> bytes)
-      : OpenImage(std::move(path)), bytes_(std::move(bytes)) {}
+  FakeImage(std::string path, std::shared_ptr<const std::string> bytes, std::string held = {})
+      : OpenImage(std::move(path)), bytes_(std::move(bytes)), held_(std::move(held)) {}
+  std::string HeldPath() const override { return held_.empty() ? Path() : held_; }
   std::size_t Read(std::uint64_t offset, char* buffer, std::size_t size) const override {
     if (offset >= bytes_->size()) return 0;
     return bytes_->copy(buffer, size, static_cast<std::size_t>(offset));
@@ -27,6 +28,7 @@ class FakeImage : public Flashwell::OpenImage {
 
  private:
   std::shared_ptr<const std::string> bytes_;
+  std::string held_;
 };
 
 // Copier and ejector that hold the finishing call until the test delivers it. The copier
@@ -35,12 +37,13 @@ class FakeImage : public Flashwell::OpenImage {
 class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
  public:
   std::shared_ptr<Flashwell::OpenImage> Open(const std::string& path) override {
-    if (images.count(path)) return std::make_shared<FakeImage>(path, images.at(path));
+    const std::string heldPath = held.count(path) ? held.at(path) : std::string();
+    if (images.count(path)) return std::make_shared<FakeImage>(path, images.at(path), heldPath);
     std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
     if (!in) throw Flashwell::IOError("No such file or directory", 2);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return std::make_shared<FakeImage>(path, std::make_shared<const std::string>(bytes.str()));
+    return std::make_shared<FakeImage>(path, std::make_shared<const std::string>(bytes.str()), heldPath);
   }
   void Start(std::shared_ptr<const Flashwell::OpenImage> image, const std::string& volume,
              Flashwell::StepDone done) override {
@@ -69,6 +72,7 @@ class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
   Flashwell::StepDone pending;
   std::shared_ptr<const Flashwell::OpenImage> given;
   std::map<std::string, std::shared_ptr<std::string>> images;  // bytes of images that have no file, by path
+  std::map<std::string, std::string> held;  // the path that leads to the file held, by the path opened
 };
 
 class FakeAsk : public Flashwell::Dialogs {

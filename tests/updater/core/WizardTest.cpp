@@ -842,3 +842,19 @@ TEST_F(WizardTest, WhatIsCopiedIsWhatPageOneReadAndShowed) {
     EXPECT_EQ(o.view.texts["Label2b"], "Update to FW Version: " + VersionFromBytes(c.after));
   }
 }
+
+// Whether the image lies on the device is asked of the file held open, whatever path it was
+// chosen by.
+TEST_F(WizardTest, TheImageOnTheDeviceIsToldByTheFileHeld) {
+  OwnWizard o(volumes.files, resources);
+  const std::string picked = Path("picked.BiN");  // a path that shows a file of the computer
+  o.step.held[picked] = "/proc/self/fd/7";
+  o.vols.fileSystems["/proc/self/fd/7"] = "/media/dev";
+  o.keys.shift = true;
+  o.ask.answers = {picked};
+  o.wizard.Next();
+  o.wizard.Next();
+  EXPECT_EQ(o.view.page, 1);
+  EXPECT_EQ(o.ask.messages, std::vector<std::string>{BadImageMessage(OnDeviceProblem("picked.BiN"), "\n")});
+  EXPECT_EQ(o.device.Items, std::vector<std::string>{"firmware.bin"});
+}

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -123,24 +125,30 @@ Descriptor OpenRegular(int dir, const char* path, int flags, std::string* notAFi
   return Descriptor(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
-// Drops what the computer caches of the block device that holds the folder, so that a file
-// system served by a program that reads the device through that cache (FUSE) reads the
-// medium again. Nothing is done where the folder lies on no block device, or the device
-// cannot be opened (a user without access to it).
-void DropDeviceCache(int dir) {
-  struct stat folder {};
-  if (::fstat(dir, &folder) != 0) return;
-  const std::optional<QByteArray> device = Platform::BlockDeviceNode(folder.st_dev);
-  if (!device) return;
-  const Descriptor block(::open(device->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (block.ok()) ::posix_fadvise(block.fd(), 0, 0, POSIX_FADV_DONTNEED);
+// Drops what the computer caches of the file open at fd, and of the block device that holds
+// it, so that what is read next comes from the medium: a file system in the kernel reads the
+// file's pages from the device, and one served by a program that reads the device through the
+// computer's cache of it (FUSE, as exFAT's may be) then reads the medium too, where that cache
+// could be dropped: when the device can be opened for reading (as root, or as a member of its
+// group). False where such a program serves the file and that cache could not be dropped.
+bool DropCaches(int fd) {
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  bool deviceDropped = false;
+  struct stat file {};
+  if (::fstat(fd, &file) == 0)
+    if (const std::optional<QByteArray> device = Platform::BlockDeviceNode(file.st_dev)) {
+      const Descriptor block(::open(device->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+      deviceDropped = block.ok() && ::posix_fadvise(block.fd(), 0, 0, POSIX_FADV_DONTNEED) == 0;
+    }
+  struct statfs system {};
+  const bool served = ::fstatfs(fd, &system) != 0 || system.f_type == FUSE_SUPER_MAGIC;
+  return deviceDropped || !served;
 }
 
-// Reads the copy back through fd, the descriptor it was written through (its cached pages and
-// those of its device dropped first), and compares it with the image.
-StepResult ReadBack(const OpenImage& image, int fd, int dir) {
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  DropDeviceCache(dir);
+// Reads the file open at fd back from the device (DropCaches first) and compares it with the
+// image: Ok (CacheOnly where the caches could not be dropped), or Mismatch.
+StepResult ReadBack(const OpenImage& image, int fd) {
+  const bool fromMedium = DropCaches(fd);
   std::vector<char> x(kChunk), y(kChunk);
   for (std::uint64_t offset = 0;;) {
     std::size_t n = 0;
@@ -149,7 +157,11 @@ StepResult ReadBack(const OpenImage& image, int fd, int dir) {
     if (m < 0) return Failure("reading back: " + SystemError(errno), errno);
     if (static_cast<std::size_t>(m) != n || std::memcmp(x.data(), y.data(), n) != 0)
       return {StepResult::Kind::Mismatch, "the copy's bytes differ", 0};
-    if (n == 0) return {};
+    if (n == 0) {
+      StepResult equal;
+      equal.CacheOnly = !fromMedium;
+      return equal;
+    }
     offset += n;
   }
 }
@@ -213,13 +225,15 @@ StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string&
   if (result.ok()) result = SyncFolder(dir.fd(), volume, hooks.SyncFolder);
   if (result.ok()) {
     if (hooks.AfterFlush) hooks.AfterFlush(target);
-    result = ReadBack(image, pin.fd(), dir.fd());
+    result = ReadBack(image, pin.fd());
   }
+  const bool cacheOnly = result.CacheOnly;
   // What is renamed must be the file that was checked.
   if (result.ok() && !StillNamed(dir.fd(), name, written))
     result = {StepResult::Kind::Mismatch, "the copy was replaced by another file", 0};
   if (result.ok()) result = Rename(dir.fd(), name, named, target);
   if (result.ok()) result = SyncFolder(dir.fd(), volume, hooks.SyncFolder);
+  result.CacheOnly = result.ok() && cacheOnly;
   // Never leave a partial, bad or unsettled image on the device, and never remove anything
   // else: what goes is the file written, under whichever of its names it has.
   if (!result.ok() && written.st_ino != 0) {
@@ -231,6 +245,15 @@ StepResult LinuxCopier::CopyAndVerify(const OpenImage& image, const std::string&
   return result;
 }
 
+StepResult LinuxCopier::CheckCopied(const OpenImage& image, const std::string& volume, const std::string& name) {
+  const std::string item = volume + "/" + name;
+  std::string notAFile;
+  const Descriptor file = OpenRegular(AT_FDCWD, item.c_str(), O_NOFOLLOW, &notAFile);
+  if (!notAFile.empty()) return {StepResult::Kind::Mismatch, item + ": " + notAFile, 0};
+  if (!file.ok()) return Failure(item + ": " + SystemError(errno), errno);
+  return ReadBack(image, file.fd());
+}
+
 LinuxCopier::LinuxCopier() = default;
 
 LinuxCopier::~LinuxCopier() { Wait(); }
@@ -240,9 +263,19 @@ void LinuxCopier::Wait() {
 }
 
 void LinuxCopier::Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) {
+  Run([image = std::move(image), volume, hooks = hooks_] { return CopyAndVerify(*image, volume, hooks); },
+      std::move(done));
+}
+
+void LinuxCopier::Check(std::shared_ptr<const OpenImage> image, const std::string& volume, const std::string& name,
+                        StepDone done) {
+  Run([image = std::move(image), volume, name] { return CheckCopied(*image, volume, name); }, std::move(done));
+}
+
+void LinuxCopier::Run(std::function<StepResult()> work, StepDone done) {
   Wait();
-  worker_ = std::thread([this, image = std::move(image), volume, done = std::move(done), hooks = hooks_] {
-    const StepResult result = CopyAndVerify(*image, volume, hooks);
+  worker_ = std::thread([this, work = std::move(work), done = std::move(done)] {
+    const StepResult result = work();
     QMetaObject::invokeMethod(&context_, [done, result] { done(result); }, Qt::QueuedConnection);
   });
 }

@@ -35,7 +35,8 @@ std::shared_ptr<OpenImage> OpenImageFile(const std::string& path);
 // the file system is served by a program that reads the block device through the computer's
 // cache of it (exFAT through FUSE), that device's cached pages are dropped as well when the
 // device can be opened for reading (as root, or as a member of its group); where it cannot,
-// what is read back may come from that cache rather than from the medium.
+// what is read back may come from that cache rather than from the medium, and the result says
+// so (CacheOnly).
 //
 // An item of either name already on the volume is never overwritten, with one bound. The
 // rename asks the system to refuse an existing name (RENAME_NOREPLACE). A file system served
@@ -56,16 +57,22 @@ class LinuxCopier : public Copier {
 
   std::shared_ptr<OpenImage> Open(const std::string& path) override { return OpenImageFile(path); }
   void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override;
+  void Check(std::shared_ptr<const OpenImage> image, const std::string& volume, const std::string& name,
+             StepDone done) override;
 
   using Hooks = CopyHooks;
   // The copy itself, on the calling thread.
   static StepResult CopyAndVerify(const OpenImage& image, const std::string& volume, const Hooks& hooks = {});
+  // The check of an image found on the volume, on the calling thread: the item name is opened
+  // without waiting and read back as the copy is, when it is a regular file.
+  static StepResult CheckCopied(const OpenImage& image, const std::string& volume, const std::string& name);
 
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // Waits for a running copy; its result is still delivered through the event loop.
   void Wait();
 
  private:
+  void Run(std::function<StepResult()> work, StepDone done);
   QObject context_;  // delivers results on the thread that started the copy
   std::thread worker_;
   Hooks hooks_;

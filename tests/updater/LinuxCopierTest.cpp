@@ -228,3 +228,46 @@ TEST(LinuxCopier, WithoutRenameat2AnItemOfTheImagesNameIsNeverReplaced) {
     EXPECT_EQ(r.Code, taken ? EEXIST : 0);
   }
 }
+
+// An image found on the volume is read back and compared with the chosen one, and only a
+// regular file is: what is no file is a mismatch, opened without waiting; nothing is written
+// or removed.
+TEST(LinuxCopier, ChecksAnImageFoundOnTheVolume) {
+  QTemporaryDir tmp;
+  const QString vol = tmp.filePath("vol"), source = tmp.filePath("OrivenFW2.12.bin");
+  const QByteArray image(300000, 'f');
+  WriteFile(source, image);
+  ASSERT_TRUE(QDir().mkpath(vol));
+  const auto in = [&](const char* name) { return (vol + "/" + name).toStdString(); };
+  WriteFile(vol + "/equal.bin", image);
+  WriteFile(vol + "/other.bin", QByteArray(image).replace(299999, 1, "g"));
+  WriteFile(vol + "/longer.bin", image + "f");
+  ASSERT_EQ(::mkfifo(in("pipe.bin").c_str(), 0600), 0);
+  ASSERT_TRUE(QFile::link(source, vol + "/link.bin"));
+  ASSERT_TRUE(QDir().mkpath(vol + "/folder.bin"));
+  const struct {
+    const char* name;
+    StepResult::Kind outcome;
+  } cases[] = {
+      {"equal.bin", StepResult::Kind::Ok},          {"other.bin", StepResult::Kind::Mismatch},
+      {"longer.bin", StepResult::Kind::Mismatch},   {"pipe.bin", StepResult::Kind::Mismatch},
+      {"link.bin", StepResult::Kind::Mismatch},     {"folder.bin", StepResult::Kind::Mismatch},
+      {"missing.bin", StepResult::Kind::Failed},
+  };
+  const std::shared_ptr<OpenImage> held = OpenImageFile(source.toStdString());
+  const QStringList before = QDir(vol).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::future<StepResult> checked =
+        std::async(std::launch::async, [&] { return LinuxCopier::CheckCopied(*held, vol.toStdString(), c.name); });
+    if (checked.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      ADD_FAILURE() << "still waiting";
+      const int writer = ::open(in(c.name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    const StepResult r = checked.get();
+    EXPECT_EQ(r.Outcome, c.outcome) << r.Reason;
+    EXPECT_FALSE(r.CacheOnly);  // a file system of the kernel reads the medium
+  }
+  EXPECT_EQ(QDir(vol).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+}

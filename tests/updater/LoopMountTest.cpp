@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sched.h>
@@ -124,6 +126,12 @@ class RealSteps : public Copier, public Ejector {
   void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override {
     done(LinuxCopier::CopyAndVerify(*image, volume, hooks));
   }
+  void Check(std::shared_ptr<const OpenImage> image, const std::string& volume, const std::string& name,
+             StepDone done) override {
+    checked.push_back(name);
+    done(LinuxCopier::CheckCopied(*image, volume, name));
+  }
+  std::vector<std::string> checked;
   void Start(const std::string& volume, StepDone done) override {
     ejected.push_back(volume);
     done(LinuxEjector().Eject(QString::fromStdString(volume)));
@@ -748,6 +756,72 @@ TEST_F(LoopWizard, AFolderThatCannotBeFlushedAfterTheRenameIsFinishedAfterAResta
   EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), ReadFile(tmp.filePath("OrivenFW2.12.bin")));
 }
 
+// The device is pulled out after the verified copy was given the image's name and before the
+// folder was flushed: exFAT through FUSE loses its daemon (the flush fails), ext4 is unmounted
+// lazily (the flush reaches the file system, which is gone from its place). Plugged in again,
+// the device holds the image alone, byte for byte. The same wizard finishes the update from
+// there without a copy or a question about the image, and so does a restarted one, which then
+// ejects the device.
+class LoopReached : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopReached, AnUpdateThatReachedTheDeviceIsFinished) {
+  const QString type = GetParam();
+  const QString loop = Volume(tmp.filePath("device.img"), "ZUVA Update", type, mount, "firmware.bin", "old");
+  if (loop.isEmpty()) GTEST_SKIP() << "cannot make and mount " << GetParam() << " on a loop device here (needs root)";
+  const bool fuse = type != "ext4";
+  if (fuse && !FuseDaemonOf(loop, mount)) GTEST_SKIP() << "exFAT is not mounted through FUSE here";
+  const QByteArray image = ReadFile(tmp.filePath("OrivenFW2.12.bin"));
+  for (int page : {1, 2}) {  // found, emptied
+    wizard.Next();
+    ASSERT_EQ(wizard.Page(), page) << (ask.messages.empty() ? "" : ask.messages.back());
+  }
+  bool pulled = false;
+  steps.hooks.SyncFolder = [&](int folder) {
+    if (!pulled && QFileInfo::exists(mount + "/OrivenFW2.12.bin"))  // renamed
+      pulled = fuse ? PullOut(loop, mount) : RunTool("umount", {"-l", mount});
+    return ::fsync(folder);
+  };
+  wizard.Next();
+  ASSERT_TRUE(pulled) << "the device could not be pulled out";
+  steps.hooks = {};
+  const std::vector<std::string> onTheWay = ask.messages;  // the copy's error, or the device not found
+  ASSERT_EQ(onTheWay.size(), 1u);
+  EXPECT_EQ(onTheWay[0].rfind(fuse ? "Error Copying File!" : "QV Device Not Found!", 0), 0u) << onTheWay[0];
+
+  // Plugged in again.
+  if (fuse) {
+    ASSERT_TRUE(RunTool("umount", {mount}) || RunTool("umount", {"-l", mount}));
+  }
+  ASSERT_TRUE(Mount(loop, mount, type));
+  ASSERT_EQ(Items(mount), "OrivenFW2.12.bin");
+  ASSERT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), image);
+
+  for (int clicks = 0; clicks < 3 && wizard.Page() != 4 && ask.messages.size() == onTheWay.size(); ++clicks)
+    wizard.Next();
+  EXPECT_EQ(wizard.Page(), 4);
+  EXPECT_EQ(ask.messages, onTheWay);
+  EXPECT_EQ(steps.checked, std::vector<std::string>{"OrivenFW2.12.bin"});
+  EXPECT_EQ(Items(mount), "OrivenFW2.12.bin");
+
+  FakeAsk restartedAsk;
+  RealSteps restartedSteps;
+  Wizard restarted{WizardServices{&view, &volumes, &restartedSteps, &restartedSteps, &restartedAsk, &keys, &resources,
+                                  "\n"}};
+  for (int page : {1, 4, 5}) {  // found, found to be updated, ejected
+    restarted.Next();
+    ASSERT_EQ(restarted.Page(), page) << (restartedAsk.messages.empty() ? "" : restartedAsk.messages.back());
+    if (page == 4) {
+      EXPECT_EQ(Items(mount), "OrivenFW2.12.bin");
+      EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), image);
+    }
+  }
+  EXPECT_TRUE(restartedAsk.messages.empty());
+  EXPECT_EQ(restartedSteps.checked, std::vector<std::string>{"OrivenFW2.12.bin"});
+  EXPECT_FALSE(IsMountPoint(mount));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopReached, ::testing::Values("ext4", "exfat-fuse"), TypeName);
+
 namespace {
 // A process in a mount namespace of its own, in which place shows the folder given, holding
 // that folder's firmware.bin open. Ended when it goes.
@@ -826,3 +900,74 @@ TEST_F(LoopWizard, TheImageHeldIsToldToLieOnTheDeviceWhateverPathLeadsToIt) {
   ASSERT_TRUE(RunTool("umount", {inside}));
   EXPECT_EQ(ReadFile(mount + "/firmware.bin").size(), container.size());
 }
+
+namespace {
+constexpr uid_t kUser = 4242;
+
+// Runs step in a child process that has become the ordinary user kUser (of the group of the
+// same number), and gives back its outcome, whether it was cache only, and its reason.
+StepResult AsUser(const std::function<StepResult()>& step) {
+  int answer[2];
+  if (::pipe(answer) != 0) return {StepResult::Kind::Failed, "no pipe"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    std::string text = "2" "0" "could not become the user";
+    if (::setgroups(0, nullptr) == 0 && ::setresgid(kUser, kUser, kUser) == 0 && ::setresuid(kUser, kUser, kUser) == 0) {
+      const StepResult r = step();
+      text = std::to_string(static_cast<int>(r.Outcome)) + (r.CacheOnly ? "1" : "0") + r.Reason;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(answer[1], text.data() + at, text.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(answer[0]);
+  ::waitpid(child, nullptr, 0);
+  if (text.size() < 2) return {StepResult::Kind::Failed, "no answer from the user's process"};
+  StepResult r{static_cast<StepResult::Kind>(text[0] - '0'), text.substr(2)};
+  r.CacheOnly = text[1] == '1';
+  return r;
+}
+}  // namespace
+
+// The copy, and the check of an image found on the device, say when their read-back could not
+// get past the computer's cache of the device: only for an ordinary user (who may not open the
+// device) on a file system served through FUSE. As root, and on a file system of the kernel,
+// the read-back reads the medium.
+class LoopCacheOnly : public LoopWizard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoopCacheOnly, TheReadBackSaysWhenItReachedOnlyTheComputersCache) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: loop devices, and a child that becomes an ordinary user";
+  const QString type = GetParam();
+  const bool fuse = type != "ext4";
+  if (!MakeImage(tmp.filePath("device.img"), "ZUVA Update", type)) GTEST_SKIP() << "cannot make " << GetParam();
+  const QString loop = Attach(tmp.filePath("device.img"));
+  if (loop.isEmpty()) GTEST_SKIP() << "cannot attach a loop device here";
+  // The volume the user's: the user may write on it, but not open its device.
+  const QString owner = QString("uid=%1,gid=%1").arg(kUser);
+  ASSERT_TRUE(fuse ? RunTool("mount", {"-t", "exfat-fuse", "-o", "allow_other," + owner, loop, mount})
+                   : RunTool("mount", {loop, mount}) && ::chown(QFile::encodeName(mount).constData(), kUser, kUser) == 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+  const std::shared_ptr<OpenImage> image = OpenImageFile(tmp.filePath("OrivenFW2.12.bin").toStdString());
+  for (const bool user : {false, true}) {
+    SCOPED_TRACE(user ? "an ordinary user" : "root");
+    QFile::remove(mount + "/OrivenFW2.12.bin");
+    const auto copy = [&] { return LinuxCopier::CopyAndVerify(*image, mount.toStdString()); };
+    const auto check = [&] { return LinuxCopier::CheckCopied(*image, mount.toStdString(), "OrivenFW2.12.bin"); };
+    for (const auto& step : {std::function<StepResult()>(copy), std::function<StepResult()>(check)}) {
+      const StepResult r = user ? AsUser(step) : step();
+      EXPECT_TRUE(r.ok()) << r.Reason;
+      EXPECT_EQ(r.CacheOnly, fuse && user);
+    }
+    EXPECT_EQ(ReadFile(mount + "/OrivenFW2.12.bin"), ReadFile(tmp.filePath("OrivenFW2.12.bin")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, LoopCacheOnly, ::testing::Values("ext4", "exfat-fuse"), TypeName);

@@ -25,8 +25,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Flashwell;
@@ -399,6 +402,59 @@ TEST_F(WizardWindow, CopyFailureAndMismatch) {
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(ReadFile(device + "/OrivenFW2.12.bin"), image);
   }
+}
+
+// A restarted wizard finds the device holding one image alone. Equal to the model's image,
+// read back, it is the update that reached the device: "Firmware Updated!" without a copy or a
+// question. Another image, or a named pipe of that name (never waited for), is named and left
+// alone.
+TEST_F(WizardWindow, AnUpdateThatReachedTheDeviceIsFinished) {
+  const QString onDevice = device + "/OrivenFW2.12.bin";
+  const struct {
+    const char* what;
+    std::function<void()> put;
+    int page;
+  } cases[] = {
+      {"the image itself", [&] { WriteFile(onDevice, image); }, 4},
+      {"one byte differs", [&] { WriteFile(onDevice, QByteArray(image).replace(299999, 1, "!")); }, 1},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(onDevice).constData(), 0600), 0); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartOver();
+    QFile::remove(device + "/firmware.bin");
+    c.put();
+    ToPage(1);
+    EXPECT_EQ(W().Header1()->text(), "Oriven Found!");
+    Click();
+    if (!QTest::qWaitFor([&] { return !W().Steps().Busy(); }, 10000)) {
+      ADD_FAILURE() << "still waiting";
+      ::close(::open(QFile::encodeName(onDevice).constData(), O_WRONLY | O_NONBLOCK));
+      WaitIdle();
+    }
+    EXPECT_EQ(Page(), c.page);
+    EXPECT_EQ(dialogs.messages, c.page == 4 ? QStringList() : QStringList{QString::fromStdString(ForeignItemsMessage(
+                                                                  {"OrivenFW2.12.bin"}, "\n"))});
+    EXPECT_EQ(Items(), QStringList{"OrivenFW2.12.bin"});
+  }
+  // The image itself, after a copy that failed as the folder was flushed with the image
+  // already under its name: Next on "Ready to Update" finishes it.
+  StartOver();
+  ToPage(2);
+  copier.SetHooks({.SyncFolder = [&](int folder) {
+    return QFile::exists(onDevice) ? (errno = EIO, -1) : ::fsync(folder);
+  }});
+  Click();
+  WaitIdle();
+  ASSERT_EQ(Page(), 2);
+  WriteFile(onDevice, image);  // as the device kept it
+  copier.SetHooks({});
+  Click();
+  WaitIdle();
+  EXPECT_EQ(Page(), 4);
+  EXPECT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(Items(), QStringList{"OrivenFW2.12.bin"});
+  EXPECT_EQ(ReadFile(onDevice), image);
 }
 
 // The image changed in place after page 1 showed its version, before the copy or while it

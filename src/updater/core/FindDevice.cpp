@@ -21,9 +21,15 @@ bool IsUnverifiedCopy(VolumeSource& volumes, const std::string& volume, const st
   return name == kUnverifiedCopyName && !volumes.IsFolder(volume, name);
 }
 
+bool HoldsOnlyAnImage(VolumeSource& volumes, const std::string& volume, const std::vector<std::string>& names) {
+  return names.size() == 1 && HasFirmwareExtension(names.front()) && !HoldsOnlyOldFirmware(volumes, volume, names) &&
+         !volumes.IsFolder(volume, names.front());
+}
+
 bool HoldsOnlyInterruptedUpdate(VolumeSource& volumes, const std::string& volume,
                                 const std::vector<std::string>& names) {
-  return names.empty() || (names.size() == 1 && IsUnverifiedCopy(volumes, volume, names.front()));
+  return names.empty() || (names.size() == 1 && IsUnverifiedCopy(volumes, volume, names.front())) ||
+         HoldsOnlyAnImage(volumes, volume, names);
 }
 
 DeviceSearch FindDevice(VolumeSource& volumes) {

@@ -23,9 +23,15 @@ bool HoldsOnlyOldFirmware(VolumeSource& volumes, const std::string& volume, cons
 // file (not a folder) named kUnverifiedCopyName.
 bool IsUnverifiedCopy(VolumeSource& volumes, const std::string& volume, const std::string& name);
 
+// True when a volume's top folder, as listed, holds one firmware image alone, which may be the
+// image an update copied there: a file (not a folder) whose name ends in ".bin", other than
+// "firmware.bin" (HoldsOnlyOldFirmware).
+bool HoldsOnlyAnImage(VolumeSource& volumes, const std::string& volume, const std::vector<std::string>& names);
+
 // True when a volume's top folder, as listed, holds nothing but what an update interrupted
-// after the old firmware was deleted leaves: nothing at all, or Flashwell's own unverified
-// copy alone.
+// after the old firmware was deleted leaves: nothing at all, Flashwell's own unverified copy
+// alone, or an image alone (HoldsOnlyAnImage: the update may have reached the device, which
+// the wizard tells by reading it back).
 bool HoldsOnlyInterruptedUpdate(VolumeSource& volumes, const std::string& volume,
                                 const std::vector<std::string>& names);
 

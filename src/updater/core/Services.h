@@ -20,6 +20,11 @@ struct StepResult {
   Kind Outcome = Kind::Ok;
   std::string Reason;  // shown after "Error: "; empty on success
   int Code = 0;        // the system's error number or the eject program's exit code
+  // Ok of a copy or a check only: the read-back could not get past the computer's cache of the
+  // device (a file system served by a program that reads the device through that cache, on a
+  // device this user may not open), so it shows that the image reached that cache, not the
+  // medium.
+  bool CacheOnly = false;
 
   bool ok() const { return Outcome == Kind::Ok; }
 };
@@ -70,6 +75,13 @@ class Copier {
   // copy. Throws IOError with the system's reason when it cannot.
   virtual std::shared_ptr<OpenImage> Open(const std::string& path) = 0;
   virtual void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) = 0;
+  // Reads the file name in the volume's top folder back from the device, as the copy's
+  // read-back does, and compares it with the image, with the same threading rules as Start:
+  // Ok when the two are equal byte for byte (an update that reached the device), Mismatch
+  // when they differ or name is no file (which is never waited for), Failed when it cannot be
+  // read. Writes and removes nothing.
+  virtual void Check(std::shared_ptr<const OpenImage> image, const std::string& volume, const std::string& name,
+                     StepDone done) = 0;
 };
 
 // Ejects the device volume (unmounts it and, where the system can, powers the device

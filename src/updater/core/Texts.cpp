@@ -97,6 +97,12 @@ std::string NameNotHeldProblem(const std::string& imageName, const std::string& 
          " in a file name. Please rename the file and choose it again.";
 }
 
+std::string UpdatedText(bool cacheOnly, const std::string& eol) {
+  if (!cacheOnly) return PageText("Label4", eol);
+  return "Step 4:" + eol + "(Copy checked only as far as this computer's cache.)" + eol +
+         "Press Next> To Eject the Ondravel Device." + eol + "(This may take a moment...)";
+}
+
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {
   const std::string two = eol + eol;
   return "Unable to Eject " + deviceName + "!" + two + "Error: " + reason + two + "Please disconnect your " +

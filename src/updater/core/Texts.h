@@ -40,6 +40,9 @@ std::string TooLargeProblem(const std::string& imageName, unsigned long long nee
 // Why an image cannot go onto a device whose file system cannot hold its name (for
 // BadImageMessage); what: what in the name that file system does not allow.
 std::string NameNotHeldProblem(const std::string& imageName, const std::string& what);
+// Label4's text once the image is on the device: the designed one, or, where the read-back
+// could not get past the computer's cache of the device (cacheOnly), one that says so.
+std::string UpdatedText(bool cacheOnly, const std::string& eol);
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol);
 // The device is still mounted at path, but another volume is mounted over it at cover, so it
 // cannot be ejected; it must not be disconnected yet.

@@ -176,6 +176,12 @@ void Wizard::ChooseAndCleanStep() {
     DeviceGone();
     return;
   }
+  if (HoldsOnlyAnImage(*s_.Volumes, vol_, *items)) {
+    refused_.erase(newFWFile_);
+    s_.View->SetText("Label2b", VersionText(image.Version));
+    CheckStep(items->front(), page_);
+    return;
+  }
   std::vector<std::string> others, oldFirmware;
   for (const std::string& name : *items)
     if (!IsUnverifiedCopy(*s_.Volumes, vol_, name))
@@ -224,6 +230,10 @@ void Wizard::CopyStep() {
     DeviceGone();
     return;
   }
+  if (HoldsOnlyAnImage(*s_.Volumes, vol_, *items)) {
+    CheckStep(items->front(), page_);
+    return;
+  }
   // Nothing may lie there but Flashwell's own unverified copy, left by a copy that the device's
   // removal interrupted: that one goes, unasked.
   std::vector<std::string> others = *items;
@@ -238,14 +248,35 @@ void Wizard::CopyStep() {
   }
   if (!items->empty() && !Emptied(*items)) return;
   SetPage(3);
-  s_.View->SetProgressVisible("ProgressBar1", true);
-  s_.View->SetWaitCursor(true);
-  s_.View->SetButtonEnabled(false);
-  busy_ = true;
+  Begin("ProgressBar1");
   std::weak_ptr<bool> alive = alive_;
   s_.Copy->Start(image_, vol_, [this, alive](const StepResult& r) {
     if (const auto a = alive.lock(); a && *a) CopyDone(r);
   });
+}
+
+// The volume holds one image alone: the image chosen, copied there by an update that reached
+// the device, when it is equal to it byte for byte. It is read back from the device (page 3
+// shows meanwhile) and never deleted: equal, the update is done; else it is named, left
+// alone, and the wizard goes back to the page it came from.
+void Wizard::CheckStep(const std::string& name, int from) {
+  SetPage(3);
+  Begin("ProgressBar1");
+  std::weak_ptr<bool> alive = alive_;
+  s_.Copy->Check(image_, vol_, name, [this, alive, name, from](const StepResult& r) {
+    if (const auto a = alive.lock(); a && *a) CheckDone(r, name, from);
+  });
+}
+
+void Wizard::CheckDone(const StepResult& result, const std::string& name, int from) {
+  if (result.ok()) {
+    s_.View->SetText("Label4", UpdatedText(result.CacheOnly, s_.LineEnd));
+  } else {
+    s_.Ask->Message(result.Outcome == StepResult::Kind::Mismatch ? ForeignItemsMessage({name}, s_.LineEnd)
+                                                                 : StepErrorMessage(result.Reason));
+  }
+  Finish("ProgressBar1");
+  SetPage(result.ok() ? 4 : from);
 }
 
 // A failed copy left nothing on the device (the copier removes what it wrote), or, where the
@@ -261,6 +292,7 @@ void Wizard::CopyDone(const StepResult& result) {
       s_.Ask->Message(NotCopiedMessage(s_.LineEnd));
       next = 2;
     } else {
+      s_.View->SetText("Label4", UpdatedText(result.CacheOnly, s_.LineEnd));
       next = Verify();
     }
   } catch (const std::exception& e) {
@@ -339,10 +371,7 @@ void Wizard::EjectStep() {
     s_.Ask->Message(message);
     return;
   }
-  s_.View->SetProgressVisible("ProgressBar2", true);
-  s_.View->SetWaitCursor(true);
-  s_.View->SetButtonEnabled(false);
-  busy_ = true;
+  Begin("ProgressBar2");
   std::weak_ptr<bool> alive = alive_;
   s_.Eject->Start(target, [this, alive](const StepResult& r) {
     if (const auto a = alive.lock(); a && *a) EjectDone(r);
@@ -374,6 +403,13 @@ void Wizard::SetPage(int page) {
   // over: the program keeps no file of the user's open for longer.
   if (page_ == 0 || page_ >= 4) image_.reset();
   s_.View->ShowPage(page_);
+}
+
+void Wizard::Begin(const char* bar) {
+  s_.View->SetProgressVisible(bar, true);
+  s_.View->SetWaitCursor(true);
+  s_.View->SetButtonEnabled(false);
+  busy_ = true;
 }
 
 void Wizard::Finish(const char* bar) {

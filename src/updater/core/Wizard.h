@@ -49,9 +49,12 @@ struct WizardServices {
 // again; after items appeared beside the copy, Next on page 3 checks the volume again; an
 // image refused on page 2 goes back to page 1 for another choice; and a restarted wizard
 // recognises by its label a volume that holds nothing, or only the unverified copy of a copy
-// that the device's removal interrupted, and finishes the update. The user is never asked
-// to remove what Flashwell wrote. Shift on page 1 always asks for the image,
-// and an image once refused is asked for again before it is taken.
+// that the device's removal interrupted, and finishes the update. A volume that holds one
+// image alone, equal byte for byte to the image chosen (read back from the device on page 1
+// or 2, in the same or a restarted wizard), is an update that reached the device: it is
+// finished without a copy. The user is never asked to remove what Flashwell wrote. Shift on
+// page 1 always asks for the image, and an image once refused is asked for again before it
+// is taken.
 class Wizard {
  public:
   explicit Wizard(WizardServices services);
@@ -90,11 +93,14 @@ class Wizard {
   void ChooseAndCleanStep();
   void CopyStep();
   void CopyDone(const StepResult& result);
+  void CheckStep(const std::string& name, int from);
+  void CheckDone(const StepResult& result, const std::string& name, int from);
   int Verify();
   void VerifyStep();
   void EjectStep();
   void EjectDone(const StepResult& result);
   void SetPage(int page);
+  void Begin(const char* bar);
   void Finish(const char* bar);
   std::string Eol2() const { return s_.LineEnd + s_.LineEnd; }
 

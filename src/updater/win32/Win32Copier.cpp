@@ -119,19 +119,23 @@ class AlignedBuffer {
   void* p_;
 };
 
-// Reads the copy back from the device itself. The system's cache still holds what was just
-// written, so a plain read would compare that with the source and miss what the device
-// failed to store: the copy is opened unbuffered, and every read reaches the medium. Such
-// reads are whole sectors of the volume, into a sector-aligned buffer, at whole-sector
-// offsets; the last one asks for whole sectors and gets what is left of the file. Reads at
-// most a chunk beyond most bytes; false with the error in *error when it cannot read.
-bool ReadFromDevice(const std::wstring& path, const CopyHooks& hooks, size_t most, std::vector<char>& bytes,
-                    DWORD* error) {
+// The file at path opened for reading from the device itself: unbuffered, so that every read
+// reaches the medium (ReadFromDevice).
+HANDLE OpenUnbuffered(const std::wstring& path, const CopyHooks& hooks) {
   constexpr DWORD kFlags = FILE_FLAG_NO_BUFFERING;
-  Handle file(hooks.OpenRead ? hooks.OpenRead(path, kFlags)
-                             : CreateFileW(path.c_str(), GENERIC_READ,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, kFlags, nullptr));
+  return hooks.OpenRead ? hooks.OpenRead(path, kFlags)
+                        : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, kFlags, nullptr);
+}
+
+// Reads the file at path, open unbuffered (OpenUnbuffered), back from the device itself. The
+// system's cache still holds what was just written, so a plain read would compare that with
+// the source and miss what the device failed to store. Unbuffered reads are whole sectors of
+// the volume, into a sector-aligned buffer, at whole-sector offsets; the last one asks for
+// whole sectors and gets what is left of the file. Reads at most a chunk beyond most bytes;
+// false with the error in *error when it cannot read.
+bool ReadFromDevice(const Handle& file, const std::wstring& path, const CopyHooks& hooks, size_t most,
+                    std::vector<char>& bytes, DWORD* error) {
   if (!file.ok()) return *error = GetLastError(), false;
   const DWORD sector = hooks.SectorSize ? hooks.SectorSize(path) : Win32Copier::SectorSizeOf(path);
   if (sector == 0) return *error = GetLastError(), false;
@@ -224,7 +228,7 @@ StepResult Win32Copier::CopyVerified(const OpenImage& source, const std::wstring
   if (result.ok()) {
     if (hooks.AfterFlush) hooks.AfterFlush(target);
     std::vector<char> back;
-    if (!ReadFromDevice(target, hooks, image.size(), back, &error))
+    if (!ReadFromDevice(Handle(OpenUnbuffered(target, hooks)), target, hooks, image.size(), back, &error))
       result = Failure(error);
     else if (back != image)
       result = {StepResult::Kind::Mismatch, "the copy on the device differs from the firmware file", 0};
@@ -240,8 +244,30 @@ StepResult Win32Copier::CopyVerified(const OpenImage& source, const std::wstring
   return result;
 }
 
+StepResult Win32Copier::CheckCopied(const OpenImage& source, const std::wstring& volume, const std::string& name,
+                                    const CopyHooks& hooks) {
+  std::vector<char> image, back;
+  if (StepResult failed; !ReadImage(source, image, &failed)) return failed;
+  const std::wstring path = WithTrailingSlash(volume) + Wide(name);
+  const Handle file(OpenUnbuffered(path, hooks));
+  // Only a file on the disk is read: a device that a name leads to (a serial port) might never
+  // come to an end.
+  if (file.ok() && GetFileType(file.get()) != FILE_TYPE_DISK)
+    return {StepResult::Kind::Mismatch, name + " is no file on the device", 0};
+  DWORD error = 0;
+  if (!ReadFromDevice(file, path, hooks, image.size(), back, &error)) return Failure(error, name + ": ");
+  if (back != image) return {StepResult::Kind::Mismatch, name + " on the device differs from the firmware file", 0};
+  return {};
+}
+
 void Win32Copier::Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) {
   step_.Start([image = std::move(image), volume = Wide(volume)] { return CopyVerified(*image, volume); },
+              std::move(done));
+}
+
+void Win32Copier::Check(std::shared_ptr<const OpenImage> image, const std::string& volume, const std::string& name,
+                        StepDone done) {
+  step_.Start([image = std::move(image), volume = Wide(volume), name] { return CheckCopied(*image, volume, name); },
               std::move(done));
 }
 

@@ -52,9 +52,15 @@ class Win32Copier : public Copier {
  public:
   std::shared_ptr<OpenImage> Open(const std::string& path) override { return OpenImageFile(path); }
   void Start(std::shared_ptr<const OpenImage> image, const std::string& volume, StepDone done) override;
+  void Check(std::shared_ptr<const OpenImage> image, const std::string& volume, const std::string& name,
+             StepDone done) override;
 
   // The copy itself, on the calling thread.
   static StepResult CopyVerified(const OpenImage& image, const std::wstring& volume, const CopyHooks& hooks = {});
+  // The check of an image found on the volume (Copier::Check), on the calling thread: the item
+  // name read back unbuffered, as the copy is, when it is a file on the disk.
+  static StepResult CheckCopied(const OpenImage& image, const std::wstring& volume, const std::string& name,
+                                const CopyHooks& hooks = {});
   // The sector size of the volume that holds path: unbuffered reads of a file there are
   // whole multiples of it. 0 when the system cannot tell.
   static DWORD SectorSizeOf(const std::wstring& path);

@@ -33,7 +33,7 @@ class FakeImage : public Flashwell::OpenImage {
 
 // Copier and ejector that hold the finishing call until the test delivers it. The copier
 // opens an image from its file, or from images (whose bytes the test may change while the
-// image is held), and keeps the image of the last copy.
+// image is held), and keeps the image of the last copy or check.
 class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
  public:
   std::shared_ptr<Flashwell::OpenImage> Open(const std::string& path) override {
@@ -48,6 +48,12 @@ class FakeStep : public Flashwell::Copier, public Flashwell::Ejector {
   void Start(std::shared_ptr<const Flashwell::OpenImage> image, const std::string& volume,
              Flashwell::StepDone done) override {
     starts.push_back(image->Path() + " -> " + volume);
+    given = std::move(image);
+    pending = std::move(done);
+  }
+  void Check(std::shared_ptr<const Flashwell::OpenImage> image, const std::string& volume, const std::string& name,
+             Flashwell::StepDone done) override {
+    starts.push_back("check " + image->Path() + " against " + volume + "/" + name);
     given = std::move(image);
     pending = std::move(done);
   }

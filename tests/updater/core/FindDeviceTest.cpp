@@ -44,6 +44,13 @@ TEST(FindDevice, TableOfVolumes) {
       {"the unverified copy beside firmware.bin", {{"/m/a", "ZVR Update", {kUnverifiedCopyName, "firmware.bin"}}}, "",
        false, ""},
       {"a name like the unverified copy's", {{"/m/a", "ZVR Update", {"flashwell-copy.unverified"}}}, "", false, ""},
+      {"only an image, as an update that reached the device leaves", {{"/m/a", "ZVR Update", {"SelvraFW1.05-INT.bin"}}},
+       "/m/a", true, "Selvra"},
+      {"only an image named in capitals", {{"/m/a", "ZVR Update", {"FW.BIN"}}}, "/m/a", true, "Selvra"},
+      {"an image beside a user's file", {{"/m/a", "ZVR Update", {"SelvraFW1.05-INT.bin", "x"}}}, "", false, ""},
+      {"only an image, with another label, is skipped",
+       {{"/m/a", "USB STICK", {"SelvraFW1.05-INT.bin"}}, {"/m/b", "ZVR-Update", {"firmware.bin"}}}, "/m/b", true,
+       "Selvra-SD"},
       {"the unverified copy with another label is skipped",
        {{"/m/a", "USB STICK", {kUnverifiedCopyName}}, {"/m/b", "ZVR-Update", {"firmware.bin"}}}, "/m/b", true,
        "Selvra-SD"},
@@ -70,6 +77,14 @@ TEST(FindDevice, TableOfVolumes) {
     EXPECT_EQ(v.scans, 1) << c.what;
     EXPECT_EQ(v.openScans, 0) << c.what;
   }
+}
+
+// A folder named like an image is no image: a volume that holds one alone is no device.
+TEST(FindDevice, AFolderNamedLikeAnImageIsNoImage) {
+  FakeVolumes v;
+  v.volumes.push_back({"/m/a", "ZVR Update", {"SelvraFW1.05-INT.bin"}});
+  v.folders = {"SelvraFW1.05-INT.bin"};
+  EXPECT_FALSE(FindDevice(v).Candidate);
 }
 
 TEST(FindDevice, VolumeZeroIsNeverExamined) {

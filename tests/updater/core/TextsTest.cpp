@@ -31,6 +31,17 @@ TEST(Texts, PageTextsByteForByte) {
   }
 }
 
+// Page 4 once the image is on the device: as designed, or, where the read-back could not get
+// past the computer's cache, saying so in place of the empty line.
+TEST(Texts, UpdatedTextSaysWhereTheCopyWasCheckedOnlyInTheCache) {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    EXPECT_EQ(UpdatedText(false, eol), PageText("Label4", eol));
+    EXPECT_EQ(UpdatedText(true, eol), "Step 4:" + eol + "(Copy checked only as far as this computer's cache.)" + eol +
+                                          "Press Next> To Eject the Ondravel Device." + eol +
+                                          "(This may take a moment...)");
+  }
+}
+
 TEST(Texts, MessagesByteForByte) {
   EXPECT_EQ(NotFoundMessage("\r\n"),
             "QV Device Not Found!\r\n\r\nIs your Ondravel Device connected to the computer with a USB cable and in "

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -790,6 +791,144 @@ TEST_F(WizardTest, ADeviceCoveredByAnotherVolumeIsSaidToBeCovered) {
   EXPECT_EQ(o.ask.messages.back(), CoveredMessage("Oriven", "/mnt/dev", "/mnt", "\n"));
   EXPECT_EQ(o.view.caption, "Next>");
   EXPECT_EQ(o.step.starts.back(), "eject /media/dev");
+}
+
+namespace {
+// The number of copies among the steps started (checks and ejects are not).
+std::size_t Copies(const FakeStep& step) {
+  return static_cast<std::size_t>(std::count_if(step.starts.begin(), step.starts.end(), [](const std::string& s) {
+    return s.rfind("check ", 0) != 0 && s.rfind("eject ", 0) != 0;
+  }));
+}
+}  // namespace
+
+// The device holds one image alone, the image chosen, copied there by an update before the
+// device went (after the rename, before the folder's flush). Read back and found equal, the
+// update is finished ("Firmware Updated!", then the eject) without a copy, a question or a
+// delete: in a restarted wizard, and in the same wizard after its failed copy.
+TEST_F(WizardTest, AnUpdateThatReachedTheDeviceIsFinished) {
+  const std::string flushFailed = "flushing /media/dev: Transport endpoint is not connected";
+  // The copy fails as the folder is flushed, the image on the device under its own name.
+  const auto failedCopy = [&](OwnWizard& o) {
+    for (int page = 0; page < 3; ++page) o.wizard.Next();  // found, emptied, copying
+    o.device.Items = {"OrivenFW2.12.bin"};
+    o.step.Finish({StepResult::Kind::Failed, flushFailed, 107});
+  };
+  const struct {
+    const char* what;
+    std::function<void(OwnWizard&)> arrive;  // up to the click that finds the image on the device
+    std::string image, onDevice;             // the image chosen; its name on the device
+    std::size_t copies;
+    std::vector<std::string> messages;  // shown on the way
+  } cases[] = {
+      {"a restarted wizard, found by the timer, the model's image",
+       [](OwnWizard& o) {
+         o.device.Items = {"OrivenFW2.12.bin"};
+         o.wizard.TimerTick();
+         o.wizard.Next();
+       },
+       Path("OrivenFW2.12.bin"), "OrivenFW2.12.bin", 0, {}},
+      {"a restarted wizard, an image asked for under another name, in capitals on the device",
+       [this](OwnWizard& o) {
+         o.device.Items = {"ORIVENFW2.12.BIN"};
+         o.wizard.Next();
+         o.keys.shift = true;
+         o.ask.answers = {Path("picked.BiN")};
+         o.wizard.Next();
+       },
+       Path("picked.BiN"), "ORIVENFW2.12.BIN", 0, {}},
+      {"the same wizard, Next on page 2 after the failed copy",
+       [&](OwnWizard& o) {
+         failedCopy(o);
+         o.wizard.Next();
+       },
+       Path("OrivenFW2.12.bin"), "OrivenFW2.12.bin", 1, {CopyErrorMessage(flushFailed, "\n")}},
+      {"the same wizard, the device gone after the failed copy and plugged in again",
+       [&](OwnWizard& o) {
+         failedCopy(o);
+         o.vols.Unplug("/media/dev");
+         o.wizard.Next();  // page 2: not found, page 0
+         o.vols.Add("/media/dev", "ZUVA Update", {"OrivenFW2.12.bin"});
+         o.wizard.Next();
+         o.wizard.Next();
+       },
+       Path("OrivenFW2.12.bin"), "OrivenFW2.12.bin", 1,
+       {CopyErrorMessage(flushFailed, "\n"), NotFoundMessage("\n")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnWizard o(volumes.files, resources);
+    c.arrive(o);
+    ASSERT_EQ(o.view.page, 3);
+    ASSERT_TRUE(o.step.Running());
+    EXPECT_EQ(o.step.starts.back(), "check " + c.image + " against /media/dev/" + c.onDevice);
+    EXPECT_FALSE(o.view.enabled);
+    o.step.Finish();
+    EXPECT_EQ(o.view.page, 4);
+    EXPECT_EQ(o.view.texts["Label4"], PageText("Label4", "\n"));
+    EXPECT_EQ(o.ask.messages, c.messages);
+    EXPECT_EQ(o.vols.Find("/media/dev")->Items, std::vector<std::string>{c.onDevice});
+    EXPECT_EQ(Copies(o.step), c.copies);
+    o.wizard.Next();
+    EXPECT_EQ(o.step.starts.back(), "eject /media/dev");
+    o.vols.Unplug("/media/dev");
+    o.step.Finish();
+    EXPECT_EQ(o.view.page, 5);
+  }
+}
+
+// An image alone on the device that is not the one chosen (it differs, or cannot be read
+// back) is named and left alone, on page 1 and on page 2 alike; once the user has removed it,
+// Next goes on with the update.
+TEST_F(WizardTest, AnImageOnTheDeviceThatIsNotTheOneChosenIsNamedAndLeftAlone) {
+  for (const int page : {1, 2}) {
+    for (const StepResult::Kind outcome : {StepResult::Kind::Mismatch, StepResult::Kind::Failed}) {
+      SCOPED_TRACE(::testing::Message() << "page " << page << (outcome == StepResult::Kind::Failed ? ", unreadable" : ""));
+      OwnWizard o(volumes.files, resources);
+      o.wizard.Next();
+      if (page == 2) o.wizard.Next();
+      ASSERT_EQ(o.view.page, page);
+      o.device.Items = {"SelvraFW1.05-INT.bin"};
+      o.wizard.Next();
+      ASSERT_TRUE(o.step.Running());
+      o.step.Finish({outcome, "reading back: Input/output error", 5});
+      EXPECT_EQ(o.view.page, page);
+      EXPECT_EQ(o.ask.messages, std::vector<std::string>{outcome == StepResult::Kind::Mismatch
+                                                              ? ForeignItemsMessage({"SelvraFW1.05-INT.bin"}, "\n")
+                                                              : StepErrorMessage("reading back: Input/output error")});
+      EXPECT_EQ(o.device.Items, std::vector<std::string>{"SelvraFW1.05-INT.bin"});
+      EXPECT_TRUE(o.view.enabled);
+      EXPECT_EQ(Copies(o.step), 0u);
+      o.device.Items.clear();  // the user removes it
+      while (o.view.page < 3) o.wizard.Next();
+      EXPECT_EQ(Copies(o.step), 1u);
+    }
+  }
+}
+
+// A copy or a check whose read-back could not get past the computer's cache: page 4 says so
+// below its heading; any other keeps its designed text.
+TEST_F(WizardTest, ACopyCheckedOnlyInTheComputersCacheSaysSo) {
+  for (const bool check : {false, true}) {
+    for (const bool cacheOnly : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (check ? "a check" : "a copy") << (cacheOnly ? ", cache only" : ""));
+      OwnWizard o(volumes.files, resources);
+      if (check) o.device.Items = {"OrivenFW2.12.bin"};
+      o.wizard.Next();
+      o.wizard.Next();
+      if (!check) {
+        o.wizard.Next();
+        o.device.Items = {"OrivenFW2.12.bin"};
+      }
+      StepResult done;
+      done.CacheOnly = cacheOnly;
+      o.step.Finish(done);
+      EXPECT_EQ(o.view.page, 4);
+      EXPECT_EQ(o.view.texts["Label4"], UpdatedText(cacheOnly, "\n"));
+      EXPECT_EQ(o.view.texts.count("Header4"), 0u);  // "Firmware Updated!", as designed
+      EXPECT_TRUE(o.ask.messages.empty());
+    }
+  }
 }
 
 // What is copied is what page 1 read and showed: the image changed in place after that (same

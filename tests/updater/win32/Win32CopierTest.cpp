@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -384,4 +385,34 @@ TEST_F(Win32CopierTest, EndingTheCopierWaitsForTheCopyAndDropsItsResult) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_FALSE(called);
   EXPECT_EQ(TestDrive::ReadBytes(L"M:\\OrivenFW2.12.bin"), image);  // finished, not partial
+}
+
+// An image found on the volume is read back from the device and compared with the chosen one:
+// equal, a byte off, one byte longer; one that is missing cannot be read, and a name Windows
+// takes for a device is no file there (it is not read). Nothing is written or removed.
+TEST_F(Win32CopierTest, ChecksAnImageFoundOnTheVolume) {
+  std::string other = image, longer = image + "x";
+  other[299999] = '!';
+  TestDrive::WriteBytes(L"M:\\equal.bin", image);
+  TestDrive::WriteBytes(L"M:\\other.bin", other);
+  TestDrive::WriteBytes(L"M:\\longer.bin", longer);
+  const struct {
+    const char* name;
+    StepResult::Kind outcome;
+  } cases[] = {
+      {"equal.bin", StepResult::Kind::Ok},
+      {"other.bin", StepResult::Kind::Mismatch},
+      {"longer.bin", StepResult::Kind::Mismatch},
+      {"missing.bin", StepResult::Kind::Failed},
+      {"COM1.bin", StepResult::Kind::Mismatch},
+  };
+  const std::shared_ptr<OpenImage> held = OpenImageFile(Utf8(source));
+  for (const auto& c : cases) {
+    const StepResult r = Win32Copier::CheckCopied(*held, L"M:\\", c.name);
+    EXPECT_EQ(r.Outcome, c.outcome) << c.name << ": " << r.Reason;
+    EXPECT_FALSE(r.CacheOnly) << c.name;
+  }
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\equal.bin"), image);
+  EXPECT_EQ(TestDrive::ReadBytes(L"M:\\other.bin"), other);
+  EXPECT_FALSE(TestDrive::Exists(L"M:\\" + Wide(kUnverifiedCopyName)));
 }

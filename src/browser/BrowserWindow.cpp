@@ -7,6 +7,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "session/Globals.h"
 #include "shell/App.h"
@@ -150,7 +151,7 @@ namespace {
 // Tells the user why the item at path was not opened.
 void NotOpened(const QByteArray& path, const QString& reason) {
   Platform::DebugLog("Not opened: '" + Platform::DisplayName(path) + "': " + reason);
-  Platform::dialogs().Message("The item '" + Platform::DisplayName(path) + "' was not opened: " + reason, "Lumacraft",
+  Platform::dialogs().Message("The item " + Platform::QuotedName(path) + " was not opened: " + reason, "Lumacraft",
                               Platform::Dialogs::Icon::Warning);
 }
 }  // namespace

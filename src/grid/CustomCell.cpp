@@ -132,7 +132,6 @@ void CustomCell::FollowTextSize() {
   const int column = Table.CurrentColumn;
   if (row < 0 || column < 0) return;
   resize(SizeFor(Table.WidthActual(column)));
-  move(Table.GetColumnLeft(), Table.GetRowTop());
 }
 
 bool CustomCell::eventFilter(QObject* watched, QEvent* event) {

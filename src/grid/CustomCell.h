@@ -36,7 +36,7 @@ class CustomCell : public QWidget {
   // all selected, in the numeric face).
   void Show();
   // Takes the table's text size and, while a cell is edited, the cell's new size
-  // and place; what was typed stays.
+  // (its place follows the table's new layout); what was typed stays.
   void FollowTextSize();
 
   // Upper bound of the numeric value and the form it is written in ("0.00" for

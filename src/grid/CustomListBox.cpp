@@ -359,11 +359,8 @@ void CustomListBox::SetTextSize(qreal points) {
   // (the headings take their height from the font); hidden columns stay hidden.
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight());
   for (int c = 0; c < ColumnCount(); ++c) ApplyWidth(c);
-  // The rows and columns take their new places now, not later from the event loop:
-  // the open editor is placed from its cell where the table then shows it.
+  if (CC && CurrentRow >= 0) CC->FollowTextSize();
+  // The rows and columns take their new places now, not later from the event loop,
+  // and the open editor with them.
   updateGeometries();
-  if (CC && CurrentRow >= 0) {
-    CC->FollowTextSize();
-    KeepEditorInView();
-  }
 }

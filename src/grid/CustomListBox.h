@@ -183,6 +183,7 @@ class CustomListBox : public QTableView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
   void paintEvent(QPaintEvent* e) override;
   // A change of the user's number settings shows the texts anew; an open editor
   // is opened again on its cell, what was typed in the old form dropped.

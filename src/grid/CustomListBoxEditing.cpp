@@ -70,6 +70,17 @@ void CustomListBox::scrollContentsBy(int dx, int dy) {
   if (dx != 0) ScrolledX();
 }
 
+void CustomListBox::updateGeometries() {
+  QTableView::updateGeometries();
+  // Every new layout of the rows and columns passes here: a new size of the table or
+  // of its rows and columns, a scroll bar shown or hidden. Each may move the rows
+  // without a scroll (on the last page the rows lie flush with the bottom edge):
+  // the open editor goes where its cell is now.
+  if (!CC || CurrentRow < 0) return;
+  CC->move(GetColumnLeft(), GetRowTop());
+  KeepEditorInView();
+}
+
 bool CustomListBox::EditorInView() const {
   // Its cell decides, not the editor's frame, which sits two pixels above the
   // row: the editor of the first visible row stays, at any text size. A row whose

@@ -4,6 +4,7 @@
 #include "mainwindow/SaveSessionFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "session/Globals.h"
@@ -35,7 +36,7 @@ bool MainWindow::Save() {
   if (!s) return false;
   // The file holds s from now on, whatever happens while the message is up.
   osnSession::NoteSaved(*s);
-  Platform::dialogs().Message("File Saved As '" + Platform::DisplayName(s->FilePath) + "'.");
+  Platform::dialogs().Message("File Saved As " + Platform::QuotedName(s->FilePath) + ".");
   // Only the session written is marked saved: one that took its place meanwhile (a
   // detail window that committed while the message was up) is modified while it
   // differs from the file.

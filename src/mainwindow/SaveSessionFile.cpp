@@ -1,6 +1,7 @@
 #include "mainwindow/SaveSessionFile.h"
 
 #include "platform/Dialogs.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "platform/SaveTarget.h"
@@ -50,7 +51,7 @@ SessionPtr SaveSessionFile() {
         s->FileId = written;
         return s;
       case Platform::SaveOutcome::Failed:
-        Warn("The file '" + Platform::DisplayName(target.Path) + "' could not be saved: " + error);
+        Warn("The file " + Platform::QuotedName(target.Path) + " could not be saved: " + error);
         return nullptr;
       case Platform::SaveOutcome::DeviceGone:
         // The device's folder holds nothing of the file now: the dialog asks again
@@ -60,7 +61,7 @@ SessionPtr SaveSessionFile() {
         [[fallthrough]];
       case Platform::SaveOutcome::Refused:
         // Nothing was written; the dialog asks again, for another name.
-        Warn("The file '" + Platform::DisplayName(target.Path) + "' was not saved: " + error +
+        Warn("The file " + Platform::QuotedName(target.Path) + " was not saved: " + error +
              "\n\nChoose another name to save it as.");
         continue;
     }

@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include "platform/MessageText.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -22,10 +24,37 @@ void ShowAsText(QMessageBox& box, const QString& text) {
   box.setText(text);
 }
 
+// The file dialog's own questions, each about one item, named where the question has
+// its %1.
+const char* const kFileDialogQuestions[] = {
+    "%1 already exists.\nDo you want to replace it?",
+    "%1\nFile not found.\nPlease verify the correct file name was given.",
+    "%1\nDirectory not found.\nPlease verify the correct directory name was given.",
+    "'%1' is write protected.\nDo you want to delete it anyway?",
+    "Are you sure you want to delete '%1'?",
+};
+
+// The text of one of the file dialog's questions with its name isolated (see
+// Isolated); any other text as it is. The question's words before and after the name
+// are fixed and no question's words end another's, so what lies between them is
+// the name, whatever it holds.
+QString WithNameIsolated(const QString& text) {
+  for (const char* question : kFileDialogQuestions) {
+    const QString words = QFileDialog::tr(question);
+    const qsizetype at = words.indexOf(QLatin1String("%1"));
+    if (at < 0) continue;
+    const QString before = words.left(at), after = words.mid(at + 2);
+    if (text.size() >= before.size() + after.size() && text.startsWith(before) && text.endsWith(after))
+      return before + Isolated(text.mid(before.size(), text.size() - before.size() - after.size())) + after;
+  }
+  return text;
+}
+
 // The file dialog asks questions of its own about the names it lists ("... already
 // exists. Do you want to replace it?", a delete, a file not found) in message boxes
-// that would read a name as markup. While one is up, every message box that opens
-// shows its text as text.
+// that would read a name as markup and set it among the question's words as it is.
+// While one is up, every message box that opens shows its text as text, with the
+// name of such a question isolated.
 class MessagesAsText final : public QObject {
  public:
   MessagesAsText() { qApp->installEventFilter(this); }
@@ -37,7 +66,7 @@ class MessagesAsText final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Before the box is first shown (and sized for its text).
     if (event->type() == QEvent::Polish)
-      if (auto* box = qobject_cast<QMessageBox*>(watched)) box->setTextFormat(Qt::PlainText);
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) ShowAsText(*box, WithNameIsolated(box->text()));
     return QObject::eventFilter(watched, event);
   }
 };

@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include "platform/Descriptor.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFilesDetail.h"
 
 #include <dirent.h>
@@ -203,8 +204,8 @@ class Replacement {
     const Descriptor fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
     if (!fd.ok() && (errno == EACCES || errno == EPERM)) {
       if (old) return Step::InPlace;
-      return Refuse(QStringLiteral("the folder '") + DisplayName(PathOfDescriptor(dir_).value_or(QByteArray())) +
-                    QStringLiteral("' does not let a new file be made in it."));
+      return Refuse(QStringLiteral("the folder ") + QuotedName(PathOfDescriptor(dir_).value_or(QByteArray())) +
+                    QStringLiteral(" does not let a new file be made in it."));
     }
     if (!fd.ok()) return Fail(errno, false);
     if (old && !MakeSame(fd.fd(), oldFd, *old)) {

@@ -1,5 +1,6 @@
 #include "platform/ProgramArguments.h"
 
+#include "platform/MessageText.h"
 #include "platform/NativeFilesDetail.h"
 
 #include <QUrl>
@@ -39,14 +40,14 @@ std::optional<QByteArray> PathOfFileUrl(const QByteArray& argument, QString* err
   if (!url.isValid()) return Refuse(error, "it is not a valid file URL: " + url.errorString());
   const QString host = url.host();
   if (!host.isEmpty() && host != QLatin1String("localhost"))
-    return Refuse(error, "it lies on another computer (" + url.authority() + "), not on this one.");
+    return Refuse(error, "it lies on another computer (" + Isolated(url.authority()) + "), not on this one.");
   if (url.authority() != host)
-    return Refuse(error, "its file URL names a user or a port (" + url.authority() + "), which no file has.");
+    return Refuse(error, "its file URL names a user or a port (" + Isolated(url.authority()) + "), which no file has.");
   if (url.hasQuery())
-    return Refuse(error, "its file URL has a query (?" + url.query() +
+    return Refuse(error, "its file URL has a query (?" + Isolated(url.query()) +
                              "), which is no part of a file name (a '?' in a name is written %3F).");
   if (url.hasFragment())
-    return Refuse(error, "its file URL has a fragment (#" + url.fragment() +
+    return Refuse(error, "its file URL has a fragment (#" + Isolated(url.fragment()) +
                              "), which is no part of a file name (a '#' in a name is written %23).");
   const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
   if (encoded.toUpper().contains("%2F"))
@@ -65,7 +66,7 @@ std::optional<QByteArray> PathFromArgument(const QByteArray& argument, QString* 
   if (!scheme.isEmpty())
     return Refuse(error, "it is an address of another kind (" + QString::fromLatin1(scheme) +
                              ":), not a file of this computer (a file of that name in the working folder is named ./" +
-                             QString::fromUtf8(argument) + ").");
+                             Isolated(QString::fromUtf8(argument)) + ").");
   return Absolute(argument);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Descriptor.h"
 #include "platform/FileReplace.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFilesDetail.h"
 
 #include <fcntl.h>
@@ -158,11 +159,10 @@ QString LinkOnDevice(int dir, const QByteArray& name) {
   const std::optional<QByteArray> folder = PathOfDescriptor(dir);
   std::optional<QByteArray> leads = folder ? RealPath(ChildPath(*folder, name)) : std::nullopt;
   if (!leads) leads = LinkTarget(folder, ReadLinkAt(dir, name).value_or(QByteArray()));
-  return "'" + DisplayText(name) + "' on the device is a link to '" + DisplayText(*leads) +
-         "', which a save does not follow.";
+  return QuotedText(name) + " on the device is a link to " + QuotedText(*leads) + ", which a save does not follow.";
 }
 QString LeadsNowhere(const QByteArray& target) {
-  return "it is a link to '" + DisplayText(target) + "', which leads nowhere.";
+  return "it is a link to " + QuotedText(target) + ", which leads nowhere.";
 }
 
 // Any other name: walked from the top folder one name at a time, links of the

@@ -2,6 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/ProgramArguments.h"
 #include "session/osnSession.h"
@@ -31,7 +32,7 @@ void App::Event_OpenDocument(const QByteArray& path, const std::optional<Platfor
 }
 
 void App::NotOpened(const QByteArray& path, const QString& reason) {
-  const QString message = "The file '" + Platform::DisplayName(path) + "' could not be opened: " + reason;
+  const QString message = "The file " + Platform::QuotedName(path) + " could not be opened: " + reason;
   Platform::DebugLog(message);
   Platform::dialogs().Message(message, "Lumacraft", Platform::Dialogs::Icon::Warning);
 }

@@ -6,6 +6,7 @@
 #include "browser/BrowserFixture.h"
 #include "grid/CustomListBox.h"
 #include "platform/LoopCard.h"
+#include "platform/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,8 @@ TEST_P(BrowserCard, ASaveReachesOnlyTheCardTheSessionCameFrom) {
   dialogs.savePaths = {FakeDialogs::TakeTheOffer};  // then the dialog asked again is cancelled
   EXPECT_EQ(main.Save(), GetParam().device);
   if (GetParam().device) {
-    EXPECT_EQ(dialogs.messages.join('\n').toStdString(), "File Saved As 'a.osn'.");
+    EXPECT_EQ(dialogs.messages.join('\n').toStdString(),
+              ("File Saved As " + Platform::Quoted("a.osn") + ".").toStdString());
     EXPECT_EQ(Read(vol.Path("a.osn")), Globals::CurSession->Raw);
     // Saved again, and under another name on it: still the device's session.
     main.SessionTable()->SetCell(1, 2, "8.00");
@@ -95,7 +97,9 @@ TEST_P(BrowserCard, ASaveReachesOnlyTheCardTheSessionCameFrom) {
     EXPECT_TRUE(Platform::StillMounted(*Globals::CurSession->FileId.Volume));
     return;
   }
-  EXPECT_EQ(dialogs.messages.join('\n').toStdString(), ("The file 'a.osn' was not saved: the device is gone." + kAnotherName).toStdString());
+  EXPECT_EQ(
+      dialogs.messages.join('\n').toStdString(),
+      ("The file " + Platform::Quoted("a.osn") + " was not saved: the device is gone." + kAnotherName).toStdString());
   EXPECT_EQ(Read(vol.Path("a.osn")), before);
   EXPECT_TRUE(main.ContentsChanged());
 }
@@ -128,7 +132,8 @@ TEST_P(BrowserCard, AnOpenAfterTheQuestionReadsOnlyTheCardThatWasListed) {
     EXPECT_EQ(Globals::CurSession->Raw, VolumeFolder::Session(754));
     return;
   }
-  EXPECT_EQ(dialogs.messages.join('\n').toStdString(), "The file 'a.osn' could not be opened: the device is gone.");
+  EXPECT_EQ(dialogs.messages.join('\n').toStdString(),
+            ("The file " + Platform::Quoted("a.osn") + " could not be opened: the device is gone.").toStdString());
   EXPECT_EQ(Globals::CurSession->FilePath.toStdString(), edited.toStdString());
 }
 

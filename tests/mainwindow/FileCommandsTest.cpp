@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "grid/CustomCell.h"
 #include "platform/FakeLauncher.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "session/SessionBytes.h"
@@ -50,7 +51,7 @@ TEST_F(FileCommands, SaveWritesTheImageWholeAndTakesTheChosenName) {
   EXPECT_EQ(dialogs.saveRequests, QStringList({dir.path() + "|a.osn|OSN File (*.osn)"}));
   EXPECT_EQ(ReadAll(b), Globals::CurSession->Raw);
   EXPECT_EQ(ReadAll(a), ExampleV1());
-  EXPECT_EQ(dialogs.messages, QStringList({"File Saved As 'b.osn'."}));
+  EXPECT_EQ(dialogs.messages, QStringList({"File Saved As " + Platform::Quoted("b.osn") + "."}));
   EXPECT_EQ(Globals::CurSession->FilePath, b);
   EXPECT_FALSE(window->ContentsChanged());
   EXPECT_EQ(window->windowTitle(), "Lumacraft - b.osn");
@@ -85,7 +86,7 @@ TEST_F(FileCommands, ASessionWhoseNameIsNoTextIsSavedBackToItsOwnFile) {
     dialogs.savePaths = {dir.path() + '/' + shown};  // the offer, as the dialog gives it back
     EXPECT_TRUE(window->Save());
     EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + '|' + shown + "|OSN File (*.osn)"));
-    EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + shown + "'."));
+    EXPECT_EQ(dialogs.messages, QStringList("File Saved As " + Platform::Quoted(shown) + "."));
     EXPECT_EQ(Globals::CurSession->FilePath, path);
     EXPECT_EQ(window->windowTitle(), "Lumacraft - " + shown);
     QFile saved;
@@ -168,13 +169,14 @@ TEST_F(FileCommands, TakingTheOfferedNameSavesOnlyWhileItStandsForTheOpenedFile)
       EXPECT_EQ(ReadNative(other), ExampleV2());
       EXPECT_EQ(KindAt(path), c.after);
       if (c.refusal.isEmpty()) {
-        EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + shown + "'."));
+        EXPECT_EQ(dialogs.messages, QStringList("File Saved As " + Platform::Quoted(shown) + "."));
         EXPECT_EQ(ReadNative(path), image);
         EXPECT_EQ(Globals::CurSession->FilePath, path);
       } else {
         // Asked again, with the same offer; saved under the name then chosen.
         EXPECT_EQ(dialogs.messages,
-                  QStringList({"The file '" + shown + "' was not saved: " + c.refusal + retry, "File Saved As 'b.osn'."}));
+                  QStringList({"The file " + Platform::Quoted(shown) + " was not saved: " + c.refusal + retry,
+                               "File Saved As " + Platform::Quoted("b.osn") + "."}));
         EXPECT_EQ(dialogs.saveRequests.size(), 2);
         EXPECT_EQ(dialogs.saveRequests.value(1), dialogs.saveRequests.value(0));
         EXPECT_EQ(ReadAll(b), image);
@@ -217,9 +219,9 @@ TEST_F(FileCommands, ASessionOpenedThroughALinkIsSavedToTheFileItLeadsTo) {
   dialogs.messages.clear();
   dialogs.savePaths = {FakeDialogs::TakeTheOffer};
   EXPECT_FALSE(window->Save());
-  EXPECT_EQ(dialogs.messages,
-            QStringList("The file 'l.osn' was not saved: it was replaced by a link since it was opened.\n\n"
-                        "Choose another name to save it as."));
+  EXPECT_EQ(dialogs.messages, QStringList("The file " + Platform::Quoted("l.osn") +
+                                          " was not saved: it was replaced by a link since it was opened.\n\n"
+                                          "Choose another name to save it as."));
   EXPECT_EQ(ReadNative(other), ExampleV2());
   EXPECT_TRUE(window->ContentsChanged());
 }
@@ -251,7 +253,7 @@ TEST_F(FileCommands, ASessionInAFolderNamedByBytesThatAreNoTextIsSavedBackToItsO
     dialogs.savePaths = {FakeDialogs::TakeTheOffer};
     EXPECT_TRUE(window->Save());
     EXPECT_EQ(dialogs.saveRequests, QStringList(c.folder + '|' + c.offered + "|OSN File (*.osn)"));
-    EXPECT_EQ(dialogs.messages, QStringList("File Saved As '" + Platform::DisplayText(c.name) + "'."));
+    EXPECT_EQ(dialogs.messages, QStringList("File Saved As " + Platform::Quoted(Platform::DisplayText(c.name)) + "."));
     EXPECT_EQ(ReadNative(path), Globals::CurSession->Raw);
     EXPECT_EQ(Globals::CurSession->FilePath, path);
     EXPECT_TRUE(QDir(working.path()).isEmpty());
@@ -265,7 +267,7 @@ TEST_F(FileCommands, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved) {
   dialogs.savePaths = {a + "/b.osn"};
   EXPECT_FALSE(window->Save());
   ASSERT_EQ(dialogs.messages.size(), 1);
-  const QString prefix = "The file 'b.osn' could not be saved: ";
+  const QString prefix = "The file " + Platform::Quoted("b.osn") + " could not be saved: ";
   EXPECT_TRUE(dialogs.messages[0].startsWith(prefix)) << dialogs.messages[0].toStdString();
   EXPECT_GT(dialogs.messages[0].size(), prefix.size());
   EXPECT_TRUE(window->ContentsChanged());

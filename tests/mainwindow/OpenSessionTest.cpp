@@ -5,6 +5,7 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/TimeControl.h"
 #include "platform/DebugLog.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/Resources.h"
 #include "platform/StuckPipe.h"
@@ -119,13 +120,14 @@ TEST_F(WindowTest, AFailedOpenKeepsThePreviousSessionAndSaysWhy) {
   EXPECT_EQ(table().ListCount(), 2);
   EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages[0].startsWith("The file 'missing.osn' could not be opened: ")) << dialogs.messages[0].toStdString();
+  EXPECT_TRUE(dialogs.messages[0].startsWith("The file " + Platform::Quoted("missing.osn") + " could not be opened: "))
+      << dialogs.messages[0].toStdString();
   // A folder is no session file either.
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.osn"));
   Open(dir.filePath("folder.osn"));
   EXPECT_EQ(Globals::CurSession, before);
   ASSERT_EQ(dialogs.messages.size(), 2);
-  EXPECT_EQ(dialogs.messages[1], "The file 'folder.osn' could not be opened: Is a directory");
+  EXPECT_EQ(dialogs.messages[1], "The file " + Platform::Quoted("folder.osn") + " could not be opened: Is a directory");
 }
 
 // Only a regular file is read as a session, and none larger than any session can
@@ -168,7 +170,8 @@ TEST_F(WindowTest, WhatIsNoSessionFileIsRefusedWithoutWaitingOrReading) {
       } else {
         App::Instance()->OpenFromDesktop(dir.filePath(name));
       }
-      EXPECT_EQ(dialogs.messages, QStringList("The file '" + name + "' could not be opened: " + reason));
+      EXPECT_EQ(dialogs.messages,
+                QStringList("The file " + Platform::Quoted(name) + " could not be opened: " + reason));
       EXPECT_EQ(Globals::CurSession, before);
       EXPECT_EQ(window->windowTitle(), "Lumacraft - good.osn");
       char events[4096];
@@ -187,8 +190,8 @@ TEST_F(WindowTest, ANameHoldingANulByteIsRefused) {
   Open(WriteFile("good.osn", ExampleV1()));
   const SessionPtr before = Globals::CurSession;
   const QString name = dir.filePath(QStringLiteral("s") + QChar(0) + "x.osn");
-  const QString refused = QStringLiteral("The file 's\u2400x.osn' could not be opened: its name holds a NUL byte, "
-                                         "which no file name can hold.");
+  const QString refused = "The file " + Platform::Quoted(QStringLiteral("s\u2400x.osn")) +
+                          " could not be opened: its name holds a NUL byte, which no file name can hold.";
   const std::pair<const char*, std::function<void()>> roads[] = {
       {"the desktop",
        [&] {

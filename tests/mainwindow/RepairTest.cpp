@@ -1,5 +1,6 @@
 #include "../session/SessionBytes.h"
 #include "WindowFixture.h"
+#include "platform/MessageText.h"
 #include "segwindow/SegWindowFixture.h"
 #include "platform/FakeLauncher.h"
 #include "platform/NativeFiles.h"
@@ -103,8 +104,9 @@ TEST_F(Repair, OneRunLowersTheCountToTheWholeSegmentsSavesAndStartsAgainOnTheSav
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(quits.empty());
     Settle();
-    EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
-                                             osnSessionRepair::SavedMessage}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList({osnSessionRepair::MismatchMessage, "File Saved As " + Platform::Quoted("d.osn") + ".",
+                           osnSessionRepair::SavedMessage}));
     EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + "|d.osn|" + OSNFIleTypes::OSNFile()->Filter()));
     // Same length; only word 0 differs, lowered in one step.
     EXPECT_EQ(ReadFile(path), WithCount(c.image, c.whole));
@@ -136,8 +138,9 @@ TEST_F(Repair, AFileNamedByBytesThatAreNoTextIsMendedAndReopenedItself) {
   App::Instance()->Event_OpenDocument(path);
   Settle();
   EXPECT_EQ(dialogs.saveRequests, QStringList(dir.path() + '|' + shown + '|' + OSNFIleTypes::OSNFile()->Filter()));
-  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As '" + shown + "'.",
-                                           osnSessionRepair::SavedMessage}));
+  EXPECT_EQ(dialogs.messages,
+            QStringList({osnSessionRepair::MismatchMessage, "File Saved As " + Platform::Quoted(shown) + ".",
+                         osnSessionRepair::SavedMessage}));
   const auto read = [](const QByteArray& p) {
     QFile f;
     std::FILE* c = std::fopen(p.constData(), "rb");
@@ -165,8 +168,9 @@ TEST_F(Repair, AFileInAFolderNamedByBytesThatAreNoTextIsMendedAndReopenedItself)
   dialogs.savePaths.push_back(FakeDialogs::TakeTheOffer);
   App::Instance()->Event_OpenDocument(path);
   Settle();
-  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'ok.osn'.",
-                                           osnSessionRepair::SavedMessage}));
+  EXPECT_EQ(dialogs.messages,
+            QStringList({osnSessionRepair::MismatchMessage, "File Saved As " + Platform::Quoted("ok.osn") + ".",
+                         osnSessionRepair::SavedMessage}));
   QFile mended;
   std::FILE* c = std::fopen(path.constData(), "rb");
   ASSERT_TRUE(c && mended.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
@@ -200,8 +204,9 @@ TEST_F(Repair, ItsSavePassesTheWindowsWayIn) {
   EXPECT_FALSE(detailWindowAtSave);
   EXPECT_FALSE(editorAtSave);
   EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), 2));
-  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
-                                           osnSessionRepair::SavedMessage}));
+  EXPECT_EQ(dialogs.messages,
+            QStringList({osnSessionRepair::MismatchMessage, "File Saved As " + Platform::Quoted("d.osn") + ".",
+                         osnSessionRepair::SavedMessage}));
   EXPECT_EQ(quits, std::vector<int>{0});
 }
 
@@ -269,6 +274,7 @@ TEST_F(Repair, ItsSaveWritesTheLoweredImageWhateverTheDetailWindowHolds) {
   dialogs.onMessage = nullptr;
   EXPECT_FALSE(SegWindow::Existing());
   EXPECT_EQ(ReadFile(path), WithCount(ExampleV1(), 2));
-  EXPECT_EQ(dialogs.messages, QStringList({osnSessionRepair::MismatchMessage, "File Saved As 'd.osn'.",
-                                           osnSessionRepair::SavedMessage}));
+  EXPECT_EQ(dialogs.messages,
+            QStringList({osnSessionRepair::MismatchMessage, "File Saved As " + Platform::Quoted("d.osn") + ".",
+                         osnSessionRepair::SavedMessage}));
 }

@@ -9,6 +9,7 @@
 #include "browser/VolumeFixture.h"
 #include "platform/FakeDevices.h"
 #include "platform/FakeLauncher.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "shell/osnSessionRepair.h"
 
@@ -98,10 +99,11 @@ struct Row {
 };
 
 QString NotSaved(const QString& name, const QString& why) {
-  return "The file '" + name + "' was not saved: " + why + "\n\nChoose another name to save it as.";
+  return "The file " + Platform::Quoted(name) + " was not saved: " + why + "\n\nChoose another name to save it as.";
 }
 QString LinkOnDevice(const QString& name, const QString& target) {
-  return "'" + name + "' on the device is a link to '<top>/" + target + "', which a save does not follow.";
+  return Platform::Quoted(name) + " on the device is a link to " + Platform::Quoted("<top>/" + target) +
+         ", which a save does not follow.";
 }
 void MakeLink(const QByteArray& target, const QByteArray& at) { ASSERT_EQ(::symlink(target, at), 0) << at.constData(); }
 // A link at at (below the fixture) to target (below the fixture too).
@@ -167,10 +169,12 @@ const std::vector<Row>& Rows() {
        {NotSaved("share.osn", LinkOnDevice("share.osn", "home/victim.osn"))}},
       {"saved as onto a link that leads into a missing folder", false, "home/work/a.osn", From::Computer,
        LinkWithText("home/new.osn", "gone/new.osn"), {"home/new.osn"},
-       {NotSaved("new.osn", "it is a link to '<top>/home/gone/new.osn', which leads nowhere.")}},
+       {NotSaved("new.osn",
+                 "it is a link to " + Platform::Quoted("<top>/home/gone/new.osn") + ", which leads nowhere.")}},
       {"saved as onto a link to a missing file", false, "home/work/a.osn", From::Computer,
        LinkAt("home/new.osn", "home/missing.osn"), {"home/new.osn"},
-       {NotSaved("new.osn", "it is a link to '<top>/home/missing.osn', which leads nowhere.")}},
+       {NotSaved("new.osn",
+                 "it is a link to " + Platform::Quoted("<top>/home/missing.osn") + ", which leads nowhere.")}},
       {"after the device is gone, the dialog asks again in the home folder", true, "vol/a.osn", From::Device,
        [](const Fixture& f, Mounts& m) { ASSERT_TRUE(m.Unmount(f.Text("vol"))); }, {kOffer},
        {NotSaved("a.osn", "the device is gone.")}, Via::Save, true},
@@ -312,7 +316,7 @@ TEST_F(SaveWhere, ASaveAsOntoADeviceMakesTheSessionOneOfThatDevices) {
     dialogs.messages.clear();
     dialogs.savePaths = {f.Text("home/stick/sub/new.osn")};
     EXPECT_TRUE(window->Save());
-    EXPECT_EQ(dialogs.messages, QStringList("File Saved As 'new.osn'."));
+    EXPECT_EQ(dialogs.messages, QStringList("File Saved As " + Platform::Quoted("new.osn") + "."));
     QFile saved(f.Text("vol/sub/new.osn"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), Globals::CurSession->Raw);

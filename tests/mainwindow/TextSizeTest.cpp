@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -340,4 +342,100 @@ TEST_F(TextSizeTest, TheEditorOfAScrolledTableStaysOnItsCell) {
       table().CC->Cancel();
     }
   }
+}
+
+// On the last page the rows lie flush with the table's bottom edge, so whatever
+// changes the height the rows have to fill moves every row while the scroll
+// position stays: a text-size step that shows or hides the horizontal scroll bar,
+// or the window made a few pixels taller or shorter. The open editor moves with
+// its cell through each of these: two pixels above its row, over its column.
+TEST_F(TextSizeTest, TheEditorStaysOnItsCellWhenTheRowsMoveWithoutAScroll) {
+  // Format 2 with the red, green and blue columns: 20 columns, which a larger
+  // text makes wider than the table.
+  QByteArray many = Words({255, 7, 0, 2, 3, 0});
+  for (int i = 0; i < 255; ++i)
+    many += Words({100, 500, 20000, 21000, 0x8000, 0x8080, 0x4080, 0x0404, 0x04FF, 0xFFFF, 0x0CFF, 0xFFFF});
+  Open(WriteFile("many.osn", many));
+  CustomListBox& t = table();
+  CustomCell& cc = *t.CC;
+  QLineEdit* field = cc.SpinTextField();
+  const int column = t.FindColByField(Bright);
+  const auto onItsCell = [&](int row) {
+    return cc.isVisible() && cc.pos() == QPoint(t.columnViewportPosition(column), t.rowViewportPosition(row) - 2);
+  };
+  // Opens the editor on the row above the last, with the table on its last page.
+  const auto openOnTheLastPage = [&] {
+    t.SetScrollPosition(t.verticalScrollBar()->maximum());
+    const int row = t.ListCount() - 2;
+    QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualRect(t.model()->index(row, column)).center());
+    EXPECT_EQ(t.CurrentRow, row);
+    EXPECT_EQ(t.ScrollPosition(), t.verticalScrollBar()->maximum());
+    QTest::keyClicks(field, "46%");
+    return row;
+  };
+
+  // Text-size steps over the whole range and back, each from the last page: at
+  // some of them the columns stop fitting the table's width (or fit it again) and
+  // the scroll bar below them comes (or goes).
+  PointAtVersion();
+  ClickTo(8);
+  int row = openOnTheLastPage();
+  int barChanges = 0;
+  for (const bool up : {true, false}) {
+    for (int i = 0; i < 12; ++i) {
+      t.SetScrollPosition(t.verticalScrollBar()->maximum());
+      const bool bar = t.horizontalScrollBar()->isVisible();
+      Click(up);
+      QCoreApplication::processEvents();  // the scroll bar comes and goes from the event loop
+      if (t.horizontalScrollBar()->isVisible() != bar) ++barChanges;
+      SCOPED_TRACE(std::to_string(int(t.TextSize())) + "pt");
+      EXPECT_TRUE(onItsCell(row)) << "editor at " << cc.y() << ", its row at " << t.rowViewportPosition(row);
+    }
+  }
+  EXPECT_GE(barChanges, 2) << "no step on the last page showed and hid the scroll bar below the columns";
+  EXPECT_EQ(field->text(), "46%");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(t.Cell(row, column), "46%");
+  t.CC->Cancel();
+
+  // The window a few pixels taller or shorter, with the scroll bar below the
+  // columns shown (a large text) and hidden (a small one).
+  std::set<bool> bars;
+  for (const int size : {16, 8}) {
+    SCOPED_TRACE(std::to_string(size) + "pt");
+    ClickTo(size);
+    row = openOnTheLastPage();
+    bars.insert(t.horizontalScrollBar()->isVisible());
+    int moves = 0;
+    for (const int step : {1, 3, 2, -1, -4, -2, 5, 7, -6, -3}) {
+      const int rowTop = t.rowViewportPosition(row);
+      const int scroll = t.ScrollPosition();
+      window->resize(window->width(), window->height() + step);
+      QCoreApplication::processEvents();
+      if (t.rowViewportPosition(row) != rowTop && t.ScrollPosition() == scroll) ++moves;
+      EXPECT_TRUE(onItsCell(row)) << "taller by " << step << ": editor at " << cc.y() << ", its row at "
+                                  << t.rowViewportPosition(row);
+    }
+    EXPECT_GE(moves, 5) << "the rows moved without a scroll";
+    EXPECT_EQ(field->text(), "46%");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(t.Cell(row, column), "46%");
+    t.CC->Cancel();
+  }
+  EXPECT_EQ(bars.size(), 2u) << "the scroll bar below the columns both shown and hidden";
+
+  // Narrowed until the editor comes within ten pixels of the table's right edge,
+  // the window takes the editor away; widened again, it gives it back where its
+  // cell is, with what was typed.
+  ClickTo(16);
+  row = openOnTheLastPage();
+  const int wide = window->width();
+  window->resize(wide - (t.viewport()->width() - 10 - (cc.x() + cc.width())), window->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(cc.isVisible()) << "editor to " << cc.x() + cc.width() << " in a table " << t.viewport()->width()
+                               << " wide";
+  window->resize(wide, window->height());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(onItsCell(row));
+  EXPECT_EQ(field->text(), "46%");
 }

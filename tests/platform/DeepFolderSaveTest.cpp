@@ -1,6 +1,7 @@
 // A save deep inside a device volume, below folders whose path is longer than the
 // system names (a page): the device's rules (no link followed, no mount crossed) hold
 // there as near its top, whatever steps up and down the name takes on the way.
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/SaveTarget.h"
 
@@ -86,8 +87,8 @@ class DeepFolder : public ::testing::Test {
 }  // namespace
 
 TEST_F(DeepFolder, KeepsToTheDevicesRulesFarBelowItsTop) {
-  const QString refused = "'link.osn' on the device is a link to '" + QString::fromUtf8(victim_) +
-                          "', which a save does not follow.";
+  const QString refused = Platform::Quoted("link.osn") + " on the device is a link to " +
+                          Platform::Quoted(QString::fromUtf8(victim_)) + ", which a save does not follow.";
   const QByteArray out = QByteArray("/..").repeated(26);  // from the bottom up out of vol
   const struct {
     const char* what;
@@ -99,7 +100,8 @@ TEST_F(DeepFolder, KeepsToTheDevicesRulesFarBelowItsTop) {
       {"a link there", deep_ + "/link.osn", Platform::SaveOutcome::Refused, refused},
       {"a link there, reached down and up again", deep_ + "/x/../link.osn", Platform::SaveOutcome::Refused, refused},
       {"a link there that leads there", deep_ + "/here.osn", Platform::SaveOutcome::Refused,
-       "'here.osn' on the device is a link to 'x/a.osn', which a save does not follow."},
+       Platform::Quoted("here.osn") + " on the device is a link to " + Platform::Quoted("x/a.osn") +
+           ", which a save does not follow."},
       {"a new name there", deep_ + "/new.osn", Platform::SaveOutcome::Saved, QString(), true},
       {"a link of the computer, reached from there up out of the device", deep_ + out + "/mine.osn",
        Platform::SaveOutcome::Saved, QString(), false},

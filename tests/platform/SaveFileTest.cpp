@@ -7,6 +7,7 @@
 // beside it. Each row checks the target, every other item of the fixture, and the
 // reason the user is told.
 #include "platform/FileReplace.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/SaveTarget.h"
 #include "platform/SaveFixture.h"
@@ -172,7 +173,8 @@ std::vector<Row> Rows() {
        .needsRoot = true},
       {.what = "a new name in root's folder", .as = Who::User, .roads = kSaveAs, .setup =
        [](SaveFixture& f, const People&) { f.Folder("work", 0755, 0, 0); },
-       .saved = false, .reason = "the folder 'work' does not let a new file be made in it.", .needsRoot = true},
+       .saved = false, .reason = "the folder " + Platform::Quoted("work") + " does not let a new file be made in it.",
+       .needsRoot = true},
       {.what = "a new name that is no text, mask 027", .as = Who::User, .roads = kSaveAs, .setup =
        [](SaveFixture& f, const People& p) { f.Folder("work", 0755, p.User, p.UserGroup); }, .target = "s\xff.osn",
        .mask = 027,

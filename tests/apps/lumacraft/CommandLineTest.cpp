@@ -1,5 +1,6 @@
 // The file named on the command line is opened by the bytes the program was given:
 // a stored name need not be text, and decoding it as text would name another file.
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/ProgramArguments.h"
 #include "session/SessionBytes.h"
@@ -91,8 +92,9 @@ TEST(CommandLine, AFileUrlHoldingANulByteIsRefused) {
   s.write(ExampleV1());
   s.close();
   const QByteArray url = "file://" + folder.toPercentEncoding("/") + "/s%00x.osn";
+  const QByteArray name = Platform::Quoted(QStringLiteral("s\u2400x.osn")).toUtf8();
   EXPECT_EQ(OpenedLine(folder, {url}),
-            "The file 's\xE2\x90\x80x.osn' could not be opened: its name holds a NUL byte, which no file name can hold.");
+            "The file " + name + " could not be opened: its name holds a NUL byte, which no file name can hold.");
 }
 
 TEST(CommandLine, AnArgumentIsAPathOrAFileUrl) {
@@ -120,18 +122,22 @@ TEST(CommandLine, AnArgumentIsAPathOrAFileUrl) {
       {"file:/a/b.osn", "/a/b.osn"},
       {"file:///a/s%00x.osn", QByteArray("/a/s\0x.osn", 10)},  // refused by the open, which names the NUL byte
       // What names no file of this computer.
-      {"file://otherhost/tmp/a.osn", {}, "it lies on another computer (otherhost), not on this one."},
-      {"file://user@localhost/a.osn", {}, "its file URL names a user or a port (user@localhost), which no file has."},
+      {"file://otherhost/tmp/a.osn", {},
+       "it lies on another computer (" + Platform::Isolated("otherhost") + "), not on this one."},
+      {"file://user@localhost/a.osn", {},
+       "its file URL names a user or a port (" + Platform::Isolated("user@localhost") + "), which no file has."},
       {"file:///tmp/a.osn?x=1", {},
-       "its file URL has a query (?x=1), which is no part of a file name (a '?' in a name is written %3F)."},
+       "its file URL has a query (?" + Platform::Isolated("x=1") +
+           "), which is no part of a file name (a '?' in a name is written %3F)."},
       {"file:///tmp/a.osn#top", {},
-       "its file URL has a fragment (#top), which is no part of a file name (a '#' in a name is written %23)."},
+       "its file URL has a fragment (#" + Platform::Isolated("top") +
+           "), which is no part of a file name (a '#' in a name is written %23)."},
       {"file:///tmp/a%2Fb.osn", {}, "its file URL holds an escaped '/' (%2F), which no file name can hold."},
       {"file:///tmp/a%2fb.osn", {}, "its file URL holds an escaped '/' (%2F), which no file name can hold."},
       {"file:a.osn", {}, "its file URL does not name the file from the top folder (file:///...)."},
       {"file:", {}, "its file URL does not name the file from the top folder (file:///...)."},
-      {"http://example.com/a.osn", {}, otherKind.arg("http", "http://example.com/a.osn")},
-      {"a:b.osn", {}, otherKind.arg("a", "a:b.osn")},
+      {"http://example.com/a.osn", {}, otherKind.arg("http", Platform::Isolated("http://example.com/a.osn"))},
+      {"a:b.osn", {}, otherKind.arg("a", Platform::Isolated("a:b.osn"))},
       {"", {}, "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -160,23 +166,27 @@ TEST(CommandLine, EveryArgumentIsAFileAndAFileUrlIsReadAsAUrl) {
   // What a name read by its first characters would have opened instead.
   for (const char* name : {"-reverse", "s.osn", "file:/otherhost/s.osn", "s.osn?x=1", "a/b.osn"}) ASSERT_TRUE(write(name));
   const QByteArray url = "file://" + folder.toPercentEncoding("/");
-  const QByteArray refused = "The file 's.osn' could not be opened: ";
+  const auto refused = [](const QString& name) {
+    return "The file " + Platform::Quoted(name).toUtf8() + " could not be opened: ";
+  };
   const struct {
     QByteArrayList arguments;
     QByteArray line;
   } cases[] = {
       {{"-reverse"}, "File '-reverse' successfully loaded."},
       {{"--", "-reverse"}, "File '-reverse' successfully loaded."},
-      {{"-platform"}, "The file '-platform' could not be opened: No such file or directory"},
+      {{"-platform"}, refused("-platform") + "No such file or directory"},
       {{"file://localhost" + folder + "/s.osn"}, "File 's.osn' successfully loaded."},
       {{"FILE://" + folder + "/s.osn"}, "File 's.osn' successfully loaded."},
       {{"file:" + folder + "/s.osn"}, "File 's.osn' successfully loaded."},
-      {{"file://otherhost/s.osn"}, refused + "it lies on another computer (otherhost), not on this one."},
+      {{"file://otherhost/s.osn"},
+       refused("s.osn") + "it lies on another computer (" + Platform::Isolated("otherhost").toUtf8() +
+           "), not on this one."},
       {{url + "/s.osn?x=1"},
-       "The file 's.osn?x=1' could not be opened: its file URL has a query (?x=1), which is no part of a file name (a "
-       "'?' in a name is written %3F)."},
+       refused("s.osn?x=1") + "its file URL has a query (?" + Platform::Isolated("x=1").toUtf8() +
+           "), which is no part of a file name (a '?' in a name is written %3F)."},
       {{url + "/a%2Fb.osn"},
-       "The file 'a%2Fb.osn' could not be opened: its file URL holds an escaped '/' (%2F), which no file name can hold."},
+       refused("a%2Fb.osn") + "its file URL holds an escaped '/' (%2F), which no file name can hold."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());

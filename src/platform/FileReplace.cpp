@@ -3,10 +3,9 @@
 #include "platform/Descriptor.h"
 #include "platform/NativeFilesDetail.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,6 +54,18 @@ QString Why(int err, bool touched) {
                  : err == kNoProgress ? reason + '.' : reason;
 }
 
+// Why a move of the new file over the name failed with err, when the name no longer
+// holds the old file (gone: known to be gone) or that could not be checked; kept:
+// the temporary called temp may still hold the new content.
+QString WhyAfterMove(int err, bool gone, bool kept, const QByteArray& temp) {
+  QString why = DeviceWentAway(err) ? QStringLiteral("the device was disconnected during the save") : qt_error_string(err);
+  why += gone ? QStringLiteral("; the file is no longer there")
+              : QStringLiteral("; whether the file is still there as it was could not be checked");
+  if (kept) why += QStringLiteral("; its new content may be in the hidden file '") + QString::fromLatin1(temp) +
+                   QStringLiteral("' in its folder");
+  return why + '.';
+}
+
 // Writes size bytes of data at offset at: 0, or why not.
 int WriteAt(int fd, const char* data, qsizetype size, off_t at) {
   while (size > 0) {
@@ -77,49 +87,16 @@ QByteArray TemporaryName() {
   return name;
 }
 
-// Makes a temporary file in dir with mode (less the process's mask), open for writing
-// and locked for as long as it is open: a save that finds it leaves it alone. -1 with
-// errno set when none can be made.
+// Makes a temporary file in dir with mode (less the process's mask), open for writing.
+// -1 with errno set when none can be made.
 int MakeTemporary(int dir, mode_t mode, QByteArray* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = TemporaryName();
-    Descriptor fd{::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
-    if (!fd.ok() && errno == EEXIST) continue;
-    if (!fd.ok()) return -1;
-    // Another save may have taken it for a leftover before it was locked; then the
-    // name is gone or another file's, and another name is tried.
-    struct stat mine {}, there {};
-    if (::flock(fd.fd(), LOCK_EX) != 0 ||
-        (::fstat(fd.fd(), &mine) == 0 && ::fstatat(dir, name->constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameItem(mine, there)))
-      return fd.release();
+    const int fd = ::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
-}
-
-// Removes from dir the temporaries that earlier saves left (the program ended, the
-// device was pulled out): regular files with no other link whose name has exactly
-// their form, that no save is writing (it holds them locked). keep is never removed.
-void RemoveLeftovers(int dir, const QByteArray& keep) {
-  Descriptor opened{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (!opened.ok()) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(opened.fd()), ::closedir);
-  if (!folder) return;
-  const int listed = opened.release();  // closed with folder
-  while (const dirent* entry = ::readdir(folder.get())) {
-    const QByteArray name(entry->d_name);
-    if (!IsReplaceTemporary(name) || name == keep) continue;
-    // Opened only to name it first: opening what is no regular file could do something.
-    const Descriptor item{::openat(listed, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
-    struct stat st {}, now {};
-    if (!item.ok() || ::fstat(item.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
-    Descriptor file{::open(SelfPath(item.fd()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (!file.ok()) file = Descriptor{::open(SelfPath(item.fd()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (!file.ok() || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (::fstatat(listed, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameItem(st, now))
-      ::unlinkat(listed, name.constData(), 0);
-  }
 }
 
 // The names of the extended attributes of what path leads to; nothing when they
@@ -189,6 +166,17 @@ int FlushFolder(int dir, int file) {
   return 0;
 }
 
+// Looks at the item name of the folder open as dir as its file system has it now:
+// 0 with its device and number in st, or why not. Not as the system remembers it:
+// after a FUSE daemon went away, the system still answers from its memory.
+int LookNow(int dir, const QByteArray& name, struct stat* st) {
+  struct statx now {};
+  if (::statx(dir, name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_INO, &now) != 0) return errno;
+  st->st_dev = makedev(now.stx_dev_major, now.stx_dev_minor);
+  st->st_ino = now.stx_ino;
+  return 0;
+}
+
 enum class Step { Done, Failed, InPlace };
 
 // One save of bytes as the item name of the folder open as dir.
@@ -196,28 +184,30 @@ class Replacement {
  public:
   Replacement(int dir, const QByteArray& name, const QByteArray& bytes) : dir_(dir), name_(name), bytes_(bytes) {}
 
-  // Writes a new file and moves it over name. For a regular file there (old, open
-  // as oldFd), InPlace when the new file cannot be made the same file.
-  Step Anew(const struct stat* old, int oldFd) {
+  // Writes a new file and moves it over name, which held was (nothing: nullptr). For
+  // a regular file there (open as oldFd), InPlace when the new file cannot be made
+  // the same file.
+  Step Anew(const struct stat* was, int oldFd) {
+    const bool file = oldFd >= 0;
     QByteArray temp;
-    const Descriptor fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
+    const Descriptor fd{MakeTemporary(dir_, file ? 0600 : 0666, &temp)};
     if (!fd.ok() && (errno == EACCES || errno == EPERM)) {
-      if (old) return Step::InPlace;
+      if (file) return Step::InPlace;
       return Refuse(QStringLiteral("the folder '") + DisplayName(PathOfDescriptor(dir_).value_or(QByteArray())) +
                     QStringLiteral("' does not let a new file be made in it."));
     }
     if (!fd.ok()) return Fail(errno, false);
-    if (old && !MakeSame(fd.fd(), oldFd, *old)) {
+    if (file && !MakeSame(fd.fd(), oldFd, *was)) {
       ::unlinkat(dir_, temp.constData(), 0);
       return Step::InPlace;
     }
     int err = WriteAt(fd.fd(), bytes_.constData(), bytes_.size(), 0);
     if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
-    if (err == 0 && ::renameat(dir_, temp.constData(), dir_, name_.constData()) != 0) err = errno;
     if (err != 0) {
       ::unlinkat(dir_, temp.constData(), 0);
       return Fail(err, false);
     }
+    if (::renameat(dir_, temp.constData(), dir_, name_.constData()) != 0) return MoveFailed(errno, was, fd.fd(), temp);
     if ((err = FlushFolder(dir_, fd.fd())) != 0) return Fail(err, true);
     id = Written(fd.fd());
     return Step::Done;
@@ -260,6 +250,22 @@ class Replacement {
   FileIdentity id;
 
  private:
+  // The move of the temporary (open as fd) over name failed with err. Where the move
+  // may have been done in part (a file system whose move is several writes, cut
+  // short), only what is found is told, and the temporary, which may then be the
+  // only copy of the session, is left alone.
+  Step MoveFailed(int err, const struct stat* was, int fd, const QByteArray& temp) {
+    struct stat there {}, mine {}, left {};
+    const int look = LookNow(dir_, name_, &there);
+    const bool gone = look == ENOENT;
+    if (was ? look == 0 && SameItem(there, *was) : gone) {
+      ::unlinkat(dir_, temp.constData(), 0);
+      return Fail(err, false);
+    }
+    if (look == 0 && ::fstat(fd, &mine) == 0 && SameItem(there, mine)) return Fail(err, true);
+    return Refuse(WhyAfterMove(err, gone, LookNow(dir_, temp, &left) != ENOENT, temp));
+  }
+
   int dir_;
   const QByteArray& name_;
   const QByteArray& bytes_;
@@ -273,7 +279,6 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   };
   if (name.isEmpty() || name == "." || name == "..") return fail(qt_error_string(EISDIR));
   if (name.contains('/') || name.contains('\0')) return fail(qt_error_string(EINVAL));
-  RemoveLeftovers(dir, name);
 
   Replacement r(dir, name, bytes);
   Step step = Step::Failed;
@@ -284,7 +289,7 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   } else if (S_ISDIR(st.st_mode)) {
     return fail(qt_error_string(EISDIR));
   } else if (!S_ISREG(st.st_mode)) {
-    step = r.Anew(nullptr, -1);
+    step = r.Anew(&st, -1);
   } else {
     if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
       return fail(errno == EACCES ? NotWritable() : Why(errno, false));
@@ -301,12 +306,6 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
     written->Where = ChildPath(PathOfDescriptor(dir).value_or(QByteArray()), name);
   }
   return true;
-}
-
-bool IsReplaceTemporary(const QByteArray& name) {
-  if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters || !name.startsWith(kTemporaryPrefix)) return false;
-  return std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 }  // namespace Platform

@@ -10,18 +10,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <grp.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,12 +149,6 @@ class SaveFixture {
     Check(::symlink(target.constData(), Path(name).constData()), name);
   }
   void Fifo(const QByteArray& name) { Check(::mkfifo(Path(name).constData(), 0600), name); }
-  // Holds the file open and locked, as a save still writing it does.
-  void HoldLocked(const QByteArray& name) {
-    const int fd = ::open(Path(name).constData(), O_RDONLY | O_CLOEXEC);
-    Check(fd >= 0 ? ::flock(fd, LOCK_EX) : -1, name);
-    if (fd >= 0) held_.push_back(fd);
-  }
   // A small memory file system of size bytes mounted at the folder name (root only),
   // its top folder root's, 0755.
   void Tmpfs(const QByteArray& name, int size) {

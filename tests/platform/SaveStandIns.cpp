@@ -2,21 +2,34 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstring>
 
 namespace {
 std::atomic<bool> armed{false};
 std::atomic<StandIn> standIn{StandIn::None};
+std::atomic<int> failWith{ECONNABORTED};
 std::atomic<int> stalls{0};
 std::atomic<int> umasks{0};
+std::atomic<bool> gone{false};  // the device went away (MoveGone)
+pid_t holder = 0;               // the process holding the temporary locked
 
 template <typename F>
 F Real(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+bool Is(StandIn s) { return armed && standIn == s; }
+int Failed() {
+  errno = failWith;
+  return -1;
 }
 // What an armed stand-in makes of a write to fd: -1 to let the real one run,
 // otherwise the result (errno set).
@@ -28,24 +41,66 @@ ssize_t FakeWrite(int fd) {
       errno = ENOSPC;
       return -2;
     case StandIn::Disconnect:
-      errno = ECONNABORTED;
+      errno = failWith;
       return -2;
     default:
       return -1;
   }
 }
+// Whether an armed stand-in fails the flush of fd (errno set).
+bool FlushFails(int fd) {
+  struct stat st {};
+  if (!armed || fd <= 2 || ::fstat(fd, &st) != 0) return false;
+  if (standIn == StandIn::FolderFlushFails && S_ISDIR(st.st_mode)) return errno = EIO, true;
+  if (gone) return Failed(), true;
+  return false;
+}
+
+using OpenAt = int (*)(int, const char*, int, ...);
+// Another process opens the file name of the folder open as dir and holds it locked
+// for five seconds; back once it holds it.
+void HoldLocked(OpenAt real, int dir, const char* name) {
+  int ready[2];
+  if (::pipe(ready) != 0) return;
+  holder = ::fork();
+  if (holder == 0) {
+    const int fd = real(dir, name, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    (void)!::write(ready[1], "x", 1);
+    const timespec wait{5, 0};
+    ::nanosleep(&wait, nullptr);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c;
+  if (holder > 0) (void)!::read(ready[0], &c, 1);
+  ::close(ready[0]);
+}
 }  // namespace
 
-ArmedStandIn::ArmedStandIn(StandIn s) {
+ArmedStandIn::ArmedStandIn(StandIn s, int error) {
   standIn = s;
+  failWith = error;
   stalls = 0;
   umasks = 0;
+  gone = false;
   armed = true;
 }
-ArmedStandIn::~ArmedStandIn() { armed = false; }
+ArmedStandIn::~ArmedStandIn() {
+  armed = false;
+  if (holder > 0) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+  holder = 0;
+}
 
 int UmaskCallsWhileArmed() { return umasks; }
-
+bool WaitedForAnotherProcess() {
+  if (holder <= 0 || ::waitpid(holder, nullptr, WNOHANG) != holder) return false;
+  holder = 0;
+  return true;
+}
 extern "C" {
 ssize_t write(int fd, const void* buf, size_t n) {
   static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
@@ -64,20 +119,42 @@ ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at) {
 }
 int fsync(int fd) {
   static const auto real = Real<int (*)(int)>("fsync");
-  struct stat st {};
-  if (armed && standIn == StandIn::FolderFlushFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EIO;
-    return -1;
-  }
-  return real(fd);
+  return FlushFails(fd) ? -1 : real(fd);
 }
 int unlinkat(int dir, const char* name, int flags) noexcept {
   static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
-  if (armed && standIn == StandIn::Disconnect) {
-    errno = ECONNABORTED;
-    return -1;
-  }
+  if (Is(StandIn::Disconnect) || gone) return Failed();
   return real(dir, name, flags);
+}
+int renameat(int from, const char* name, int to, const char* newName) noexcept {
+  static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+  static const auto remove = Real<int (*)(int, const char*, int)>("unlinkat");
+  if (Is(StandIn::MoveFails)) return Failed();
+  if (Is(StandIn::MoveCut)) return remove(to, newName, 0), Failed();
+  if (Is(StandIn::MoveLost)) return remove(to, newName, 0), remove(from, name, 0), Failed();
+  if (Is(StandIn::MoveDone)) return real(from, name, to, newName), Failed();
+  if (Is(StandIn::MoveGone)) return gone = true, Failed();
+  return real(from, name, to, newName);
+}
+int statx(int dir, const char* name, int flags, unsigned mask, struct statx* st) noexcept {
+  static const auto real = Real<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
+  if (gone && (flags & AT_STATX_FORCE_SYNC)) return Failed();
+  return real(dir, name, flags, mask, st);
+}
+int openat(int dir, const char* name, int flags, ...) {
+  static const auto real = Real<OpenAt>("openat");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  const int fd = real(dir, name, flags, mode);
+  if (fd < 0 || !armed) return fd;
+  if (standIn == StandIn::TemporaryLocked && (flags & O_CREAT) && (flags & O_EXCL) && holder == 0)
+    HoldLocked(real, dir, name);
+  return fd;
 }
 mode_t umask(mode_t mask) noexcept {
   static const auto real = Real<mode_t (*)(mode_t)>("umask");

@@ -1,19 +1,39 @@
 #pragma once
 
-// Stand-ins for what a failing file system does to a save, in place of the
-// system's own calls (this test program's definitions of them come first), for
-// the length of one save in this process:
+#include <cerrno>
+
+// Stand-ins for what a failing file system, or another process, does to a save, in
+// place of the system's own calls (this test program's definitions of them come
+// first), for the length of one save in this process:
 // - Stall: a write takes no byte (a FUSE daemon may answer so); after a thousand
 //   such writes, ENOSPC, so that a writer that loops on them ends.
-// - Disconnect: every write and every removal fails as on a device pulled out
-//   (ECONNABORTED, what a FUSE file system whose daemon went away answers).
+// - Disconnect: every write and every removal fails as on a device pulled out, with
+//   the error number given (ECONNABORTED is what a FUSE file system whose daemon went
+//   away answers).
 // - FolderFlushFails: flushing a folder fails with EIO.
+// - MoveFails: a move fails with the error number given, and changes nothing.
+// - MoveCut: a move removes the name it goes to and then fails with the error number
+//   given: a FUSE exFAT move, which is three writes on the card, failing after the
+//   first.
+// - MoveLost: a move removes both names and then fails with the error number given:
+//   the same, failing after the second write.
+// - MoveDone: a move is done and then fails with the error number given: the daemon
+//   gone before it answered.
+// - MoveGone: a move fails with the error number given, and from then on every flush,
+//   removal and look that asks the file system itself (AT_STATX_FORCE_SYNC) does too,
+//   while the system still answers other looks from its memory: a FUSE daemon that
+//   went away during the move.
+// - TemporaryLocked: another process opens each file the save makes and holds it
+//   locked (flock) for five seconds.
 // Only descriptors above 2 are touched, so the test's own output goes on.
-enum class StandIn { None, Stall, Disconnect, FolderFlushFails };
+enum class StandIn {
+  None, Stall, Disconnect, FolderFlushFails,
+  MoveFails, MoveCut, MoveLost, MoveDone, MoveGone, TemporaryLocked
+};
 
 class ArmedStandIn {
  public:
-  explicit ArmedStandIn(StandIn s);
+  explicit ArmedStandIn(StandIn s, int error = ECONNABORTED);
   ~ArmedStandIn();
   ArmedStandIn(const ArmedStandIn&) = delete;
   ArmedStandIn& operator=(const ArmedStandIn&) = delete;
@@ -21,3 +41,6 @@ class ArmedStandIn {
 
 // How often the process mask was set while a stand-in (None included) was armed.
 int UmaskCallsWhileArmed();
+// Whether the save waited for a lock another process held (TemporaryLocked): the
+// process had let go by the time this is asked.
+bool WaitedForAnotherProcess();

@@ -286,10 +286,10 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return fail(Why(errno, false));
     step = r.Anew(nullptr, -1);
-  } else if (S_ISDIR(st.st_mode)) {
-    return fail(qt_error_string(EISDIR));
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (S_ISLNK(st.st_mode)) {
     step = r.Anew(&st, -1);
+  } else if (!S_ISREG(st.st_mode)) {
+    return fail(NotAFile(st.st_mode));
   } else {
     if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
       return fail(errno == EACCES ? NotWritable() : Why(errno, false));

@@ -21,11 +21,11 @@ struct FileIdentity;
 //   cannot give a file, an attribute it cannot copy, a folder that lets no new file be
 //   made) the file itself is written, in place. Set-user-id, set-group-id and sticky
 //   bits are never kept, nor file capabilities carried.
-// - Nothing, a link, or another item that is neither a regular file nor a folder: a new
-//   file takes its place (a link is replaced, never written through), with the
-//   permissions the process's mask (or the folder's default ACL) gives a new file. A
-//   folder that lets no new file be made is named as the reason.
-// - A folder: refused.
+// - Nothing, or a link: a new file takes its place (a link is replaced, never written
+//   through), with the permissions the process's mask (or the folder's default ACL)
+//   gives a new file. A folder that lets no new file be made is named as the reason.
+// - A folder, a device, a named pipe or a socket: refused with the open side's reason,
+//   nothing written.
 //
 // True once the new content is on the medium: the file flushed and, after a move,
 // the folder too. written (when given) gets the file written (its file system and

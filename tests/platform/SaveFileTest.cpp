@@ -2,11 +2,11 @@
 // (taking the offered name, which writes over the opened file, and Save As), as root
 // and as an ordinary user, the saved file stays the user's file (owner, group,
 // permissions, links, extended attributes), a file the user may not write is
-// refused, a folder that lets no new file be made is no obstacle to writing a file
-// the user may write, a failed save leaves the old file whole and nothing beside it
-// (or, where a device went away, tells what it left), and no save removes what it
-// did not make. Each row checks the target, every other item of the fixture, and the
-// reason the user is told.
+// refused, an item that is no file is never replaced, a folder that lets no new file
+// be made is no obstacle to writing a file the user may write, a failed save leaves
+// the old file whole and nothing beside it (or, where a device went away, tells what
+// it left), and no save removes what it did not make. Each row checks the target,
+// every other item of the fixture, and the reason the user is told.
 #include "platform/FileReplace.h"
 #include "platform/NativeFiles.h"
 #include "platform/SaveTarget.h"
@@ -14,6 +14,7 @@
 #include "platform/SaveStandIns.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 enum class Road { Offer, SaveAs };
@@ -255,6 +256,28 @@ std::vector<Row> Rows() {
        "its new content may be in the hidden file '%1' in its folder.",
        .leftover = kNew},
 
+      // Items that are no file are refused as opening them is, directly or through a link.
+      {.what = "a named pipe at the name", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Fifo("work/a.osn");
+       },
+       .saved = false, .reason = "it is a named pipe, not a file."},
+      {.what = "a socket at the name", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Socket("work/a.osn");
+       },
+       .saved = false, .reason = "it is a socket, not a file."},
+      {.what = "a link to a device node that stands in for /dev/null, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Folder("devs", 0755, 0, 0);
+         f.Node("devs/null", S_IFCHR, makedev(1, 3));
+         f.Link("../devs/null", "work/a.osn");
+       },
+       .saved = false, .reason = "it is a device, not a file."},
+
       {.what = "another process holding the new file locked", .as = Who::User, .roads = kBoth, .setup = UsersFile,
        .standIn = StandIn::TemporaryLocked},
   };
@@ -384,7 +407,8 @@ class SaveFile : public ::testing::Test {
       const uid_t user = row.as == Who::Root ? 0 : people.User;
       const gid_t group = row.as == Who::Root ? 0 : people.UserGroup;
       const bool isNew = row.saved || row.written;
-      EXPECT_EQ(n.Bytes, isNew ? row.bytes : kOld);
+      EXPECT_EQ(n.Kind, isNew || !existed ? 'f' : was->second.Kind);
+      EXPECT_EQ(n.Bytes, isNew ? row.bytes : existed ? was->second.Bytes : kOld);
       EXPECT_EQ(n.Uid, row.uid.value_or(existed ? was->second.Uid : user));
       EXPECT_EQ(n.Gid, row.gid.value_or(existed ? was->second.Gid : group));
       EXPECT_EQ(n.Mode, row.mode.value_or(existed ? was->second.Mode : 0644)) << std::oct << n.Mode;

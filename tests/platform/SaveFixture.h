@@ -11,6 +11,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -41,13 +44,14 @@ struct People {
 
 // One item as a save leaves it, links not followed.
 struct ItemState {
-  char Kind = '?';  // f file, d folder, l link, p pipe
+  char Kind = '?';  // f file, d folder, l link, p pipe, s socket, c and b devices
   QByteArray Bytes;  // a file's content, a link's target
   uid_t Uid = 0;
   gid_t Gid = 0;
   mode_t Mode = 0;  // the permission bits with set-id and sticky bits
   nlink_t Links = 0;
   ino_t Inode = 0;
+  dev_t Device = 0;  // what a device node stands for
   std::map<std::string, QByteArray> Attributes;
   bool operator==(const ItemState&) const = default;
 };
@@ -70,12 +74,14 @@ inline std::optional<ItemState> StateOf(const QByteArray& path) {
   struct stat st {};
   if (::lstat(path.constData(), &st) != 0) return std::nullopt;
   ItemState s;
-  s.Kind = S_ISREG(st.st_mode) ? 'f' : S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : S_ISFIFO(st.st_mode) ? 'p' : '?';
+  s.Kind = S_ISREG(st.st_mode) ? 'f' : S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : S_ISFIFO(st.st_mode) ? 'p'
+         : S_ISSOCK(st.st_mode) ? 's' : S_ISCHR(st.st_mode) ? 'c' : S_ISBLK(st.st_mode) ? 'b' : '?';
   s.Uid = st.st_uid;
   s.Gid = st.st_gid;
   s.Mode = st.st_mode & 07777;
   s.Links = st.st_nlink;
   s.Inode = st.st_ino;
+  s.Device = st.st_rdev;
   s.Attributes = AttributesOf(path);
   if (s.Kind == 'l') {
     QByteArray target(4096, '\0');
@@ -149,6 +155,21 @@ class SaveFixture {
     Check(::symlink(target.constData(), Path(name).constData()), name);
   }
   void Fifo(const QByteArray& name) { Check(::mkfifo(Path(name).constData(), 0600), name); }
+  // A device node (root only) of the kind and number given.
+  void Node(const QByteArray& name, mode_t kind, dev_t device) {
+    Check(::mknod(Path(name).constData(), kind | 0666, device), name);
+  }
+  // A socket bound at name, which the fixture keeps open.
+  void Socket(const QByteArray& name) {
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    const QByteArray path = Path(name);
+    Check(path.size() < qsizetype(sizeof at.sun_path) ? 0 : -1, name + " (too long a path)");
+    std::memcpy(at.sun_path, path.constData(), size_t(std::min<qsizetype>(path.size(), sizeof at.sun_path - 1)));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Check(fd >= 0 ? ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) : -1, name);
+    if (fd >= 0) held_.push_back(fd);
+  }
   // A small memory file system of size bytes mounted at the folder name (root only),
   // its top folder root's, 0755.
   void Tmpfs(const QByteArray& name, int size) {

@@ -4,6 +4,8 @@
 #include "platform/NativeFilesDetail.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -145,16 +147,42 @@ bool CopyAttributes(int from, int to) {
   return true;
 }
 
+// The inode flags a user may choose (those chattr sets), as FS_IOC_GETFLAGS gives them.
+constexpr int kChosenFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_IMMUTABLE_FL | FS_APPEND_FL |
+                             FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOMP_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL |
+                             FS_DIRSYNC_FL | FS_TOPDIR_FL | FS_NOCOW_FL | FS_DAX_FL | FS_PROJINHERIT_FL | FS_CASEFOLD_FL;
+// The inode flags of the file open as fd: none on a file system that has none,
+// nothing when they cannot be read.
+std::optional<int> FlagsOf(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) return flags;
+  return errno == ENOTTY ? std::make_optional(0) : std::nullopt;
+}
+// Gives the file open as to the chosen inode flags of the file open as from (for
+// naming only). False when they cannot be read or set.
+bool CopyFlags(int from, int to) {
+  const Descriptor old{::open(SelfPath(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const std::optional<int> had = old.ok() ? FlagsOf(old.fd()) : std::nullopt;
+  std::optional<int> has = FlagsOf(to);
+  if (!had || !has) return false;
+  // What the file system made of the change is read back: some take flags they do not keep.
+  if (int want = (*has & ~kChosenFlags) | (*had & kChosenFlags); want != *has) {
+    ::ioctl(to, FS_IOC_SETFLAGS, &want);
+    has = FlagsOf(to);
+  }
+  return has && (*has & kChosenFlags) == (*had & kChosenFlags);
+}
+
 // Makes the new file open as fd the same as the old one (old, st) in all but its
-// content: owner and group, extended attributes, permission bits without the set-id
-// and sticky bits. False when it cannot be.
+// content: owner and group, inode flags, extended attributes, permission bits without
+// the set-id and sticky bits. False when it cannot be.
 bool MakeSame(int fd, int old, const struct stat& st) {
   struct stat now {};
   // Some file systems take a change of owner they cannot keep without a word.
   if (::fchown(fd, st.st_uid, st.st_gid) != 0 || ::fstat(fd, &now) != 0 || now.st_uid != st.st_uid ||
       now.st_gid != st.st_gid)
     return false;
-  return CopyAttributes(old, fd) && ::fchmod(fd, st.st_mode & 0777) == 0;
+  return CopyFlags(old, fd) && CopyAttributes(old, fd) && ::fchmod(fd, st.st_mode & 0777) == 0;
 }
 
 // Flushes the folder's entries to the medium: 0, or why not. A folder that may not

@@ -16,11 +16,12 @@ struct FileIdentity;
 //   otherwise the save is refused: "it is not writable.". It stays the user's file: a
 //   new file takes its place (written beside it under a temporary name and moved over
 //   it) only when that can be made the same file in everything the user sees: the same
-//   owner and group, permission bits and extended attributes (ACLs among them), and no
-//   other name (link) of it. Otherwise (a second link, an owner or group the process
-//   cannot give a file, an attribute it cannot copy, a folder that lets no new file be
-//   made) the file itself is written, in place. Set-user-id, set-group-id and sticky
-//   bits are never kept, nor file capabilities carried.
+//   owner and group, permission bits, inode flags (those chattr sets) and extended
+//   attributes (ACLs among them), and no other name (link) of it. Otherwise (a second
+//   link, an owner or group the process cannot give a file, a flag or an attribute it
+//   cannot copy, a folder that lets no new file be made) the file itself is written, in
+//   place. Set-user-id, set-group-id and sticky bits are never kept, nor file
+//   capabilities carried.
 // - Nothing, or a link: a new file takes its place (a link is replaced, never written
 //   through), with the permissions the process's mask (or the folder's default ACL)
 //   gives a new file. A folder that lets no new file be made is named as the reason.

@@ -1,12 +1,12 @@
 // What a save leaves where it writes: by both roads that write an existing name
 // (taking the offered name, which writes over the opened file, and Save As), as root
 // and as an ordinary user, the saved file stays the user's file (owner, group,
-// permissions, links, extended attributes), a file the user may not write is
-// refused, an item that is no file is never replaced, a folder that lets no new file
-// be made is no obstacle to writing a file the user may write, a failed save leaves
-// the old file whole and nothing beside it (or, where a device went away, tells what
-// it left), and no save removes what it did not make. Each row checks the target,
-// every other item of the fixture, and the reason the user is told.
+// permissions, links, inode flags, extended attributes), a file the user may not
+// write is refused, an item that is no file is never replaced, a folder that lets no
+// new file be made is no obstacle to writing a file the user may write, a failed
+// save leaves the old file whole and nothing beside it (or, where a device went
+// away, tells what it left), and no save removes what it did not make. Each row
+// checks the target, every other item of the fixture, and the reason the user is told.
 #include "platform/FileReplace.h"
 #include "platform/NativeFiles.h"
 #include "platform/SaveTarget.h"
@@ -278,6 +278,36 @@ std::vector<Row> Rows() {
        },
        .saved = false, .reason = "it is a device, not a file."},
 
+      // Inode flags: kept, or the file written in place where they cannot be set.
+      {.what = "a file with the inode flags no-dump and no-atime", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       }},
+      {.what = "a user's file with the inode flags no-dump and no-atime, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       }},
+      {.what = "a file with inode flags a new file cannot be given", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       },
+       .standIn = StandIn::FlagsRefused, .error = EPERM, .inode = Inode::Same},
+      {.what = "a file with inode flags the file system takes for a new file without keeping them", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       },
+       .standIn = StandIn::FlagsRefused, .error = 0, .inode = Inode::Same},
+      {.what = "a file on exFAT through FUSE, which has no inode flags, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People&) {
+         f.Folder("work", 0755, 0, 0);
+         f.ExfatThroughFuse("work");
+         f.File("work/a.osn", kOld, 0777, 0, 0);
+       },
+       .inode = Inode::New},
       {.what = "another process holding the new file locked", .as = Who::User, .roads = kBoth, .setup = UsersFile,
        .standIn = StandIn::TemporaryLocked},
   };
@@ -359,6 +389,10 @@ class SaveFile : public ::testing::Test {
       std::printf("[ SKIPPED  ] %s: no extended attributes on this file system\n", label.c_str());
       return false;
     }
+    if (!f.Unavailable().empty()) {
+      std::printf("[ SKIPPED  ] %s: %s\n", label.c_str(), f.Unavailable().c_str());
+      return false;
+    }
     const bool asUser = row.as == Who::User && people.Root;
     const auto save = [&](Road by, StandIn standIn) {
       const auto call = [&] { return Save(by, f.Path(target), row.bytes, standIn, row.error, row.mask); };
@@ -409,6 +443,7 @@ class SaveFile : public ::testing::Test {
       const bool isNew = row.saved || row.written;
       EXPECT_EQ(n.Kind, isNew || !existed ? 'f' : was->second.Kind);
       EXPECT_EQ(n.Bytes, isNew ? row.bytes : existed ? was->second.Bytes : kOld);
+      EXPECT_EQ(n.Flags, existed ? was->second.Flags : 0) << "inode flags " << std::hex << n.Flags;
       EXPECT_EQ(n.Uid, row.uid.value_or(existed ? was->second.Uid : user));
       EXPECT_EQ(n.Gid, row.gid.value_or(existed ? was->second.Gid : group));
       EXPECT_EQ(n.Mode, row.mode.value_or(existed ? was->second.Mode : 0644)) << std::oct << n.Mode;

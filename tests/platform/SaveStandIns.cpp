@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +127,15 @@ int unlinkat(int dir, const char* name, int flags) noexcept {
   static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
   if (Is(StandIn::Disconnect) || gone) return Failed();
   return real(dir, name, flags);
+}
+int ioctl(int fd, unsigned long request, ...) noexcept {
+  static const auto real = Real<int (*)(int, unsigned long, ...)>("ioctl");
+  va_list args;
+  va_start(args, request);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (Is(StandIn::FlagsRefused) && request == FS_IOC_SETFLAGS && fd > 2) return failWith == 0 ? 0 : Failed();
+  return real(fd, request, argument);
 }
 int renameat(int from, const char* name, int to, const char* newName) noexcept {
   static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");

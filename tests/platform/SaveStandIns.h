@@ -11,6 +11,9 @@
 //   the error number given (ECONNABORTED is what a FUSE file system whose daemon went
 //   away answers).
 // - FolderFlushFails: flushing a folder fails with EIO.
+// - FlagsRefused: a change of inode flags fails with the error number given (EPERM is
+//   what ext4 answers to data journalling for a process without CAP_SYS_RESOURCE);
+//   with 0, it does nothing and says it was done.
 // - MoveFails: a move fails with the error number given, and changes nothing.
 // - MoveCut: a move removes the name it goes to and then fails with the error number
 //   given: a FUSE exFAT move, which is three writes on the card, failing after the
@@ -27,7 +30,7 @@
 //   locked (flock) for five seconds.
 // Only descriptors above 2 are touched, so the test's own output goes on.
 enum class StandIn {
-  None, Stall, Disconnect, FolderFlushFails,
+  None, Stall, Disconnect, FolderFlushFails, FlagsRefused,
   MoveFails, MoveCut, MoveLost, MoveDone, MoveGone, TemporaryLocked
 };
 

@@ -241,16 +241,16 @@ class Replacement {
     return Step::Done;
   }
 
-  // Writes the regular file at name (as examined: was) itself.
-  Step InPlace(const struct stat& was) {
-    const Descriptor fd{::openat(dir_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  // Writes the regular file at name, open as held (for naming only) and examined as
+  // was, itself.
+  Step InPlace(int held, const struct stat& was) {
+    const Descriptor fd{::open(SelfPath(held).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (!fd.ok() && errno == EACCES) return Refuse(NotWritable());
-    if (!fd.ok() && errno == ELOOP) return Refuse(ReplacedMeanwhile());
-    struct stat st {};
-    if (!fd.ok() || ::fstat(fd.fd(), &st) != 0) return Fail(errno, false);
-    if (!S_ISREG(st.st_mode) || !SameItem(st, was)) return Refuse(ReplacedMeanwhile());
-    // A writer who may not change the mode has the set-id bits cleared by the write.
-    if ((st.st_mode & 07000) && ::fchmod(fd.fd(), st.st_mode & 0777) != 0 && errno != EPERM) return Fail(errno, false);
+    if (!fd.ok()) return Fail(errno, false);
+    struct stat st {}, there {};
+    if (::fstat(fd.fd(), &st) != 0) return Fail(errno, false);
+    if (::fstatat(dir_, name_.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameItem(there, was))
+      return Refuse(ReplacedMeanwhile());
     const qsizetype size = bytes_.size();
     const qsizetype oldSize = static_cast<qsizetype>(st.st_size);
     if (size > oldSize) {
@@ -258,11 +258,21 @@ class Replacement {
       // file cut back to its old end is as it was.
       int err = WriteAt(fd.fd(), bytes_.constData() + oldSize, size - oldSize, oldSize);
       if (err == 0 && ::fdatasync(fd.fd()) != 0) err = errno;
-      if (err != 0) return Fail(err, ::ftruncate(fd.fd(), oldSize) != 0);
+      if (err != 0) {
+        const bool cut = ::ftruncate(fd.fd(), oldSize) == 0;
+        // The system clears the set-id bits at the first write of one who may not
+        // keep them; the owner gets them back.
+        struct stat now {};
+        if (cut && ::fstat(fd.fd(), &now) == 0 && now.st_mode != st.st_mode) ::fchmod(fd.fd(), st.st_mode & 07777);
+        return Fail(err, !cut);
+      }
     }
     int err = WriteAt(fd.fd(), bytes_.constData(), std::min(size, oldSize), 0);
     if (err == 0 && size < oldSize && ::ftruncate(fd.fd(), size) != 0) err = errno;
     if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
+    // Saved, the file keeps no set-id bit (as a new file would not); one who may not
+    // change its mode had them cleared by the write.
+    if (err == 0 && (st.st_mode & 07000) && ::fchmod(fd.fd(), st.st_mode & 0777) != 0 && errno != EPERM) err = errno;
     if (err != 0) return Fail(err, true);
     id = Written(fd.fd());
     return Step::Done;
@@ -321,12 +331,13 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   } else {
     if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
       return fail(errno == EACCES ? NotWritable() : Why(errno, false));
-    // The file examined, held while its owner, mode and attributes are read.
+    // The file examined, held while its owner, mode and attributes are read and
+    // written through when it is written in place.
     const Descriptor old{::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     struct stat held {};
     if (!old.ok() || ::fstat(old.fd(), &held) != 0 || !SameItem(held, st)) return fail(ReplacedMeanwhile());
     step = held.st_nlink == 1 ? r.Anew(&held, old.fd()) : Step::InPlace;
-    if (step == Step::InPlace) step = r.InPlace(held);
+    if (step == Step::InPlace) step = r.InPlace(old.fd(), held);
   }
   if (step != Step::Done) return fail(r.reason);
   if (written) {

@@ -20,8 +20,8 @@ struct FileIdentity;
 //   attributes (ACLs among them), and no other name (link) of it. Otherwise (a second
 //   link, an owner or group the process cannot give a file, a flag or an attribute it
 //   cannot copy, a folder that lets no new file be made) the file itself is written, in
-//   place. Set-user-id, set-group-id and sticky bits are never kept, nor file
-//   capabilities carried.
+//   place, through the descriptor it was examined by. Set-user-id, set-group-id and
+//   sticky bits are never kept once the save succeeded, nor file capabilities carried.
 // - Nothing, or a link: a new file takes its place (a link is replaced, never written
 //   through), with the permissions the process's mask (or the folder's default ACL)
 //   gives a new file. A folder that lets no new file be made is named as the reason.
@@ -44,8 +44,8 @@ struct FileIdentity;
 //
 // In place the old content is at risk only after everything else is ready: the part
 // that lies beyond the old end is written first (a full disk fails there, and the old
-// end is restored), then the rest over the old content, then the file is cut to size
-// and flushed. A write that fails between these steps (an input/output error,
+// end and mode are restored), then the rest over the old content, then the file is cut
+// to size and flushed. A write that fails between these steps (an input/output error,
 // a device pulled out, a file system that must copy what it overwrites and is full)
 // leaves it part old, part new, and says so.
 bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString* error, FileIdentity* written);

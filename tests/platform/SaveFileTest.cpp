@@ -30,6 +30,7 @@ const QByteArray kLeftover = ".lumacraft-save-0123456789";
 
 const QString kNotWritable = "it is not writable.";
 const QString kGone = "the device was disconnected during the save; the file on it was not changed.";
+const QString kFull = "No space left on device";
 
 // One case: a fixture, a save of work/<target> by one road or both, as root or as the
 // user, and what it must leave and say. The cases of a save are rows of this table.
@@ -308,6 +309,40 @@ std::vector<Row> Rows() {
          f.File("work/a.osn", kOld, 0777, 0, 0);
        },
        .inode = Inode::New},
+      {.what = "an immutable folder, the user's file written in place by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work", FS_IMMUTABLE_FL);
+       },
+       .inode = Inode::Same},
+      {.what = "an immutable folder, the file written in place", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work", FS_IMMUTABLE_FL);
+       },
+       .inode = Inode::Same, .needsRoot = true},
+
+      // Failing writes in place leave the file whole, its mode too.
+      {.what = "a full disk, a set-user-id file with a second link written in place by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Tmpfs("work", 64 * 1024);
+         f.File("work/a.osn", kOld, 04755, p.User, p.UserGroup);
+         f.HardLink("work/a.osn", "work/b.osn");
+       },
+       .bytes = QByteArray(256 * 1024, 'x'), .saved = false, .reason = kFull, .links = {"work/b.osn"}},
+      {.what = "a full disk, the user's set-user-id file written in place", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, 0, 0);
+         f.Tmpfs("work", 64 * 1024);
+         f.File("work/a.osn", kOld, 04755, p.User, p.UserGroup);
+       },
+       .bytes = QByteArray(256 * 1024, 'x'), .saved = false, .reason = kFull, .needsRoot = true},
+      {.what = "a disk found full only at the flush, the file written in place", .as = Who::User, .roads = kBoth,
+       .setup = UsersFileAs(0644, true), .standIn = StandIn::FlushFindsDiskFull, .saved = false, .reason = kFull,
+       .links = {"work/b.osn"}},
+      {.what = "a change of owner the file system ignores, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::ChownIgnored, .inode = Inode::Same},
       {.what = "another process holding the new file locked", .as = Who::User, .roads = kBoth, .setup = UsersFile,
        .standIn = StandIn::TemporaryLocked},
   };
@@ -511,6 +546,31 @@ TEST_F(SaveFile, WritesOnlyAnItemOfTheFolderGiven) {
   }
   EXPECT_EQ(f.Record(), before);
   ::close(dir);
+}
+
+// In place, the file written is the file examined: a named pipe put at its name
+// meanwhile is never opened, and the save is refused.
+TEST_F(SaveFile, WritesInPlaceOnlyTheFileItExamined) {
+  SaveFixture f;
+  UsersFile(f, people);
+  // Two more names, so that it is written in place even once a.osn is taken away.
+  f.HardLink("work/a.osn", "work/b.osn");
+  f.HardLink("work/a.osn", "work/c.osn");
+  const int dir = ::open(f.Path("work").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  QString error;
+  bool saved = false, opened = false;
+  {
+    const ArmedStandIn armed(StandIn::PipeAtName, 0, "a.osn");
+    saved = Platform::ReplaceIn(dir, "a.osn", kNew, &error, nullptr);
+    opened = PipeWasOpened();
+  }
+  ::close(dir);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error.toStdString(), "it was replaced while it was being saved.");
+  EXPECT_FALSE(opened) << "the pipe put at its name was opened";
+  const std::map<QByteArray, ItemState> after = f.Record();
+  EXPECT_EQ(after.at("work/a.osn").Kind, 'p');
+  EXPECT_EQ(after.at("work/b.osn").Bytes, kOld);
 }
 
 // A name holding a NUL byte stands for no file: the system would take it only up to

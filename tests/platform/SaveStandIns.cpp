@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -19,10 +20,12 @@ namespace {
 std::atomic<bool> armed{false};
 std::atomic<StandIn> standIn{StandIn::None};
 std::atomic<int> failWith{ECONNABORTED};
+QByteArray swapName;
 std::atomic<int> stalls{0};
 std::atomic<int> umasks{0};
 std::atomic<bool> gone{false};  // the device went away (MoveGone)
 pid_t holder = 0;               // the process holding the temporary locked
+int pipeReader = -1;            // the reading end of the pipe put at the name
 
 template <typename F>
 F Real(const char* name) {
@@ -54,6 +57,7 @@ bool FlushFails(int fd) {
   struct stat st {};
   if (!armed || fd <= 2 || ::fstat(fd, &st) != 0) return false;
   if (standIn == StandIn::FolderFlushFails && S_ISDIR(st.st_mode)) return errno = EIO, true;
+  if (standIn == StandIn::FlushFindsDiskFull && S_ISREG(st.st_mode)) return errno = ENOSPC, true;
   if (gone) return Failed(), true;
   return false;
 }
@@ -78,11 +82,21 @@ void HoldLocked(OpenAt real, int dir, const char* name) {
   if (holder > 0) (void)!::read(ready[0], &c, 1);
   ::close(ready[0]);
 }
+// A named pipe takes the name of the item name in the folder open as dir, with a
+// reader of it open.
+void PutPipeAt(OpenAt real, int dir, const char* name) {
+  static const auto move = Real<int (*)(int, const char*, int, const char*)>("renameat");
+  const char* side = ".standin-pipe";
+  if (::mkfifoat(dir, side, 0600) != 0) return;
+  pipeReader = real(dir, side, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  move(dir, side, dir, name);
+}
 }  // namespace
 
-ArmedStandIn::ArmedStandIn(StandIn s, int error) {
+ArmedStandIn::ArmedStandIn(StandIn s, int error, const QByteArray& name) {
   standIn = s;
   failWith = error;
+  swapName = name;
   stalls = 0;
   umasks = 0;
   gone = false;
@@ -95,6 +109,8 @@ ArmedStandIn::~ArmedStandIn() {
     ::waitpid(holder, nullptr, 0);
   }
   holder = 0;
+  if (pipeReader >= 0) ::close(pipeReader);
+  pipeReader = -1;
 }
 
 int UmaskCallsWhileArmed() { return umasks; }
@@ -103,6 +119,12 @@ bool WaitedForAnotherProcess() {
   holder = 0;
   return true;
 }
+bool PipeWasOpened() {
+  // A reader of a pipe sees it hung up once a writer has opened it and gone.
+  pollfd p{pipeReader, POLLIN, 0};
+  return pipeReader >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+}
+
 extern "C" {
 ssize_t write(int fd, const void* buf, size_t n) {
   static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
@@ -123,6 +145,10 @@ int fsync(int fd) {
   static const auto real = Real<int (*)(int)>("fsync");
   return FlushFails(fd) ? -1 : real(fd);
 }
+int fdatasync(int fd) {
+  static const auto real = Real<int (*)(int)>("fdatasync");
+  return FlushFails(fd) ? -1 : real(fd);
+}
 int unlinkat(int dir, const char* name, int flags) noexcept {
   static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
   if (Is(StandIn::Disconnect) || gone) return Failed();
@@ -136,6 +162,11 @@ int ioctl(int fd, unsigned long request, ...) noexcept {
   va_end(args);
   if (Is(StandIn::FlagsRefused) && request == FS_IOC_SETFLAGS && fd > 2) return failWith == 0 ? 0 : Failed();
   return real(fd, request, argument);
+}
+int fchown(int fd, uid_t uid, gid_t gid) noexcept {
+  static const auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
+  if (Is(StandIn::ChownIgnored) && fd > 2) return 0;
+  return real(fd, uid, gid);
 }
 int renameat(int from, const char* name, int to, const char* newName) noexcept {
   static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
@@ -165,6 +196,9 @@ int openat(int dir, const char* name, int flags, ...) {
   if (fd < 0 || !armed) return fd;
   if (standIn == StandIn::TemporaryLocked && (flags & O_CREAT) && (flags & O_EXCL) && holder == 0)
     HoldLocked(real, dir, name);
+  if (standIn == StandIn::PipeAtName && (flags & O_PATH) && !(flags & O_DIRECTORY) && swapName == name &&
+      pipeReader < 0)
+    PutPipeAt(real, dir, name);
   return fd;
 }
 mode_t umask(mode_t mask) noexcept {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cerrno>
 
 // Stand-ins for what a failing file system, or another process, does to a save, in
@@ -11,6 +13,10 @@
 //   the error number given (ECONNABORTED is what a FUSE file system whose daemon went
 //   away answers).
 // - FolderFlushFails: flushing a folder fails with EIO.
+// - FlushFindsDiskFull: flushing a file fails with ENOSPC, as on a file system that
+//   finds room for what was written only when it sends it out (NFS, FUSE).
+// - ChownIgnored: a change of owner does nothing and says it was done, as some file
+//   systems answer.
 // - FlagsRefused: a change of inode flags fails with the error number given (EPERM is
 //   what ext4 answers to data journalling for a process without CAP_SYS_RESOURCE);
 //   with 0, it does nothing and says it was done.
@@ -28,15 +34,18 @@
 //   went away during the move.
 // - TemporaryLocked: another process opens each file the save makes and holds it
 //   locked (flock) for five seconds.
+// - PipeAtName: right after the save opens the item called name to examine it (O_PATH),
+//   a named pipe takes that name, with a reader that tells whether it was opened for
+//   writing.
 // Only descriptors above 2 are touched, so the test's own output goes on.
 enum class StandIn {
-  None, Stall, Disconnect, FolderFlushFails, FlagsRefused,
-  MoveFails, MoveCut, MoveLost, MoveDone, MoveGone, TemporaryLocked
+  None, Stall, Disconnect, FolderFlushFails, FlushFindsDiskFull, ChownIgnored, FlagsRefused,
+  MoveFails, MoveCut, MoveLost, MoveDone, MoveGone, TemporaryLocked, PipeAtName
 };
 
 class ArmedStandIn {
  public:
-  explicit ArmedStandIn(StandIn s, int error = ECONNABORTED);
+  explicit ArmedStandIn(StandIn s, int error = ECONNABORTED, const QByteArray& name = {});
   ~ArmedStandIn();
   ArmedStandIn(const ArmedStandIn&) = delete;
   ArmedStandIn& operator=(const ArmedStandIn&) = delete;
@@ -47,3 +56,5 @@ int UmaskCallsWhileArmed();
 // Whether the save waited for a lock another process held (TemporaryLocked): the
 // process had let go by the time this is asked.
 bool WaitedForAnotherProcess();
+// Whether the named pipe of PipeAtName was opened for writing.
+bool PipeWasOpened();

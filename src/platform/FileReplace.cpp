@@ -4,10 +4,11 @@
 #include "platform/MessageText.h"
 #include "platform/NativeFilesDetail.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -57,6 +57,18 @@ QString Why(int err, bool touched) {
                  : err == kNoProgress ? reason + '.' : reason;
 }
 
+// Why a move of the new file over the name failed with err, when the name no longer
+// holds the old file (gone: known to be gone) or that could not be checked; kept:
+// the temporary called temp may still hold the new content.
+QString WhyAfterMove(int err, bool gone, bool kept, const QByteArray& temp) {
+  QString why = DeviceWentAway(err) ? QStringLiteral("the device was disconnected during the save") : qt_error_string(err);
+  why += gone ? QStringLiteral("; the file is no longer there")
+              : QStringLiteral("; whether the file is still there as it was could not be checked");
+  if (kept) why += QStringLiteral("; its new content may be in the hidden file '") + QString::fromLatin1(temp) +
+                   QStringLiteral("' in its folder");
+  return why + '.';
+}
+
 // Writes size bytes of data at offset at: 0, or why not.
 int WriteAt(int fd, const char* data, qsizetype size, off_t at) {
   while (size > 0) {
@@ -78,49 +90,16 @@ QByteArray TemporaryName() {
   return name;
 }
 
-// Makes a temporary file in dir with mode (less the process's mask), open for writing
-// and locked for as long as it is open: a save that finds it leaves it alone. -1 with
-// errno set when none can be made.
+// Makes a temporary file in dir with mode (less the process's mask), open for writing.
+// -1 with errno set when none can be made.
 int MakeTemporary(int dir, mode_t mode, QByteArray* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = TemporaryName();
-    Descriptor fd{::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
-    if (!fd.ok() && errno == EEXIST) continue;
-    if (!fd.ok()) return -1;
-    // Another save may have taken it for a leftover before it was locked; then the
-    // name is gone or another file's, and another name is tried.
-    struct stat mine {}, there {};
-    if (::flock(fd.fd(), LOCK_EX) != 0 ||
-        (::fstat(fd.fd(), &mine) == 0 && ::fstatat(dir, name->constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameItem(mine, there)))
-      return fd.release();
+    const int fd = ::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
-}
-
-// Removes from dir the temporaries that earlier saves left (the program ended, the
-// device was pulled out): regular files with no other link whose name has exactly
-// their form, that no save is writing (it holds them locked). keep is never removed.
-void RemoveLeftovers(int dir, const QByteArray& keep) {
-  Descriptor opened{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (!opened.ok()) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(opened.fd()), ::closedir);
-  if (!folder) return;
-  const int listed = opened.release();  // closed with folder
-  while (const dirent* entry = ::readdir(folder.get())) {
-    const QByteArray name(entry->d_name);
-    if (!IsReplaceTemporary(name) || name == keep) continue;
-    // Opened only to name it first: opening what is no regular file could do something.
-    const Descriptor item{::openat(listed, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
-    struct stat st {}, now {};
-    if (!item.ok() || ::fstat(item.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
-    Descriptor file{::open(SelfPath(item.fd()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (!file.ok()) file = Descriptor{::open(SelfPath(item.fd()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (!file.ok() || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (::fstatat(listed, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameItem(st, now))
-      ::unlinkat(listed, name.constData(), 0);
-  }
 }
 
 // The names of the extended attributes of what path leads to; nothing when they
@@ -169,16 +148,42 @@ bool CopyAttributes(int from, int to) {
   return true;
 }
 
+// The inode flags a user may choose (those chattr sets), as FS_IOC_GETFLAGS gives them.
+constexpr int kChosenFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_IMMUTABLE_FL | FS_APPEND_FL |
+                             FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOMP_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL |
+                             FS_DIRSYNC_FL | FS_TOPDIR_FL | FS_NOCOW_FL | FS_DAX_FL | FS_PROJINHERIT_FL | FS_CASEFOLD_FL;
+// The inode flags of the file open as fd: none on a file system that has none,
+// nothing when they cannot be read.
+std::optional<int> FlagsOf(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) return flags;
+  return errno == ENOTTY ? std::make_optional(0) : std::nullopt;
+}
+// Gives the file open as to the chosen inode flags of the file open as from (for
+// naming only). False when they cannot be read or set.
+bool CopyFlags(int from, int to) {
+  const Descriptor old{::open(SelfPath(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const std::optional<int> had = old.ok() ? FlagsOf(old.fd()) : std::nullopt;
+  std::optional<int> has = FlagsOf(to);
+  if (!had || !has) return false;
+  // What the file system made of the change is read back: some take flags they do not keep.
+  if (int want = (*has & ~kChosenFlags) | (*had & kChosenFlags); want != *has) {
+    ::ioctl(to, FS_IOC_SETFLAGS, &want);
+    has = FlagsOf(to);
+  }
+  return has && (*has & kChosenFlags) == (*had & kChosenFlags);
+}
+
 // Makes the new file open as fd the same as the old one (old, st) in all but its
-// content: owner and group, extended attributes, permission bits without the set-id
-// and sticky bits. False when it cannot be.
+// content: owner and group, inode flags, extended attributes, permission bits without
+// the set-id and sticky bits. False when it cannot be.
 bool MakeSame(int fd, int old, const struct stat& st) {
   struct stat now {};
   // Some file systems take a change of owner they cannot keep without a word.
   if (::fchown(fd, st.st_uid, st.st_gid) != 0 || ::fstat(fd, &now) != 0 || now.st_uid != st.st_uid ||
       now.st_gid != st.st_gid)
     return false;
-  return CopyAttributes(old, fd) && ::fchmod(fd, st.st_mode & 0777) == 0;
+  return CopyFlags(old, fd) && CopyAttributes(old, fd) && ::fchmod(fd, st.st_mode & 0777) == 0;
 }
 
 // Flushes the folder's entries to the medium: 0, or why not. A folder that may not
@@ -190,6 +195,17 @@ int FlushFolder(int dir, int file) {
   return 0;
 }
 
+// Looks at the item name of the folder open as dir as its file system has it now:
+// 0 with its device and number in st, or why not. Not as the system remembers it:
+// after a FUSE daemon went away, the system still answers from its memory.
+int LookNow(int dir, const QByteArray& name, struct stat* st) {
+  struct statx now {};
+  if (::statx(dir, name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_INO, &now) != 0) return errno;
+  st->st_dev = makedev(now.stx_dev_major, now.stx_dev_minor);
+  st->st_ino = now.stx_ino;
+  return 0;
+}
+
 enum class Step { Done, Failed, InPlace };
 
 // One save of bytes as the item name of the folder open as dir.
@@ -197,43 +213,45 @@ class Replacement {
  public:
   Replacement(int dir, const QByteArray& name, const QByteArray& bytes) : dir_(dir), name_(name), bytes_(bytes) {}
 
-  // Writes a new file and moves it over name. For a regular file there (old, open
-  // as oldFd), InPlace when the new file cannot be made the same file.
-  Step Anew(const struct stat* old, int oldFd) {
+  // Writes a new file and moves it over name, which held was (nothing: nullptr). For
+  // a regular file there (open as oldFd), InPlace when the new file cannot be made
+  // the same file.
+  Step Anew(const struct stat* was, int oldFd) {
+    const bool file = oldFd >= 0;
     QByteArray temp;
-    const Descriptor fd{MakeTemporary(dir_, old ? 0600 : 0666, &temp)};
+    const Descriptor fd{MakeTemporary(dir_, file ? 0600 : 0666, &temp)};
     if (!fd.ok() && (errno == EACCES || errno == EPERM)) {
-      if (old) return Step::InPlace;
+      if (file) return Step::InPlace;
       return Refuse(QStringLiteral("the folder ") + QuotedName(PathOfDescriptor(dir_).value_or(QByteArray())) +
                     QStringLiteral(" does not let a new file be made in it."));
     }
     if (!fd.ok()) return Fail(errno, false);
-    if (old && !MakeSame(fd.fd(), oldFd, *old)) {
+    if (file && !MakeSame(fd.fd(), oldFd, *was)) {
       ::unlinkat(dir_, temp.constData(), 0);
       return Step::InPlace;
     }
     int err = WriteAt(fd.fd(), bytes_.constData(), bytes_.size(), 0);
     if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
-    if (err == 0 && ::renameat(dir_, temp.constData(), dir_, name_.constData()) != 0) err = errno;
     if (err != 0) {
       ::unlinkat(dir_, temp.constData(), 0);
       return Fail(err, false);
     }
+    if (::renameat(dir_, temp.constData(), dir_, name_.constData()) != 0) return MoveFailed(errno, was, fd.fd(), temp);
     if ((err = FlushFolder(dir_, fd.fd())) != 0) return Fail(err, true);
     id = Written(fd.fd());
     return Step::Done;
   }
 
-  // Writes the regular file at name (as examined: was) itself.
-  Step InPlace(const struct stat& was) {
-    const Descriptor fd{::openat(dir_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  // Writes the regular file at name, open as held (for naming only) and examined as
+  // was, itself.
+  Step InPlace(int held, const struct stat& was) {
+    const Descriptor fd{::open(SelfPath(held).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (!fd.ok() && errno == EACCES) return Refuse(NotWritable());
-    if (!fd.ok() && errno == ELOOP) return Refuse(ReplacedMeanwhile());
-    struct stat st {};
-    if (!fd.ok() || ::fstat(fd.fd(), &st) != 0) return Fail(errno, false);
-    if (!S_ISREG(st.st_mode) || !SameItem(st, was)) return Refuse(ReplacedMeanwhile());
-    // A writer who may not change the mode has the set-id bits cleared by the write.
-    if ((st.st_mode & 07000) && ::fchmod(fd.fd(), st.st_mode & 0777) != 0 && errno != EPERM) return Fail(errno, false);
+    if (!fd.ok()) return Fail(errno, false);
+    struct stat st {}, there {};
+    if (::fstat(fd.fd(), &st) != 0) return Fail(errno, false);
+    if (::fstatat(dir_, name_.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameItem(there, was))
+      return Refuse(ReplacedMeanwhile());
     const qsizetype size = bytes_.size();
     const qsizetype oldSize = static_cast<qsizetype>(st.st_size);
     if (size > oldSize) {
@@ -241,11 +259,21 @@ class Replacement {
       // file cut back to its old end is as it was.
       int err = WriteAt(fd.fd(), bytes_.constData() + oldSize, size - oldSize, oldSize);
       if (err == 0 && ::fdatasync(fd.fd()) != 0) err = errno;
-      if (err != 0) return Fail(err, ::ftruncate(fd.fd(), oldSize) != 0);
+      if (err != 0) {
+        const bool cut = ::ftruncate(fd.fd(), oldSize) == 0;
+        // The system clears the set-id bits at the first write of one who may not
+        // keep them; the owner gets them back.
+        struct stat now {};
+        if (cut && ::fstat(fd.fd(), &now) == 0 && now.st_mode != st.st_mode) ::fchmod(fd.fd(), st.st_mode & 07777);
+        return Fail(err, !cut);
+      }
     }
     int err = WriteAt(fd.fd(), bytes_.constData(), std::min(size, oldSize), 0);
     if (err == 0 && size < oldSize && ::ftruncate(fd.fd(), size) != 0) err = errno;
     if (err == 0 && ::fsync(fd.fd()) != 0) err = errno;
+    // Saved, the file keeps no set-id bit (as a new file would not); one who may not
+    // change its mode had them cleared by the write.
+    if (err == 0 && (st.st_mode & 07000) && ::fchmod(fd.fd(), st.st_mode & 0777) != 0 && errno != EPERM) err = errno;
     if (err != 0) return Fail(err, true);
     id = Written(fd.fd());
     return Step::Done;
@@ -261,6 +289,22 @@ class Replacement {
   FileIdentity id;
 
  private:
+  // The move of the temporary (open as fd) over name failed with err. Where the move
+  // may have been done in part (a file system whose move is several writes, cut
+  // short), only what is found is told, and the temporary, which may then be the
+  // only copy of the session, is left alone.
+  Step MoveFailed(int err, const struct stat* was, int fd, const QByteArray& temp) {
+    struct stat there {}, mine {}, left {};
+    const int look = LookNow(dir_, name_, &there);
+    const bool gone = look == ENOENT;
+    if (was ? look == 0 && SameItem(there, *was) : gone) {
+      ::unlinkat(dir_, temp.constData(), 0);
+      return Fail(err, false);
+    }
+    if (look == 0 && ::fstat(fd, &mine) == 0 && SameItem(there, mine)) return Fail(err, true);
+    return Refuse(WhyAfterMove(err, gone, LookNow(dir_, temp, &left) != ENOENT, temp));
+  }
+
   int dir_;
   const QByteArray& name_;
   const QByteArray& bytes_;
@@ -274,7 +318,6 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   };
   if (name.isEmpty() || name == "." || name == "..") return fail(qt_error_string(EISDIR));
   if (name.contains('/') || name.contains('\0')) return fail(qt_error_string(EINVAL));
-  RemoveLeftovers(dir, name);
 
   Replacement r(dir, name, bytes);
   Step step = Step::Failed;
@@ -282,19 +325,20 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return fail(Why(errno, false));
     step = r.Anew(nullptr, -1);
-  } else if (S_ISDIR(st.st_mode)) {
-    return fail(qt_error_string(EISDIR));
+  } else if (S_ISLNK(st.st_mode)) {
+    step = r.Anew(&st, -1);
   } else if (!S_ISREG(st.st_mode)) {
-    step = r.Anew(nullptr, -1);
+    return fail(NotAFile(st.st_mode));
   } else {
     if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
       return fail(errno == EACCES ? NotWritable() : Why(errno, false));
-    // The file examined, held while its owner, mode and attributes are read.
+    // The file examined, held while its owner, mode and attributes are read and
+    // written through when it is written in place.
     const Descriptor old{::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     struct stat held {};
     if (!old.ok() || ::fstat(old.fd(), &held) != 0 || !SameItem(held, st)) return fail(ReplacedMeanwhile());
     step = held.st_nlink == 1 ? r.Anew(&held, old.fd()) : Step::InPlace;
-    if (step == Step::InPlace) step = r.InPlace(held);
+    if (step == Step::InPlace) step = r.InPlace(old.fd(), held);
   }
   if (step != Step::Done) return fail(r.reason);
   if (written) {
@@ -302,12 +346,6 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
     written->Where = ChildPath(PathOfDescriptor(dir).value_or(QByteArray()), name);
   }
   return true;
-}
-
-bool IsReplaceTemporary(const QByteArray& name) {
-  if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters || !name.startsWith(kTemporaryPrefix)) return false;
-  return std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 }  // namespace Platform

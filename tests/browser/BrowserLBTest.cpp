@@ -1,7 +1,6 @@
 #include "browser/BrowserLB.h"
 #include "browser/VolumeFixture.h"
 #include "platform/FlippingNames.h"
-#include "platform/FileReplace.h"
 #include "platform/LogCapture.h"
 #include "platform/NativeFiles.h"
 #include "platform/TrackFixtures.h"
@@ -86,7 +85,6 @@ TEST_F(BrowserListTest, ListsVisibleFoldersAndFilesOfKnownTypes) {
   vol.FillListingFixture();
   // What a save cut short by the device's removal leaves beside the session.
   const QByteArray leftover = ".lumacraft-save-0123456789";
-  ASSERT_TRUE(Platform::IsReplaceTemporary(leftover));
   vol.WriteNative(leftover, VolumeFolder::Session(1));
   const auto entries = List();
   ASSERT_TRUE(entries);

@@ -10,6 +10,15 @@
 
 #include <vector>
 
+// Runs a tool to its end: whether it succeeded; output (when given) gets what it wrote.
+inline bool RunTool(const QString& program, const QStringList& args, QString* output = nullptr) {
+  QProcess p;
+  p.start(program, args);
+  const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (output) *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  return ok;
+}
+
 // A card in a reader: an ext4 image on a loop device of its own, mounted where a test
 // asks (needs root). Another card put in the same reader is a new file system made on
 // the same loop device. Everything it mounted is unmounted and the loop device
@@ -18,7 +27,7 @@ class LoopCard {
  public:
   ~LoopCard() {
     for (auto at = mounts_.rbegin(); at != mounts_.rend(); ++at) ::umount2(at->constData(), MNT_DETACH);
-    for (const QString& device : attached_) Run("losetup", {"-d", device});
+    for (const QString& device : attached_) RunTool("losetup", {"-d", device});
   }
   // Makes a 16 MiB image at image and attaches it; false, with the reason in why, when
   // that cannot be done here.
@@ -27,7 +36,7 @@ class LoopCard {
     QFile f(image);
     if (!f.open(QIODevice::WriteOnly) || !f.resize(16 << 20)) return Fail(why, "cannot make an image");
     f.close();
-    if (!Run("mkfs.ext4", {"-q", "-F", image})) return Fail(why, "mkfs.ext4 is not available");
+    if (!RunTool("mkfs.ext4", {"-q", "-F", image})) return Fail(why, "mkfs.ext4 is not available");
     image_ = image;
     return Attach() || Fail(why, "cannot attach a loop device here (needs root)");
   }
@@ -36,7 +45,7 @@ class LoopCard {
   bool Attach() {
     // Another test may take the free device first: ask again.
     for (int tries = 0; tries < 20; ++tries, QThread::msleep(50))
-      if (QString device; Run("losetup", {"--find", "--show", image_}, &device)) {
+      if (QString device; RunTool("losetup", {"--find", "--show", image_}, &device)) {
         attached_ << device;
         Device = device;
         return true;
@@ -52,7 +61,7 @@ class LoopCard {
   }
   // Another card in the same reader: a new file system, with a UUID of its own, on the
   // same device (which must not be mounted).
-  bool Reformat() { return Run("mkfs.ext4", {"-q", "-F", Device}); }
+  bool Reformat() { return RunTool("mkfs.ext4", {"-q", "-F", Device}); }
 
   QString Device;
 
@@ -60,13 +69,6 @@ class LoopCard {
   static bool Fail(QString* why, const QString& reason) {
     if (why) *why = reason;
     return false;
-  }
-  static bool Run(const QString& program, const QStringList& args, QString* output = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output) *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return ok;
   }
   bool Mount(const QByteArray& source, const QString& where, const char* type) {
     const QByteArray at = QFile::encodeName(QDir::cleanPath(where));

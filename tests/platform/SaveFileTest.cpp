@@ -1,11 +1,12 @@
 // What a save leaves where it writes: by both roads that write an existing name
 // (taking the offered name, which writes over the opened file, and Save As), as root
 // and as an ordinary user, the saved file stays the user's file (owner, group,
-// permissions, links, extended attributes), a file the user may not write is
-// refused, a folder that lets no new file be made is no obstacle to writing a file
-// the user may write, and a failed save leaves the old file whole and nothing
-// beside it. Each row checks the target, every other item of the fixture, and the
-// reason the user is told.
+// permissions, links, inode flags, extended attributes), a file the user may not
+// write is refused, an item that is no file is never replaced, a folder that lets no
+// new file be made is no obstacle to writing a file the user may write, a failed
+// save leaves the old file whole and nothing beside it (or, where a device went
+// away, tells what it left), and no save removes what it did not make. Each row
+// checks the target, every other item of the fixture, and the reason the user is told.
 #include "platform/FileReplace.h"
 #include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
@@ -14,6 +15,7 @@
 #include "platform/SaveStandIns.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 enum class Road { Offer, SaveAs };
@@ -29,6 +31,7 @@ const QByteArray kLeftover = ".lumacraft-save-0123456789";
 
 const QString kNotWritable = "it is not writable.";
 const QString kGone = "the device was disconnected during the save; the file on it was not changed.";
+const QString kFull = "No space left on device";
 
 // One case: a fixture, a save of work/<target> by one road or both, as root or as the
 // user, and what it must leave and say. The cases of a save are rows of this table.
@@ -41,11 +44,12 @@ struct Row {
   QByteArray target = "a.osn";
   QByteArray bytes = kNew;
   StandIn standIn = StandIn::None;
+  int error = ECONNABORTED;  // the error number of a stand-in that fails with one
   mode_t mask = 022;
   // What is expected. Left out: as the target was before the save (a new file: 0644
   // of the user, one link, no attributes).
   bool saved = true;
-  QString reason{};                  // the reason given when not saved
+  QString reason{};                  // the reason given when not saved; %1: the leftover's name
   bool written = false;              // the new bytes are there though the save failed
   std::optional<mode_t> mode{};
   std::optional<uid_t> uid{};
@@ -53,8 +57,10 @@ struct Row {
   std::optional<std::map<std::string, QByteArray>> attributes{};
   Inode inode = Inode::Any;
   std::vector<QByteArray> links{};   // the target's other names: the same file after the save
-  std::vector<QByteArray> removed{}; // items of the fixture the save removes
-  bool leavesTemporary = false;      // a hidden file the next save in the folder removes
+  std::vector<QByteArray> removed{}; // items of the fixture the save removes (the target among them)
+  // A hidden file the save leaves beside the target, holding these bytes, which no
+  // later save removes.
+  std::optional<QByteArray> leftover{};
   bool needsRoot = false;            // the fixture needs other owners than the test's own user
 };
 
@@ -81,7 +87,7 @@ Setup UsersFileAs(mode_t mode, bool linked = false) {
 }
 
 std::vector<Row> Rows() {
-  return {
+  std::vector<Row> rows = {
       // As root, saving a user's file.
       {.what = "a user's file, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFile, .inode = Inode::New},
       {.what = "a user's set-user-id 4755 file, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFileAs(04755),
@@ -196,19 +202,15 @@ std::vector<Row> Rows() {
        .target = "\xff" + QByteArray(250, 'n') + ".osn"},
       {.what = "a write that takes no byte", .as = Who::User, .roads = kBoth, .setup = UsersFile, .standIn = StandIn::Stall, .saved = false,
        .reason = "the file system took none of the bytes written."},
-      {.what = "the device pulled out during the write", .as = Who::User, .roads = kBoth, .setup = UsersFile, .standIn = StandIn::Disconnect,
-       .saved = false, .reason = kGone, .leavesTemporary = true},
       {.what = "the folder's flush failing after the rename", .as = Who::User, .roads = kBoth, .setup = UsersFile,
        .standIn = StandIn::FolderFlushFails, .saved = false, .reason = "Input/output error; the file may not be whole.",
        .written = true},
-      {.what = "leftovers of earlier saves beside things that only look like them", .as = Who::User, .roads = kBoth, .setup =
+      {.what = "leftovers of earlier saves and things that look like them, all left alone", .as = Who::User, .roads = kBoth, .setup =
        [](SaveFixture& f, const People& p) {
          UsersFile(f, p);
          const auto file = [&](const QByteArray& name) { f.File("work/" + name, "left", 0600, p.User, p.UserGroup); };
          file(kLeftover);
          file(".lumacraft-save-abcdefghij");
-         file(".lumacraft-save-inprogress");  // a save still writing it holds it locked
-         f.HoldLocked("work/.lumacraft-save-inprogress");
          for (const char* name : {".lumacraft-save-012345678", ".lumacraft-save-0123456789a",
                                         ".lumacraft-save-ABCDEFGHIJ", "lumacraft-save-0123456789",
                                         ".lumacraft-save-0123456789.osn", ".lumacraft-save-012345678-", ".0123456789"})
@@ -220,24 +222,160 @@ std::vector<Row> Rows() {
          f.Link("../kept.osn", "work/.lumacraft-save-link000000");
          f.HardLink("kept.osn", "work/.lumacraft-save-hardlink00");
          f.Fifo("work/.lumacraft-save-pipe000000");
+       }},
+      {.what = "leftovers of other users' saves in a sticky shared folder, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 01777, 0, 0);
+         f.File("work/a.osn", kOld, 0644, p.User, p.UserGroup);
+         f.File("work/" + kLeftover, "another user's", 0600, p.Other, p.OtherGroup);
+         f.File("work/.lumacraft-save-abcdefghij", "the user's", 0600, p.User, p.UserGroup);
        },
-       .removed = {"work/" + kLeftover, "work/.lumacraft-save-abcdefghij"}},
+       .inode = Inode::New},
+      {.what = "another member's leftover in the group's shared folder", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 02775, 0, p.Shared);
+         f.File("work/a.osn", kOld, 0664, p.User, p.Shared);
+         f.File("work/" + kLeftover, "another member's", 0660, p.Other, p.Shared);
+       },
+       .needsRoot = true},
+
+      // A move that failed: what is found is told, and the temporary, which may hold the
+      // only copy of the session, is left.
+      {.what = "the device pulled out at the move, the old file still there", .as = Who::User, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::MoveFails, .error = ENOTCONN, .saved = false, .reason = kGone},
+      {.what = "a move of several writes (as FUSE exFAT's) failing after the old file went", .as = Who::User, .roads = kBoth,
+       .setup = UsersFile, .standIn = StandIn::MoveCut, .error = EIO, .saved = false, .reason =
+       "Input/output error; the file is no longer there; its new content may be in the hidden file '%1' in its folder.",
+       .removed = {"work/a.osn"}, .leftover = kNew},
+      {.what = "a move of several writes failing after both names went", .as = Who::User, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::MoveLost, .error = EIO, .saved = false, .reason = "Input/output error; the file is no longer there.",
+       .removed = {"work/a.osn"}},
+      {.what = "the device gone right after the move", .as = Who::User, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::MoveDone, .error = ENOTCONN, .saved = false, .reason =
+       "the device was disconnected during the save; the file on it may not be whole.", .written = true},
+      {.what = "the device gone during the move", .as = Who::User, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::MoveGone, .error = ENOTCONN, .saved = false, .reason =
+       "the device was disconnected during the save; whether the file is still there as it was could not be checked; "
+       "its new content may be in the hidden file '%1' in its folder.",
+       .leftover = kNew},
+
+      // Items that are no file are refused as opening them is, directly or through a link.
+      {.what = "a named pipe at the name", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Fifo("work/a.osn");
+       },
+       .saved = false, .reason = "it is a named pipe, not a file."},
+      {.what = "a socket at the name", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Socket("work/a.osn");
+       },
+       .saved = false, .reason = "it is a socket, not a file."},
+      {.what = "a link to a device node that stands in for /dev/null, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Folder("devs", 0755, 0, 0);
+         f.Node("devs/null", S_IFCHR, makedev(1, 3));
+         f.Link("../devs/null", "work/a.osn");
+       },
+       .saved = false, .reason = "it is a device, not a file."},
+
+      // Inode flags: kept, or the file written in place where they cannot be set.
+      {.what = "a file with the inode flags no-dump and no-atime", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       }},
+      {.what = "a user's file with the inode flags no-dump and no-atime, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       }},
+      {.what = "a file with inode flags a new file cannot be given", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       },
+       .standIn = StandIn::FlagsRefused, .error = EPERM, .inode = Inode::Same},
+      {.what = "a file with inode flags the file system takes for a new file without keeping them", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_NODUMP_FL | FS_NOATIME_FL);
+       },
+       .standIn = StandIn::FlagsRefused, .error = 0, .inode = Inode::Same},
+      {.what = "a file on exFAT through FUSE, which has no inode flags, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People&) {
+         f.Folder("work", 0755, 0, 0);
+         f.ExfatThroughFuse("work");
+         f.File("work/a.osn", kOld, 0777, 0, 0);
+       },
+       .inode = Inode::New},
+      {.what = "an immutable folder, the user's file written in place by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work", FS_IMMUTABLE_FL);
+       },
+       .inode = Inode::Same},
+      {.what = "an immutable folder, the file written in place", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work", FS_IMMUTABLE_FL);
+       },
+       .inode = Inode::Same, .needsRoot = true},
+
+      // Failing writes in place leave the file whole, its mode too.
+      {.what = "a full disk, a set-user-id file with a second link written in place by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, p.User, p.UserGroup);
+         f.Tmpfs("work", 64 * 1024);
+         f.File("work/a.osn", kOld, 04755, p.User, p.UserGroup);
+         f.HardLink("work/a.osn", "work/b.osn");
+       },
+       .bytes = QByteArray(256 * 1024, 'x'), .saved = false, .reason = kFull, .links = {"work/b.osn"}},
+      {.what = "a full disk, the user's set-user-id file written in place", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         f.Folder("work", 0755, 0, 0);
+         f.Tmpfs("work", 64 * 1024);
+         f.File("work/a.osn", kOld, 04755, p.User, p.UserGroup);
+       },
+       .bytes = QByteArray(256 * 1024, 'x'), .saved = false, .reason = kFull, .needsRoot = true},
+      {.what = "a disk found full only at the flush, the file written in place", .as = Who::User, .roads = kBoth,
+       .setup = UsersFileAs(0644, true), .standIn = StandIn::FlushFindsDiskFull, .saved = false, .reason = kFull,
+       .links = {"work/b.osn"}},
+      {.what = "a change of owner the file system ignores, saved by root", .as = Who::Root, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::ChownIgnored, .inode = Inode::Same},
+      {.what = "another process holding the new file locked", .as = Who::User, .roads = kBoth, .setup = UsersFile,
+       .standIn = StandIn::TemporaryLocked},
   };
+  // A device pulled out during the write, by each error number that tells so.
+  const std::pair<int, const char*> gone[] = {
+      {ENODEV, "the device pulled out during the write (ENODEV)"},
+      {ENOMEDIUM, "the device pulled out during the write (ENOMEDIUM)"},
+      {ENOTCONN, "the device pulled out during the write (ENOTCONN)"},
+      {ECONNABORTED, "the device pulled out during the write (ECONNABORTED)"}};
+  for (const auto& [error, what] : gone)
+    rows.push_back({.what = what, .as = Who::User, .roads = kBoth, .setup = UsersFile, .standIn = StandIn::Disconnect,
+                    .error = error, .saved = false, .reason = kGone, .leftover = QByteArray()});
+  return rows;
 }
 
 struct Outcome {
   bool Saved = false;
   QString Reason;
   int Masks = 0;
+  bool Waited = false;  // for a lock another process held
 };
-QByteArray Sent(const Outcome& o) { return QByteArray::number(o.Saved) + QByteArray::number(o.Masks) + o.Reason.toUtf8(); }
+QByteArray Sent(const Outcome& o) {
+  return QByteArray::number(o.Saved) + QByteArray::number(o.Masks) + QByteArray::number(o.Waited) + o.Reason.toUtf8();
+}
 Outcome Received(const QByteArray& text) {
-  if (text.size() < 2) return {false, "the child sent nothing: " + QString::fromUtf8(text), 0};
-  return {text[0] == '1', QString::fromUtf8(text.mid(2)), text[1] - '0'};
+  if (text.size() < 3) return {false, "the child sent nothing: " + QString::fromUtf8(text), 0, false};
+  return {text[0] == '1', QString::fromUtf8(text.mid(3)), text[1] - '0', text[2] == '1'};
 }
 
 // One save of path by the road, as the user of this process.
-Outcome Save(Road road, const QByteArray& path, const QByteArray& bytes, StandIn standIn, mode_t mask) {
+Outcome Save(Road road, const QByteArray& path, const QByteArray& bytes, StandIn standIn, int error, mode_t mask) {
   // The file as the session would have been opened from it (its folder recorded too).
   Platform::FileIdentity opened;
   if (const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC); fd >= 0) {
@@ -247,10 +385,11 @@ Outcome Save(Road road, const QByteArray& path, const QByteArray& bytes, StandIn
   const mode_t was = ::umask(mask);
   Outcome o;
   {
-    const ArmedStandIn armed(standIn);
+    const ArmedStandIn armed(standIn, error);
     const Platform::SaveTarget target{path, road == Road::Offer ? &opened : nullptr, {}};
     o.Saved = Platform::SaveTo(target, bytes, &o.Reason, nullptr) == Platform::SaveOutcome::Saved;
     o.Masks = UmaskCallsWhileArmed();
+    o.Waited = WaitedForAnotherProcess();
   }
   ::umask(was);
   if (o.Saved) o.Reason.clear();
@@ -287,20 +426,27 @@ class SaveFile : public ::testing::Test {
       std::printf("[ SKIPPED  ] %s: no extended attributes on this file system\n", label.c_str());
       return false;
     }
+    if (!f.Unavailable().empty()) {
+      std::printf("[ SKIPPED  ] %s: %s\n", label.c_str(), f.Unavailable().c_str());
+      return false;
+    }
     const bool asUser = row.as == Who::User && people.Root;
-    const auto save = [&](StandIn standIn) {
-      const auto call = [&] { return Save(road, f.Path(target), row.bytes, standIn, row.mask); };
+    const auto save = [&](Road by, StandIn standIn) {
+      const auto call = [&] { return Save(by, f.Path(target), row.bytes, standIn, row.error, row.mask); };
       return asUser ? Received(AsUser(people, [&] { return Sent(call()); })) : call();
     };
-    const Outcome o = save(row.standIn);
-    Check(row, o, before, f.Record(), target);
-    if (row.leavesTemporary) {
-      // A device pulled out keeps the temporary; the next save in the folder removes it.
-      const Outcome again = save(StandIn::None);
+    const Outcome o = save(road, row.standIn);
+    const std::map<QByteArray, ItemState> after = f.Record();
+    Check(row, o, before, after, target);
+    if (row.leftover) {
+      // What a device pulled out left stays through the next save in the folder.
+      const Outcome again = save(Road::SaveAs, StandIn::None);
       EXPECT_TRUE(again.Saved) << again.Reason.toStdString();
-      const std::map<QByteArray, ItemState> after = f.Record();
-      for (const auto& [name, state] : after)
-        EXPECT_TRUE(name == target || before.count(name)) << "left beside it: " << name.constData();
+      const std::map<QByteArray, ItemState> then = f.Record();
+      for (const auto& [name, state] : after) {
+        if (name == target || before.count(name)) continue;
+        EXPECT_TRUE(then.count(name) && then.at(name) == state) << "removed or changed: " << name.constData();
+      }
     }
     return true;
   }
@@ -308,20 +454,33 @@ class SaveFile : public ::testing::Test {
   // What the save told and left, against the row's expectations.
   void Check(const Row& row, const Outcome& o, const std::map<QByteArray, ItemState>& before,
              const std::map<QByteArray, ItemState>& after, const QByteArray& target) {
+    std::vector<QByteArray> added;
+    for (const auto& [name, state] : after)
+      if (name != target && !before.count(name)) added.push_back(name);
     EXPECT_EQ(o.Saved, row.saved);
-    EXPECT_EQ(o.Reason.toStdString(), row.reason.toStdString());
+    const QString leftoverName = QString::fromUtf8(added.empty() ? QByteArray() : added.front().mid(5));
+    EXPECT_EQ(o.Reason.toStdString(),
+              (row.reason.contains("%1") ? row.reason.arg(leftoverName) : row.reason).toStdString());
     EXPECT_EQ(o.Masks, 0) << "the process mask was set";
+    EXPECT_FALSE(o.Waited) << "the save waited for another process";
 
+    const auto removed = [&row](const QByteArray& name) {
+      return std::find(row.removed.begin(), row.removed.end(), name) != row.removed.end();
+    };
     const auto was = before.find(target);
     const auto now = after.find(target);
     const bool existed = was != before.end();
     if (now == after.end()) {
-      EXPECT_TRUE(!existed && !row.saved) << "the target is gone";
+      EXPECT_TRUE((!existed && !row.saved) || removed(target)) << "the target is gone";
     } else {
+      EXPECT_FALSE(removed(target)) << "the target is still there";
       const ItemState& n = now->second;
       const uid_t user = row.as == Who::Root ? 0 : people.User;
       const gid_t group = row.as == Who::Root ? 0 : people.UserGroup;
-      EXPECT_EQ(n.Bytes, row.saved || row.written ? row.bytes : kOld);
+      const bool isNew = row.saved || row.written;
+      EXPECT_EQ(n.Kind, isNew || !existed ? 'f' : was->second.Kind);
+      EXPECT_EQ(n.Bytes, isNew ? row.bytes : existed ? was->second.Bytes : kOld);
+      EXPECT_EQ(n.Flags, existed ? was->second.Flags : 0) << "inode flags " << std::hex << n.Flags;
       EXPECT_EQ(n.Uid, row.uid.value_or(existed ? was->second.Uid : user));
       EXPECT_EQ(n.Gid, row.gid.value_or(existed ? was->second.Gid : group));
       EXPECT_EQ(n.Mode, row.mode.value_or(existed ? was->second.Mode : 0644)) << std::oct << n.Mode;
@@ -337,7 +496,7 @@ class SaveFile : public ::testing::Test {
       if (name == target) continue;
       SCOPED_TRACE(name.toStdString());
       const auto it = after.find(name);
-      if (std::find(row.removed.begin(), row.removed.end(), name) != row.removed.end()) {
+      if (removed(name)) {
         EXPECT_TRUE(it == after.end()) << "not removed";
       } else if (it == after.end()) {
         ADD_FAILURE() << "removed";
@@ -347,14 +506,14 @@ class SaveFile : public ::testing::Test {
         EXPECT_EQ(it->second, state) << "changed";
       }
     }
-    std::vector<QByteArray> added;
-    for (const auto& [name, state] : after)
-      if (name != target && !before.count(name)) added.push_back(name);
-    if (!row.leavesTemporary) {
+    if (!row.leftover) {
       EXPECT_TRUE(added.empty()) << "left beside it: " << added.front().constData();
     } else {
       EXPECT_EQ(added.size(), 1u);
-      for (const QByteArray& name : added) EXPECT_TRUE(name.startsWith("work/.")) << "not hidden: " << name.constData();
+      for (const QByteArray& name : added) {
+        EXPECT_TRUE(name.startsWith("work/.")) << "not hidden: " << name.constData();
+        EXPECT_EQ(after.at(name).Bytes, *row.leftover) << name.constData();
+      }
     }
   }
 
@@ -389,6 +548,31 @@ TEST_F(SaveFile, WritesOnlyAnItemOfTheFolderGiven) {
   }
   EXPECT_EQ(f.Record(), before);
   ::close(dir);
+}
+
+// In place, the file written is the file examined: a named pipe put at its name
+// meanwhile is never opened, and the save is refused.
+TEST_F(SaveFile, WritesInPlaceOnlyTheFileItExamined) {
+  SaveFixture f;
+  UsersFile(f, people);
+  // Two more names, so that it is written in place even once a.osn is taken away.
+  f.HardLink("work/a.osn", "work/b.osn");
+  f.HardLink("work/a.osn", "work/c.osn");
+  const int dir = ::open(f.Path("work").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  QString error;
+  bool saved = false, opened = false;
+  {
+    const ArmedStandIn armed(StandIn::PipeAtName, 0, "a.osn");
+    saved = Platform::ReplaceIn(dir, "a.osn", kNew, &error, nullptr);
+    opened = PipeWasOpened();
+  }
+  ::close(dir);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error.toStdString(), "it was replaced while it was being saved.");
+  EXPECT_FALSE(opened) << "the pipe put at its name was opened";
+  const std::map<QByteArray, ItemState> after = f.Record();
+  EXPECT_EQ(after.at("work/a.osn").Kind, 'p');
+  EXPECT_EQ(after.at("work/b.osn").Bytes, kOld);
 }
 
 // A name holding a NUL byte stands for no file: the system would take it only up to

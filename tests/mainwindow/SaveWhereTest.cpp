@@ -1,6 +1,7 @@
 // Which file a save writes, whichever way the save comes (taking the offered name,
 // a name chosen in the save dialog, the repair's save): one table of cases on real
-// folders, with a tmpfs volume and bind mounts where a case needs them (as root).
+// folders, with a tmpfs volume and bind mounts where a case needs them (as root: a
+// device volume is a file system of its own).
 // Each case checks that nothing of the fixture changed (the file the save would
 // have written included) and what the user was told.
 #include "../session/SessionBytes.h"
@@ -87,7 +88,7 @@ enum class From { Computer, Device };
 const char* const kOffer = nullptr;  // an answer of the dialog: the offer taken
 struct Row {
   const char* what;
-  bool onMounts;     // needs a tmpfs volume and mounts (root)
+  bool onMounts;     // needs the device volume (a tmpfs) and mounts (root)
   const char* open;  // the session's file
   From from;
   Change whileAsked;
@@ -153,16 +154,16 @@ const std::vector<Row>& Rows() {
        BindOver("vol/sub", "home/other"), {"vol/sub/a.osn"}, {NotSaved("a.osn", kMountInside)}},
       {"a computer session saved as into a folder of the device with a mount over it", true, "home/work/a.osn",
        From::Computer, BindOver("vol/sub", "home/other"), {"vol/sub/a.osn"}, {NotSaved("a.osn", kMountInside)}},
-      {"a device session saved as into a folder that is a link on the device", false, "vol/a.osn", From::Device,
+      {"a device session saved as into a folder that is a link on the device", true, "vol/a.osn", From::Device,
        LinkAt("vol/Sessions", "home/other"), {"vol/Sessions/a.osn"},
        {NotSaved("a.osn", LinkOnDevice("Sessions", "home/other"))}},
-      {"a computer session saved as into a folder that is a link on the device", false, "home/work/a.osn",
+      {"a computer session saved as into a folder that is a link on the device", true, "home/work/a.osn",
        From::Computer, LinkAt("vol/Sessions", "home/other"), {"vol/Sessions/a.osn"},
        {NotSaved("a.osn", LinkOnDevice("Sessions", "home/other"))}},
-      {"a device session saved as onto a link on the device", false, "vol/a.osn", From::Device,
+      {"a device session saved as onto a link on the device", true, "vol/a.osn", From::Device,
        LinkAt("vol/share.osn", "home/victim.osn"), {"vol/share.osn"},
        {NotSaved("share.osn", LinkOnDevice("share.osn", "home/victim.osn"))}},
-      {"a computer session saved as onto a link on the device", false, "home/work/a.osn", From::Computer,
+      {"a computer session saved as onto a link on the device", true, "home/work/a.osn", From::Computer,
        LinkAt("vol/share.osn", "home/victim.osn"), {"vol/share.osn"},
        {NotSaved("share.osn", LinkOnDevice("share.osn", "home/victim.osn"))}},
       {"saved as onto a link that leads into a missing folder", false, "home/work/a.osn", From::Computer,
@@ -206,7 +207,8 @@ class SaveWhere : public WindowTest {
     quint16 secs = 1;
     for (const char* name : files) WriteBytes(f.Text(name), VolumeFolder::Session(secs++));
     WriteBytes(f.Text("home/work/d.osn"), WithCount(ExampleV1(), 4));  // promises more segments than it holds
-    Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
+    Globals::OrivenVols.clear();
+    if (row.onMounts) Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
 
     if (row.via == Via::Repair) {
       repair = std::make_unique<osnSessionRepair>(
@@ -288,9 +290,13 @@ TEST_F(SaveWhere, EachSaveOnAMountedVolumeWritesOnlyTheFileMeant) {
 // volume's file system as it is mounted now (not the one the session came from), so
 // that its next save is held to that device's rules.
 TEST_F(SaveWhere, ASaveAsOntoADeviceMakesTheSessionOneOfThatDevices) {
+  if (!CanMount()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   QTemporaryDir dir;
   const Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
-  for (const char* folder : {"home/work", "vol/sub", "vol2"}) fs::create_directories(f.At(folder).toStdString());
+  for (const char* folder : {"home/work", "vol", "vol2"}) fs::create_directories(f.At(folder).toStdString());
+  Mounts mounts;
+  for (const char* volume : {"vol", "vol2"}) ASSERT_TRUE(mounts.Tmpfs(f.Text(volume)));
+  fs::create_directories(f.At("vol/sub").toStdString());
   MakeLink("../vol", f.At("home/stick"));
   Globals::OrivenVols = {MakeVolume(f.Text("vol")), MakeVolume(f.Text("vol2"))};
   const struct {

@@ -116,7 +116,7 @@ TEST(LinkRules, ADevicesRulesHoldOnEveryMountOfItsFileSystem) {
   for (const char* folder : {"vol", "bind", "again", "other", "home"})
     ASSERT_EQ(::mkdir(C(base + '/' + folder), 0755), 0);
   ASSERT_TRUE(Write(victim, "the computer's"));
-  ASSERT_TRUE(card.MountAt(tmp.filePath("vol")));
+  if (!card.MountAt(tmp.filePath("vol"))) GTEST_SKIP() << "cannot mount the card here";
   for (const char* folder : {"/vol/sub", "/vol/sub/deeper"}) ASSERT_EQ(::mkdir(C(base + folder), 0755), 0);
   ASSERT_TRUE(Link(victim, base + "/vol/sub/out.osn"));
   ASSERT_TRUE(Link(base + "/home", base + "/vol/sub/Sessions"));
@@ -128,34 +128,20 @@ TEST(LinkRules, ADevicesRulesHoldOnEveryMountOfItsFileSystem) {
         delete at;
       });
   ASSERT_TRUE(card.MountAt(tmp.filePath("again")));
-  ::sync();  // what the first reader wrote, on the card for the second to read
-  ASSERT_TRUE(card.Attach());
-  ASSERT_TRUE(card.MountAt(tmp.filePath("other")));
 
-  const auto onDevice = [&](const char* name, const QByteArray& target) {
-    return "'" + QString(name) + "' on the device is a link to '" + QFile::decodeName(target) +
-           "', which a save does not follow.";
-  };
-  const struct {
-    const char* what;
-    const char* name;
+  const auto refused = [&](const char* name, const char* link, const QByteArray& target) {
+    SCOPED_TRACE(name);
     QString reason;
-  } refused[] = {
-      {"a folder of the card mounted elsewhere, a link to a file there", "bind/out.osn", onDevice("out.osn", victim)},
-      {"a folder of the card mounted elsewhere, a link to a folder there", "bind/Sessions/x.osn",
-       onDevice("Sessions", base + "/home")},
-      {"the card mounted a second time", "again/sub/out.osn", onDevice("out.osn", victim)},
-      {"the card in a second reader", "other/sub/out.osn", onDevice("out.osn", victim)},
-  };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.what);
-    QString reason;
-    EXPECT_EQ(Platform::SaveTo({base + '/' + c.name, nullptr, devices}, "saved", &reason, nullptr),
+    EXPECT_EQ(Platform::SaveTo({base + '/' + name, nullptr, devices}, "saved", &reason, nullptr),
               Platform::SaveOutcome::Refused);
-    EXPECT_EQ(reason.toStdString(), c.reason.toStdString());
+    EXPECT_EQ(reason.toStdString(), "'" + std::string(link) + "' on the device is a link to '" + target.toStdString() +
+                                        "', which a save does not follow.");
     EXPECT_EQ(Content(victim), "the computer's");
     EXPECT_FALSE(QFile::exists(tmp.filePath("home/x.osn")));
-  }
+  };
+  refused("bind/out.osn", "out.osn", victim);
+  refused("bind/Sessions/x.osn", "Sessions", base + "/home");
+  refused("again/sub/out.osn", "out.osn", victim);
 
   // A new file through the folder mounted elsewhere is the device's, and is found
   // again from the top of that mount, however the name went there.
@@ -171,4 +157,11 @@ TEST(LinkRules, ADevicesRulesHoldOnEveryMountOfItsFileSystem) {
         << reason.toStdString();
     EXPECT_EQ(Content(base + "/vol/sub/new.osn"), "second");
   }
+
+  // The card in a second reader (a loop device of its own, which other tests may have
+  // taken all of).
+  ::sync();  // what the first reader wrote, on the card for the second to read
+  if (!card.Attach() || !card.MountAt(tmp.filePath("other")))
+    GTEST_SKIP() << "cannot attach and mount a second loop device here";
+  refused("other/sub/out.osn", "out.osn", victim);
 }

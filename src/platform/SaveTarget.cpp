@@ -256,8 +256,8 @@ SaveOutcome Write(const Place& at, const QByteArray& bytes, QString* error, File
   const int dir = at.Folder.fd();
   FileIdentity id;
   if (!ReplaceIn(dir, at.Name, bytes, error, &id)) return SaveOutcome::Failed;
-  NoteFolder(id, dir);
   id.Volume = at.Volume;
+  NoteFolder(id, dir);
   if (written) *written = id;
   return SaveOutcome::Saved;
 }

@@ -141,6 +141,7 @@ QByteArray WithCount(QByteArray img, unsigned count) {
 }
 
 const QString kLinkForFolder = "a link has taken the place of its folder.";
+const QString kLinkForFile = "it was replaced by a link since it was opened.";
 const QString kAnotherVolume = "it now lies on another volume.";
 const QString kMountInside = "it lies on another volume mounted inside the device.";
 // Built on first use: the repair's messages are made when their file's statics are.
@@ -177,6 +178,19 @@ const std::vector<Row>& Rows() {
       {"a computer session saved as onto a link on the device", true, "home/work/a.osn", From::Computer,
        LinkAt("vol/share.osn", "home/victim.osn"), {"vol/share.osn"},
        {NotSaved("share.osn", LinkOnDevice("share.osn", "home/victim.osn"))}},
+      {"the session's file replaced by a link to another file", false, "home/work/a.osn", From::Computer,
+       [](const Fixture& f, Mounts&) {
+         ASSERT_EQ(::unlink(f.At("home/work/a.osn")), 0);
+         MakeLink("d.osn", f.At("home/work/a.osn"));
+       },
+       {kOffer}, {NotSaved("a.osn", kLinkForFile)}},
+      {"a session opened through a link, the link pointed at another file since", false, "home/link.osn",
+       From::Computer,
+       [](const Fixture& f, Mounts&) {
+         ASSERT_EQ(::unlink(f.At("home/link.osn")), 0);
+         MakeLink("work/d.osn", f.At("home/link.osn"));
+       },
+       {kOffer}, {NotSaved("link.osn", kLinkForFile)}},
       {"saved as onto a link that leads into a missing folder", false, "home/work/a.osn", From::Computer,
        LinkWithText("home/new.osn", "gone/new.osn"), {"home/new.osn"},
        {NotSaved("new.osn", "it is a link to '<top>/home/gone/new.osn', which leads nowhere.")}},
@@ -219,6 +233,7 @@ class SaveWhere : public WindowTest {
     quint16 secs = 1;
     for (const char* name : files) WriteBytes(f.Text(name), VolumeFolder::Session(secs++));
     WriteBytes(f.Text("home/work/d.osn"), WithCount(ExampleV1(), 4));  // promises more segments than it holds
+    MakeLink("work/a.osn", f.At("home/link.osn"));
     Globals::OrivenVols.clear();
     if (row.onMounts) Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
 

@@ -33,15 +33,30 @@ SessionPtr SaveSessionFile() {
   const bool fromTemplate =
       !current.isEmpty() && !templ.isEmpty() && QFileInfo(Platform::DisplayText(current)).canonicalFilePath() == templ;
   bool ownFile = !fromTemplate && !current.isEmpty();
-  Platform::SaveOffer offer =
-      ownFile ? Platform::OfferFor(current) : Platform::SaveOffer{QDir::homePath(), Platform::DisplayName(current)};
+  const Platform::SaveOffer elsewhere{QDir::homePath(), Platform::DisplayName(current)};
   for (;;) {
+    // The session's own file is offered where it lies now (its folder may have been
+    // moved or renamed meanwhile); a folder the dialog cannot show is never replaced
+    // by the one the dialog would show instead: the user is told, and asked for
+    // another name.
+    QByteArray own;
+    if (ownFile) {
+      QString why;
+      if (const std::optional<QByteArray> now = Platform::WhereNow(current, Globals::CurSession->FileId, &why)) {
+        own = *now;
+      } else {
+        Warn("The file '" + Platform::DisplayName(current) + "' was not saved: " + why +
+             "\n\nChoose another name to save it as.");
+        ownFile = false;
+      }
+    }
+    const Platform::SaveOffer offer = ownFile ? Platform::OfferFor(own) : elsewhere;
     const QString chosen = Platform::dialogs().SaveFile(offer.Folder, offer.Name, OSNFIleTypes::OSNFile()->Filter());
     if (chosen.isEmpty()) return nullptr;
     const SessionPtr s = Globals::CurSession;
     if (!s) return nullptr;
-    const bool own = ownFile && offer.TakenAs(chosen);
-    const Platform::SaveTarget target{own ? current : QFile::encodeName(chosen), own ? &s->FileId : nullptr,
+    const bool taken = ownFile && offer.TakenAs(chosen);
+    const Platform::SaveTarget target{taken ? own : QFile::encodeName(chosen), taken ? &s->FileId : nullptr,
                                       DevicesNow()};
     QString error;
     Platform::FileIdentity written;
@@ -49,6 +64,12 @@ SessionPtr SaveSessionFile() {
       case Platform::SaveOutcome::Saved:
         s->FilePath = target.Path;
         s->FileId = written;
+        // The undo history's snapshots name the file saved now too, as undo does when it
+        // goes back to one: none keeps the folder of an earlier file open.
+        for (const SessionPtr& earlier : osnSession::UndoBuffer) {
+          earlier->FilePath = target.Path;
+          earlier->FileId = written;
+        }
         return s;
       case Platform::SaveOutcome::Failed:
         Warn("The file " + Platform::QuotedName(target.Path) + " could not be saved: " + error);
@@ -56,7 +77,6 @@ SessionPtr SaveSessionFile() {
       case Platform::SaveOutcome::DeviceGone:
         // The device's folder holds nothing of the file now: the dialog asks again
         // where the user finds the file afterwards.
-        offer = {QDir::homePath(), Platform::DisplayName(current)};
         ownFile = false;
         [[fallthrough]];
       case Platform::SaveOutcome::Refused:

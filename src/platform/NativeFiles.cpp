@@ -268,11 +268,62 @@ FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume) {
   return id;
 }
 
+namespace {
+// Whether the folder open as dir lies on the mount of this program's root or working
+// folder: one that the program itself keeps from being unmounted.
+bool OnMountHeldAnyway(int dir) {
+  const std::optional<FileSystemId> at = MountOf(dir);
+  if (!at || !at->Mount) return false;
+  for (const char* held : {"/", "."}) {
+    const Descriptor folder{::open(held, O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    const std::optional<FileSystemId> mount = MountOf(folder.fd());
+    if (mount && mount->Mount && *mount->Mount == *at->Mount && mount->Device == at->Device) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void NoteFolder(FileIdentity& id, int dir) {
   struct stat st {};
   id.FolderKnown = dir >= 0 && ::fstat(dir, &st) == 0;
   id.FolderDevice = id.FolderKnown ? quint64(st.st_dev) : 0;
   id.FolderInode = id.FolderKnown ? quint64(st.st_ino) : 0;
+  id.Folder.reset();
+  if (id.FolderKnown && !id.Volume && OnMountHeldAnyway(dir))
+    if (Descriptor kept{::fcntl(dir, F_DUPFD_CLOEXEC, 0)}; kept.ok())
+      id.Folder = std::make_shared<const Descriptor>(std::move(kept));
+}
+
+std::optional<QByteArray> WhereNow(const QByteArray& path, const FileIdentity& id, QString* why) {
+  const auto refuse = [why](const QString& reason) -> std::optional<QByteArray> {
+    Fail(why, reason);
+    return std::nullopt;
+  };
+  const auto unseen = [&refuse](int error) {
+    return refuse(error == ENAMETOOLONG
+                      ? QStringLiteral("its folder lies deeper than the save dialog can show (its path is longer "
+                                       "than 4,096 bytes).")
+                      : QStringLiteral("its folder was moved or removed since it was opened."));
+  };
+  QByteArray now = Absolute(path);
+  if (id.Folder) {
+    // Where the folder kept open lies now: the name the system gives it, which must
+    // lead to that very folder (not to what took the place of one removed, or of one
+    // on a mount no longer reached from the top folder).
+    const std::optional<QByteArray> folder = PathOfDescriptor(id.Folder->fd());
+    if (!folder) return unseen(errno);
+    struct stat st {};
+    if (!folder->startsWith('/') || ::stat(folder->constData(), &st) != 0 || quint64(st.st_dev) != id.FolderDevice ||
+        quint64(st.st_ino) != id.FolderInode)
+      return unseen(ENOENT);
+    const auto [was, name] = FolderAndName(id.Where);
+    if (*folder != was) now = ChildPath(*folder, name);
+  }
+  // The save dialog shows a folder that is there, at a path the system names.
+  struct stat st {};
+  if (::stat(FolderAndName(now).first.constData(), &st) != 0) return unseen(errno);
+  if (!S_ISDIR(st.st_mode)) return unseen(ENOTDIR);
+  return now;
 }
 
 std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& path) {

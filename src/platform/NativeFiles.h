@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QString>
 
+#include "platform/Descriptor.h"
 #include "platform/VolumeFileSystem.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,6 +75,13 @@ std::optional<QByteArray> CheckedPathOf(int fd, const VolumeFileSystem& volume, 
 // (its file system and its number there, and the path the system gives it, with no
 // link in it), the folder it was found in (its file system and number) and, for a
 // file of a device volume, that volume's file system as it was found.
+//
+// A folder of the computer's own is also kept open (only to name it, shared by the
+// copies of the identity), so that where it lies now can be told after it was moved
+// or renamed: but only on the mount of this program's root or working folder, which
+// the program holds busy anyway. An open folder keeps its volume from being unmounted
+// (ejected), so none is kept on any other (a stick, a share), nor for a file of a
+// device volume.
 struct FileIdentity {
   bool Known = false;
   quint64 Device = 0;
@@ -81,11 +90,20 @@ struct FileIdentity {
   bool FolderKnown = false;
   quint64 FolderDevice = 0;
   quint64 FolderInode = 0;
-  std::optional<VolumeFileSystem> Volume;  // none for the computer's own files
+  std::shared_ptr<const Descriptor> Folder;  // the folder, where it is kept open
+  std::optional<VolumeFileSystem> Volume;    // none for the computer's own files
 };
 // The identity of the file open as descriptor fd, which came from the device volume
 // given (none for the computer's own files).
 FileIdentity IdentityOf(int fd, const std::optional<VolumeFileSystem>& volume = std::nullopt);
+
+// Where the session's own file (opened from, or last saved as, path; identified by
+// id) lies now, as the save dialog is to offer it: path while its folder is where it
+// was found; where that folder lies now when it was moved or renamed and was kept
+// open (see FileIdentity). Nothing, with the reason in why, when its folder cannot be
+// found (moved where it cannot be told, or removed) or a path to it is longer than
+// the system names (4,096 bytes), which the save dialog cannot show.
+std::optional<QByteArray> WhereNow(const QByteArray& path, const FileIdentity& id, QString* why);
 
 // How a save dialog, which speaks text, offers the file at path: the deepest folder
 // on its way that text can name (every byte carried back), and the rest of the path

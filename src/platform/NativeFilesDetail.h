@@ -43,7 +43,10 @@ std::optional<VolumeFileSystem> FileSystemOf(int fd, const QByteArray& root);
 // system is still the one mounted there (see SameDevice); now (when given) gets that
 // file system as found now. Not open otherwise.
 Descriptor DeviceRoot(const VolumeFileSystem& volume, std::optional<VolumeFileSystem>* now = nullptr);
-// Records in id the folder open as dir as the one its file was found in.
+// Records in id the folder open as dir as the one its file was found in, and keeps
+// it open where FileIdentity says: a folder of the computer's own (id.Volume is set
+// first), whose file is saved again where the folder lies then; a device session's is
+// reached again from its volume's top folder.
 void NoteFolder(FileIdentity& id, int dir);
 
 // The system takes a name only up to its first NUL byte: a name holding one would

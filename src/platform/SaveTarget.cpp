@@ -4,6 +4,7 @@
 #include "platform/FileReplace.h"
 #include "platform/MessageText.h"
 #include "platform/NativeFilesDetail.h"
+#include "platform/Superblock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <QByteArrayList>
 
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -127,26 +129,37 @@ QByteArrayList Components(const QByteArray& path) {
     if (!c.isEmpty() && c != ".") out << c;
   return out;
 }
-// The device volume that the folder open as dir lies in: on its file system, at or
-// below its top folder. Told from the folder's path, which the system gives only
-// for a folder less than a page deep.
-std::optional<VolumeFileSystem> DeviceOf(int dir, const std::vector<VolumeFileSystem>& devices) {
-  const std::optional<FileSystemId> system = MountOf(dir);
+// Which device volume a folder lies on: the one on whose file system it lies, through
+// whichever mount of it the folder was reached (the volume's own, a folder of it
+// mounted again elsewhere, the card mounted a second time, in another reader too).
+// Told by the file system itself: its number, or the serial the card carries (read
+// once for each file system met).
+class DeviceFileSystems {
+ public:
+  explicit DeviceFileSystems(const std::vector<VolumeFileSystem>& devices) : devices_(devices) {}
+  // The device volume the folder open as dir lies on; nothing for the computer's own.
+  std::optional<VolumeFileSystem> Of(int dir) {
+    struct stat st {};
+    if (::fstat(dir, &st) != 0) return std::nullopt;
+    const quint64 device = st.st_dev;
+    for (const VolumeFileSystem& volume : devices_)
+      if (device == volume.Id.Device || (!volume.Serial.isEmpty() && SerialOf(device) == volume.Serial)) return volume;
+    return std::nullopt;
+  }
+
+ private:
+  const QByteArray& SerialOf(quint64 device) {
+    const auto known = serials_.find(device);
+    return known != serials_.end() ? known->second : serials_[device] = FileSystemSerial(device);
+  }
+  const std::vector<VolumeFileSystem>& devices_;
+  std::map<quint64, QByteArray> serials_;
+};
+// The device's file system as mounted at the folder open as dir, the top folder of a
+// mount of it: the volume a file saved below it lies on, reached from there again.
+std::optional<VolumeFileSystem> MountedAt(int dir) {
   const std::optional<QByteArray> path = PathOfDescriptor(dir);
-  if (system && path)
-    for (const VolumeFileSystem& device : devices)
-      if (*system == device.Id && Within(*path, device.Root)) return device;
-  return std::nullopt;
-}
-// Whether the folder open as dir lies on the mount of the device's file system.
-bool OnMountOf(int dir, const VolumeFileSystem& device) {
-  const std::optional<FileSystemId> system = MountOf(dir);
-  return system && *system == device.Id;
-}
-// Whether the folder open as dir is the device volume's top folder.
-bool IsTopOf(int dir, const VolumeFileSystem& device) {
-  struct stat st {};
-  return ::fstat(dir, &st) == 0 && quint64(st.st_ino) == device.RootInode && OnMountOf(dir, device);
+  return path ? FileSystemOf(dir, *path) : std::nullopt;
 }
 // Where a link that holds text, in the folder at path folder, leads: a path from the
 // top, or the text as it stands where the folder has no path the system can give.
@@ -165,14 +178,29 @@ QString LeadsNowhere(const QByteArray& target) {
   return "it is a link to " + QuotedText(target) + ", which leads nowhere.";
 }
 
-// Any other name: walked from the top folder one name at a time, links of the
-// computer followed as the system follows them; from a device volume's top folder
-// on, with no link followed and no mount crossed.
+// Whether the system lets this user follow the link name in the folder open as dir:
+// followed from its own folder, as any program follows it, where the system's rules
+// for links apply (another user's link in a folder that everyone may write to and
+// only owners delete from is not followed, where the system is set so).
+bool MayFollow(int dir, const QByteArray& name) {
+  const Descriptor led{::openat(dir, name.constData(), O_PATH | O_CLOEXEC)};
+  return led.ok() || errno != EACCES;
+}
+QString NotFollowed(const QByteArray& name, const QByteArray& target) {
+  return "'" + DisplayText(name) + "' is a link to '" + DisplayText(target) +
+         "', which the system does not let this user follow.";
+}
+
+// Any other name: walked from the top folder one name at a time, each link of the
+// computer followed only where the system lets this user follow it; on a device
+// volume's file system, however it was reached, with no link followed and no mount
+// crossed.
 Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& devices) {
+  DeviceFileSystems device(devices);
   QByteArrayList todo = Components(Absolute(path));
   Descriptor at{OpenFolder("/")};
   if (!at.ok()) return Failed(errno);
-  std::optional<VolumeFileSystem> on = DeviceOf(at.fd(), devices);
+  std::optional<VolumeFileSystem> on = device.Of(at.fd());
   std::optional<QByteArray> ledTo;  // where a link at the name leads, once it is followed
   for (int links = 0; !todo.isEmpty();) {
     const QByteArray name = todo.takeFirst();
@@ -185,11 +213,13 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       const std::optional<QByteArray> text = ReadLinkAt(at.fd(), name);
       if (!text) return Failed(errno);
       if (++links > 40) return Failed(ELOOP);
-      if (last && !ledTo) ledTo = LinkTarget(PathOfDescriptor(at.fd()), *text);
+      const QByteArray target = LinkTarget(PathOfDescriptor(at.fd()), *text);
+      if (!MayFollow(at.fd(), name)) return Refused(NotFollowed(name, target));
+      if (last && !ledTo) ledTo = target;
       if (text->startsWith('/')) {
         at = Descriptor{OpenFolder("/")};
         if (!at.ok()) return Failed(errno);
-        on = DeviceOf(at.fd(), devices);
+        on = device.Of(at.fd());
       }
       todo = Components(*text) + todo;
       continue;
@@ -197,8 +227,6 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
     if (last && (there || !ledTo)) return At(std::move(at), name, on);
     if (!there) return ledTo ? Refused(LeadsNowhere(*ledTo)) : Failed(ENOENT);
     const bool up = name == "..";
-    // Up from the device volume's top folder leaves the device.
-    const bool leaving = on && up && IsTopOf(at.fd(), *on);
     Descriptor next{on && !up ? OpenBeneath(at.fd(), name)
                               : ::openat(at.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (!next.ok()) {
@@ -207,11 +235,18 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       if (on && reason == EXDEV) return Refused(MountedInside());
       return Failed(reason);
     }
+    const std::optional<FileSystemId> from = on && up ? MountOf(at.fd()) : std::nullopt;
     at = std::move(next);
-    // Any other step from a folder of the device keeps to its mount (down, the open
-    // itself holds it there) and so stays on the device, however deep: only a folder
-    // reached otherwise is told by its path.
-    if (!on || leaving || !OnMountOf(at.fd(), *on)) on = DeviceOf(at.fd(), devices);
+    // Down from a folder of the device, the open itself keeps to its mount. Down from
+    // one of the computer onto a device's file system, the folder is the top of a mount
+    // of it, from which a file saved below it is reached again. Up out of a mount, the
+    // device (if any) is the volume the device watch lists.
+    if (up) {
+      if (!on || !from || !(MountOf(at.fd()) == *from)) on = device.Of(at.fd());
+    } else if (!on) {
+      if (const std::optional<VolumeFileSystem> entered = device.Of(at.fd()))
+        on = MountedAt(at.fd()).value_or(*entered);
+    }
   }
   return Failed(EISDIR);
 }
@@ -221,8 +256,8 @@ SaveOutcome Write(const Place& at, const QByteArray& bytes, QString* error, File
   const int dir = at.Folder.fd();
   FileIdentity id;
   if (!ReplaceIn(dir, at.Name, bytes, error, &id)) return SaveOutcome::Failed;
-  NoteFolder(id, dir);
   id.Volume = at.Volume;
+  NoteFolder(id, dir);
   if (written) *written = id;
   return SaveOutcome::Saved;
 }

@@ -27,11 +27,13 @@ namespace Platform {
 // At the name there must still be a regular file on the same file system: the file
 // itself, or one another program wrote there anew.
 //
-// Any other name is reached as the system reaches it, links of the computer followed,
-// except on one of the device volumes: there, from the volume's top folder on, no
-// link is followed or written over and no mount crossed, and a link met is refused,
-// naming where it leads. A link that leads nowhere is refused too, naming where it
-// leads, instead of making a file there.
+// Any other name is reached as the system reaches it, a link of the computer followed
+// only where the system lets this user follow it (not another user's link in a shared
+// folder, where the system protects those), except on the file system of one of the
+// device volumes, through whichever mount of it: there no link is followed or written
+// over and no mount crossed, and a link met is refused, naming where it leads. A link
+// that leads nowhere is refused too, naming where it leads, instead of making a file
+// there.
 struct SaveTarget {
   QByteArray Path;                        // the name saved under, as the user chose it
   const FileIdentity* Opened = nullptr;   // set when Path is the session's own file, as offered
@@ -49,7 +51,8 @@ enum class SaveOutcome {
 // A name holding a NUL byte stands for no file (the system would take it only up to
 // that byte, another file's name): it is refused.
 // On Saved, written gets the identity of the file written, with its folder and the
-// device volume it lies on (for a name of Devices, that volume as found now).
+// device volume it lies on (for a name of Devices, that volume's file system as
+// mounted where the save reached it, from whose top folder its next save goes).
 SaveOutcome SaveTo(const SaveTarget& target, const QByteArray& bytes, QString* error, FileIdentity* written);
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 // Which file a save writes, whichever way the save comes (taking the offered name,
 // a name chosen in the save dialog, the repair's save): one table of cases on real
-// folders, with a tmpfs volume and bind mounts where a case needs them (as root).
+// folders, with a tmpfs volume and bind mounts where a case needs them (as root: a
+// device volume is a file system of its own).
 // Each case checks that nothing of the fixture changed (the file the save would
 // have written included) and what the user was told.
 #include "../session/SessionBytes.h"
@@ -13,12 +14,23 @@
 #include "platform/NativeFiles.h"
 #include "shell/osnSessionRepair.h"
 
+#include "platform/Descriptor.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,7 +100,7 @@ enum class From { Computer, Device };
 const char* const kOffer = nullptr;  // an answer of the dialog: the offer taken
 struct Row {
   const char* what;
-  bool onMounts;     // needs a tmpfs volume and mounts (root)
+  bool onMounts;     // needs the device volume (a tmpfs) and mounts (root)
   const char* open;  // the session's file
   From from;
   Change whileAsked;
@@ -131,6 +143,7 @@ QByteArray WithCount(QByteArray img, unsigned count) {
 }
 
 const QString kLinkForFolder = "a link has taken the place of its folder.";
+const QString kLinkForFile = "it was replaced by a link since it was opened.";
 const QString kAnotherVolume = "it now lies on another volume.";
 const QString kMountInside = "it lies on another volume mounted inside the device.";
 // Built on first use: the repair's messages are made when their file's statics are.
@@ -155,18 +168,31 @@ const std::vector<Row>& Rows() {
        BindOver("vol/sub", "home/other"), {"vol/sub/a.osn"}, {NotSaved("a.osn", kMountInside)}},
       {"a computer session saved as into a folder of the device with a mount over it", true, "home/work/a.osn",
        From::Computer, BindOver("vol/sub", "home/other"), {"vol/sub/a.osn"}, {NotSaved("a.osn", kMountInside)}},
-      {"a device session saved as into a folder that is a link on the device", false, "vol/a.osn", From::Device,
+      {"a device session saved as into a folder that is a link on the device", true, "vol/a.osn", From::Device,
        LinkAt("vol/Sessions", "home/other"), {"vol/Sessions/a.osn"},
        {NotSaved("a.osn", LinkOnDevice("Sessions", "home/other"))}},
-      {"a computer session saved as into a folder that is a link on the device", false, "home/work/a.osn",
+      {"a computer session saved as into a folder that is a link on the device", true, "home/work/a.osn",
        From::Computer, LinkAt("vol/Sessions", "home/other"), {"vol/Sessions/a.osn"},
        {NotSaved("a.osn", LinkOnDevice("Sessions", "home/other"))}},
-      {"a device session saved as onto a link on the device", false, "vol/a.osn", From::Device,
+      {"a device session saved as onto a link on the device", true, "vol/a.osn", From::Device,
        LinkAt("vol/share.osn", "home/victim.osn"), {"vol/share.osn"},
        {NotSaved("share.osn", LinkOnDevice("share.osn", "home/victim.osn"))}},
-      {"a computer session saved as onto a link on the device", false, "home/work/a.osn", From::Computer,
+      {"a computer session saved as onto a link on the device", true, "home/work/a.osn", From::Computer,
        LinkAt("vol/share.osn", "home/victim.osn"), {"vol/share.osn"},
        {NotSaved("share.osn", LinkOnDevice("share.osn", "home/victim.osn"))}},
+      {"the session's file replaced by a link to another file", false, "home/work/a.osn", From::Computer,
+       [](const Fixture& f, Mounts&) {
+         ASSERT_EQ(::unlink(f.At("home/work/a.osn")), 0);
+         MakeLink("d.osn", f.At("home/work/a.osn"));
+       },
+       {kOffer}, {NotSaved("a.osn", kLinkForFile)}},
+      {"a session opened through a link, the link pointed at another file since", false, "home/link.osn",
+       From::Computer,
+       [](const Fixture& f, Mounts&) {
+         ASSERT_EQ(::unlink(f.At("home/link.osn")), 0);
+         MakeLink("work/d.osn", f.At("home/link.osn"));
+       },
+       {kOffer}, {NotSaved("link.osn", kLinkForFile)}},
       {"saved as onto a link that leads into a missing folder", false, "home/work/a.osn", From::Computer,
        LinkWithText("home/new.osn", "gone/new.osn"), {"home/new.osn"},
        {NotSaved("new.osn",
@@ -194,10 +220,11 @@ class SaveWhere : public WindowTest {
     Globals::OrivenVols.clear();
     WindowTest::TearDown();
   }
-  // Runs one case in a fixture of its own.
+  // Runs one case in a fixture of its own, in the working folder (whose volume the
+  // program holds: a session's folder there is kept open, see FileIdentity).
   void Run(const Row& row) {
     SCOPED_TRACE(row.what);
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::current().filePath("save-where-XXXXXX"));
     Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
     Mounts mounts;
     for (const char* folder : {"home/work", "home/other", "vol"}) fs::create_directories(f.At(folder).toStdString());
@@ -210,7 +237,9 @@ class SaveWhere : public WindowTest {
     quint16 secs = 1;
     for (const char* name : files) WriteBytes(f.Text(name), VolumeFolder::Session(secs++));
     WriteBytes(f.Text("home/work/d.osn"), WithCount(ExampleV1(), 4));  // promises more segments than it holds
-    Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
+    MakeLink("work/a.osn", f.At("home/link.osn"));
+    Globals::OrivenVols.clear();
+    if (row.onMounts) Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
 
     if (row.via == Via::Repair) {
       repair = std::make_unique<osnSessionRepair>(
@@ -274,7 +303,212 @@ bool CanMount() {
   Mounts m;
   return m.Tmpfs(probe.path());
 }
+
+// The real save dialog, answered as a user answers it each time it comes up: the offer
+// taken (Return in the name field, and Yes should it ask whether to replace the file)
+// or cancelled. Records the folder it came up in; every other dialog is the fixture's
+// fake.
+class RealSaveDialog final : public Platform::Dialogs {
+ public:
+  explicit RealSaveDialog(FakeDialogs& rest) : rest_(rest) {
+    Platform::SetDialogs(nullptr);
+    real_ = &Platform::dialogs();
+    Platform::SetDialogs(this);
+  }
+  ~RealSaveDialog() override { Platform::SetDialogs(&rest_); }
+  RealSaveDialog(const RealSaveDialog&) = delete;
+  RealSaveDialog& operator=(const RealSaveDialog&) = delete;
+  void Message(const QString& text, const QString& title, Icon icon) override { rest_.Message(text, title, icon); }
+  Answer AskYesNoCancel(const QString& text, const QString& title) override {
+    return rest_.AskYesNoCancel(text, title);
+  }
+  QString OpenFile(const QString& filter) override { return rest_.OpenFile(filter); }
+  bool SelectColor(QColor& colour, const QString& prompt) override { return rest_.SelectColor(colour, prompt); }
+  QString SaveFile(const QString& folder, const QString& name, const QString& filter) override {
+    const bool take = !takes.empty() && takes.front();
+    if (!takes.empty()) takes.pop_front();
+    QFileDialog* answered = nullptr;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* replace = qobject_cast<QMessageBox*>(modal)) {
+        if (QAbstractButton* yes = replace->button(QMessageBox::Yes)) yes->click();
+        return;
+      }
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog || dialog == answered) return;
+      answered = dialog;
+      shownIn << dialog->directory().absolutePath();
+      auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!take || !field) {
+        dialog->reject();
+        return;
+      }
+      // Typed apart from this answer, so that a question the dialog asks then is answered.
+      QTimer::singleShot(0, field, [field] { QTest::keyClick(field, Qt::Key_Return); });
+      QTimer::singleShot(2000, dialog, &QDialog::reject);  // should it stay up
+    });
+    user.start();
+    return real_->SaveFile(folder, name, filter);
+  }
+  std::deque<bool> takes;  // for each dialog in turn: its offer taken, or it is cancelled
+  QStringList shownIn;     // the folder each dialog came up in
+
+ private:
+  FakeDialogs& rest_;
+  Platform::Dialogs* real_ = nullptr;
+};
+
+// 21 folders one in another in the folder open as top, each name 200 bytes long: the
+// bottom lies deeper than a path can name. Removed when it ends (empty by then).
+class DeepFolders {
+ public:
+  explicit DeepFolders(int top) {
+    folders_.push_back(::fcntl(top, F_DUPFD_CLOEXEC, 0));
+    for (int i = 0; i < 21; ++i) {
+      EXPECT_EQ(::mkdirat(folders_.back(), kName.constData(), 0755), 0);
+      folders_.push_back(::openat(folders_.back(), kName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepFolders() {
+    for (size_t i = folders_.size() - 1; i > 0; --i) {
+      ::close(folders_[i]);
+      ::unlinkat(folders_[i - 1], kName.constData(), AT_REMOVEDIR);
+    }
+    ::close(folders_[0]);
+  }
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+  int Bottom() const { return folders_.back(); }
+
+ private:
+  inline static const QByteArray kName = QByteArray(200, 'd');
+  std::vector<int> folders_;
+};
+QByteArray ContentAt(int dir, const char* name) {
+  QFile f;
+  const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return "(cannot be read)";
+  return f.readAll();
+}
 }  // namespace
+
+// Ctrl+S, Return, with the real save dialog, after the session's folder was moved or
+// renamed (as in a file manager): the dialog comes up in the folder where it lies now,
+// and the offer taken there saves the user's file. Where the folder cannot be found
+// or the dialog cannot show it, the user is told before any file is written, and the
+// dialog asked afterwards starts in the home folder.
+TEST_F(SaveWhere, TheOfferedNameIsTheSessionsFileWhereItsFolderLiesNow) {
+  QTemporaryDir settings;  // the dialog keeps its last folder in Qt's settings: here
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+  const QByteArray home = qgetenv("HOME");
+  const QString moved = "its folder was moved or removed since it was opened.";
+  const struct {
+    const char* what;
+    // top: the fixture's folder, open; deep: the folders it makes deeper than a path can name
+    std::function<void(const Fixture&, int top, std::unique_ptr<DeepFolders>& deep)> move;
+    const char* savedAt;  // the user's file where it lies now; nothing when told instead
+    QString told;
+  } cases[] = {
+      {"its folder renamed",
+       [](const Fixture& f, int, auto&) { ASSERT_EQ(::rename(f.At("home/work"), f.At("home/renamed")), 0); },
+       "home/renamed/a.osn", "File Saved As 'a.osn'."},
+      {"its folder moved into another one",
+       [](const Fixture& f, int, auto&) { ASSERT_EQ(::rename(f.At("home/work"), f.At("home/other/work")), 0); },
+       "home/other/work/a.osn", "File Saved As 'a.osn'."},
+      {"its folder removed",
+       [](const Fixture& f, int, auto&) { fs::remove_all(f.At("home/work").toStdString()); }, nullptr,
+       NotSaved("a.osn", moved)},
+      {"its folder removed, and another one made under the name the system gives it then",
+       [](const Fixture& f, int, auto&) {
+         fs::remove_all(f.At("home/work").toStdString());
+         fs::create_directories(f.At("home/work (deleted)").toStdString());
+       },
+       nullptr, NotSaved("a.osn", moved)},
+      {"its folder moved deeper than a path can name",
+       [](const Fixture&, int top, std::unique_ptr<DeepFolders>& deep) {
+         deep = std::make_unique<DeepFolders>(top);
+         ASSERT_EQ(::renameat(top, "home/work", deep->Bottom(), "work"), 0);
+       },
+       nullptr,
+       NotSaved("a.osn", "its folder lies deeper than the save dialog can show (its path is longer than 4,096 "
+                         "bytes).")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir(QDir::current().filePath("save-where-XXXXXX"));
+    const Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
+    for (const char* folder : {"home/work", "home/other", "user"}) fs::create_directories(f.At(folder).toStdString());
+    WriteBytes(f.Text("home/work/a.osn"), VolumeFolder::Session(1));
+    qputenv("HOME", f.At("user"));
+    App::Instance()->Event_OpenDocument(f.At("home/work/a.osn"));
+    ASSERT_TRUE(Globals::CurSession);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    const Platform::Descriptor top{::open(f.top.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    std::unique_ptr<DeepFolders> deep;
+    c.move(f, top.fd(), deep);
+    std::map<std::string, std::string> want = Snapshot(f.At("home"));
+    if (c.savedAt) want[std::string(c.savedAt).substr(5)] = "file " + Globals::CurSession->Raw.toStdString();
+    dialogs.messages.clear();
+    RealSaveDialog user(dialogs);
+    user.takes = {c.savedAt != nullptr};
+    EXPECT_EQ(window->Save(), c.savedAt != nullptr);
+    EXPECT_EQ(Differences(want, Snapshot(f.At("home"))), "");
+    EXPECT_EQ(dialogs.messages.join("\n---\n").toStdString(), c.told.toStdString());
+    EXPECT_EQ(user.shownIn.join('\n').toStdString(),
+              (c.savedAt ? f.Text(c.savedAt).section('/', 0, -2) : f.Text("user")).toStdString());
+    if (c.savedAt) {
+      EXPECT_EQ(Globals::CurSession->FilePath.toStdString(), f.At(c.savedAt).toStdString());
+    }
+    if (deep) {
+      EXPECT_EQ(ContentAt(deep->Bottom(), "work/a.osn"), VolumeFolder::Session(1));
+      ::renameat(deep->Bottom(), "work", top.fd(), "home/work");
+    }
+  }
+  qputenv("HOME", home);
+}
+
+// A session's folder on a volume other than the one the program works on (a stick, a
+// card) is not kept open: the volume can be unmounted (ejected) while the session is
+// open, whether it came from the device watch's volume or another. So where its
+// folder was moved cannot be told: the save says so and writes nothing.
+TEST_F(SaveWhere, ASessionKeepsNoVolumeFromBeingUnmounted) {
+  if (!CanMount()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  for (const From from : {From::Computer, From::Device}) {
+    SCOPED_TRACE(from == From::Device ? "a session of the device" : "a session of another volume");
+    QTemporaryDir dir(QDir::current().filePath("save-where-XXXXXX"));
+    const Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
+    fs::create_directories(f.At("vol").toStdString());
+    Mounts mounts;
+    ASSERT_TRUE(mounts.Tmpfs(f.Text("vol")));
+    fs::create_directories(f.At("vol/work").toStdString());
+    WriteBytes(f.Text("vol/work/a.osn"), VolumeFolder::Session(1));
+    Globals::OrivenVols.clear();
+    if (from == From::Device) {
+      Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
+      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"), Platform::FileSystemAt(f.At("vol")));
+    } else {
+      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"));
+    }
+    ASSERT_TRUE(Globals::CurSession);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    ASSERT_EQ(::rename(f.At("vol/work"), f.At("vol/renamed")), 0);
+    const std::map<std::string, std::string> before = Snapshot(f.top);
+    dialogs.messages.clear();
+    dialogs.saveRequests.clear();
+    EXPECT_FALSE(window->Save());  // the dialog asked afterwards is cancelled
+    EXPECT_EQ(Differences(before, Snapshot(f.top)), "");
+    EXPECT_EQ(dialogs.messages.join("\n---\n").toStdString(),
+              NotSaved("a.osn", "its folder was moved or removed since it was opened.").toStdString());
+    ASSERT_EQ(dialogs.saveRequests.size(), 1);
+    EXPECT_EQ(dialogs.saveRequests[0].section('|', 0, 0).toStdString(), QDir::homePath().toStdString());
+    EXPECT_EQ(::umount2(f.At("vol").constData(), 0), 0) << std::strerror(errno);
+    Globals::OrivenVols.clear();
+  }
+}
 
 TEST_F(SaveWhere, EachSaveWritesOnlyTheFileMeant) {
   for (const Row& row : Rows())
@@ -292,9 +526,13 @@ TEST_F(SaveWhere, EachSaveOnAMountedVolumeWritesOnlyTheFileMeant) {
 // volume's file system as it is mounted now (not the one the session came from), so
 // that its next save is held to that device's rules.
 TEST_F(SaveWhere, ASaveAsOntoADeviceMakesTheSessionOneOfThatDevices) {
+  if (!CanMount()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   QTemporaryDir dir;
   const Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
-  for (const char* folder : {"home/work", "vol/sub", "vol2"}) fs::create_directories(f.At(folder).toStdString());
+  for (const char* folder : {"home/work", "vol", "vol2"}) fs::create_directories(f.At(folder).toStdString());
+  Mounts mounts;
+  for (const char* volume : {"vol", "vol2"}) ASSERT_TRUE(mounts.Tmpfs(f.Text(volume)));
+  fs::create_directories(f.At("vol/sub").toStdString());
   MakeLink("../vol", f.At("home/stick"));
   Globals::OrivenVols = {MakeVolume(f.Text("vol")), MakeVolume(f.Text("vol2"))};
   const struct {
@@ -327,4 +565,31 @@ TEST_F(SaveWhere, ASaveAsOntoADeviceMakesTheSessionOneOfThatDevices) {
     EXPECT_TRUE(device->Id == Platform::FileSystemAt(f.At("vol"))->Id);
     ::unlink(f.At("vol/sub/new.osn"));
   }
+}
+
+// However often a session is edited and saved, its folder is kept open once (the undo
+// history's snapshots name the file saved last, not the folders of earlier saves).
+TEST_F(SaveWhere, ASessionSavedAgainAndAgainKeepsItsFolderOpenOnce) {
+  QTemporaryDir folder(QDir::current().filePath("save-where-XXXXXX"));
+  const QByteArray path = QFile::encodeName(QFileInfo(folder.path()).canonicalFilePath());
+  WriteBytes(folder.filePath("a.osn"), VolumeFolder::Session(1));
+  App::Instance()->Event_OpenDocument(path + "/a.osn");
+  ASSERT_TRUE(Globals::CurSession);
+  const auto openOnFolder = [&path] {
+    int n = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ignored;
+      n += fs::read_symlink(fd.path(), ignored) == path.toStdString();
+    }
+    return n;
+  };
+  EXPECT_EQ(openOnFolder(), 1);
+  for (int i = 0; i < 10; ++i) {
+    table().SetCell(1, 2, QString::number(i + 2) + ".00");
+    osnSession::Update(*window);
+    dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+    ASSERT_TRUE(window->Save());
+  }
+  EXPECT_EQ(osnSession::UndoBuffer.size(), 10u);
+  EXPECT_EQ(openOnFolder(), 1);
 }

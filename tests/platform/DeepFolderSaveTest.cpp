@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,10 +42,11 @@ QByteArray Content(const QByteArray& path) {
   return bytes.left(std::max<ssize_t>(n, 0));
 }
 
-// A folder vol taken for a device volume, and in it 25 folders one in another, each
-// name 200 bytes long; at the bottom a folder x, a link link.osn to victim.osn, a
-// file of the computer beside vol, and a link here.osn to x/a.osn. Beside vol too, a
-// link of the computer mine.osn to own.osn, another file of the computer.
+// A device volume at vol (a tmpfs: a file system of its own, so mounting it needs
+// root), and in it 25 folders one in another, each name 200 bytes long; at the bottom
+// a folder x, a link link.osn to victim.osn, a file of the computer beside vol, and a
+// link here.osn to x/a.osn. Beside vol too, a link of the computer mine.osn to
+// own.osn, another file of the computer.
 class DeepFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +62,9 @@ class DeepFolder : public ::testing::Test {
     ASSERT_EQ(::symlink("own.osn", (base_ + "/mine.osn").constData()), 0);
     ASSERT_EQ(::mkdir((base_ + "/vol").constData(), 0755), 0);
     deep_ = base_ + "/vol";
+    if (::mount("tmpfs", deep_.constData(), "tmpfs", 0, nullptr) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    mounted_ = true;
     int at = ::open(deep_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const QByteArray name(200, 'd');
     for (int i = 0; i < 25; ++i) {
@@ -77,11 +82,13 @@ class DeepFolder : public ::testing::Test {
     devices_.push_back(Platform::FileSystemAt(base_ + "/vol").value());
   }
   void TearDown() override {
+    if (mounted_) ::umount2((base_ + "/vol").constData(), MNT_DETACH);
     const int top = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
     RemoveAt(top, base_.mid(5).constData());
     ::close(top);
   }
   QByteArray base_, victim_, deep_;
+  bool mounted_ = false;
   std::vector<Platform::VolumeFileSystem> devices_;
 };
 }  // namespace

@@ -42,10 +42,14 @@ class FakeDialogs : public Platform::Dialogs {
   // An answer of the save dialog: the suggestion taken unchanged.
   static inline const QString TakeTheOffer = QStringLiteral("<the offer taken unchanged>");
   // What the real dialog gives back when its suggestion is taken: the name in the
-  // folder it was asked to start in, or in the working folder, where it starts when
-  // that folder is not there.
+  // folder it was asked to start in; where that folder is not there, in the folder
+  // above it, and where that is not there either, in the working folder.
   static QString AsTheDialogGivesItBack(const QString& folder, const QString& name) {
-    return QDir(QFileInfo(folder).isDir() ? folder : QDir::currentPath()).filePath(name);
+    const QString above = QFileInfo(folder).absolutePath();
+    return QDir(QFileInfo(folder).isDir()  ? folder
+                : QFileInfo(above).isDir() ? above
+                                           : QDir::currentPath())
+        .filePath(name);
   }
 
   // Records the colour the picker opened on; answers with the queued choice, or

@@ -45,7 +45,7 @@ SessionPtr SaveSessionFile() {
       if (const std::optional<QByteArray> now = Platform::WhereNow(current, Globals::CurSession->FileId, &why)) {
         own = *now;
       } else {
-        Warn("The file '" + Platform::DisplayName(current) + "' was not saved: " + why +
+        Warn("The file " + Platform::QuotedName(current) + " was not saved: " + why +
              "\n\nChoose another name to save it as.");
         ownFile = false;
       }

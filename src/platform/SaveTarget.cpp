@@ -187,8 +187,8 @@ bool MayFollow(int dir, const QByteArray& name) {
   return led.ok() || errno != EACCES;
 }
 QString NotFollowed(const QByteArray& name, const QByteArray& target) {
-  return "'" + DisplayText(name) + "' is a link to '" + DisplayText(target) +
-         "', which the system does not let this user follow.";
+  return QuotedText(name) + " is a link to " + QuotedText(target) +
+         ", which the system does not let this user follow.";
 }
 
 // Any other name: walked from the top folder one name at a time, each link of the

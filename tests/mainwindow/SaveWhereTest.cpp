@@ -413,10 +413,10 @@ TEST_F(SaveWhere, TheOfferedNameIsTheSessionsFileWhereItsFolderLiesNow) {
   } cases[] = {
       {"its folder renamed",
        [](const Fixture& f, int, auto&) { ASSERT_EQ(::rename(f.At("home/work"), f.At("home/renamed")), 0); },
-       "home/renamed/a.osn", "File Saved As 'a.osn'."},
+       "home/renamed/a.osn", "File Saved As " + Platform::Quoted("a.osn") + "."},
       {"its folder moved into another one",
        [](const Fixture& f, int, auto&) { ASSERT_EQ(::rename(f.At("home/work"), f.At("home/other/work")), 0); },
-       "home/other/work/a.osn", "File Saved As 'a.osn'."},
+       "home/other/work/a.osn", "File Saved As " + Platform::Quoted("a.osn") + "."},
       {"its folder removed",
        [](const Fixture& f, int, auto&) { fs::remove_all(f.At("home/work").toStdString()); }, nullptr,
        NotSaved("a.osn", moved)},

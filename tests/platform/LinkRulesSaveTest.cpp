@@ -2,6 +2,7 @@
 // the user follow them (not another user's link in a shared folder), and a device's
 // never, on whichever mount of the device's file system the name lies.
 #include "platform/LoopCard.h"
+#include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
 #include "platform/SaveTarget.h"
 
@@ -86,10 +87,12 @@ TEST(LinkRules, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     QString reason;
   } cases[] = {
       {"another user's link to root's file", "shared/x.osn", Platform::SaveOutcome::Refused,
-       "'x.osn' is a link to '" + QFile::decodeName(secret) + "', which the system does not let this user follow."},
+       Platform::Quoted("x.osn") + " is a link to " + Platform::Quoted(QFile::decodeName(secret)) +
+           ", which the system does not let this user follow."},
       {"root's file reached through another user's link to its folder", "shared/in/secret.osn",
        Platform::SaveOutcome::Refused,
-       "'in' is a link to '" + QFile::decodeName(base) + "/private', which the system does not let this user follow."},
+       Platform::Quoted("in") + " is a link to " + Platform::Quoted(QFile::decodeName(base) + "/private") +
+           ", which the system does not let this user follow."},
       {"root's own link there", "shared/mine.osn", Platform::SaveOutcome::Saved, QString()},
   };
   for (const auto& c : cases) {
@@ -134,8 +137,8 @@ TEST(LinkRules, ADevicesRulesHoldOnEveryMountOfItsFileSystem) {
     QString reason;
     EXPECT_EQ(Platform::SaveTo({base + '/' + name, nullptr, devices}, "saved", &reason, nullptr),
               Platform::SaveOutcome::Refused);
-    EXPECT_EQ(reason.toStdString(), "'" + std::string(link) + "' on the device is a link to '" + target.toStdString() +
-                                        "', which a save does not follow.");
+    EXPECT_EQ(reason, Platform::Quoted(link) + " on the device is a link to " + Platform::Quoted(QFile::decodeName(target)) +
+                          ", which a save does not follow.");
     EXPECT_EQ(Content(victim), "the computer's");
     EXPECT_FALSE(QFile::exists(tmp.filePath("home/x.osn")));
   };

@@ -67,6 +67,12 @@ class XDesktop {
     xcb_change_property(other_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);
     xcb_change_property(other_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 15, "another program");
+    // Inside it, as in any program's window, a window of its own: the pointer in the
+    // program's window is in that one.
+    const xcb_window_t inside = xcb_generate_id(other_);
+    xcb_create_window(other_, XCB_COPY_FROM_PARENT, inside, w, 10, 10, 180, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      Screen()->root_visual, 0, nullptr);
+    xcb_map_window(other_, inside);
     xcb_map_window(other_, w);
     std::free(xcb_get_input_focus_reply(other_, xcb_get_input_focus(other_), nullptr));
     Sync();

@@ -26,8 +26,6 @@ void DialogFocus::DialogShown(QWidget* dialog) {
   // that one gave the focus back to, which the toolkit has not heard of yet (it
   // has already dropped the dialog that went as its active window).
   if (!opener || !opener->isVisible()) opener = givenBackTo_;
-  // Otherwise the window the user's last key or click went to, which opened it.
-  if (!opener || !opener->isVisible()) opener = lastInput_;
   givenBackTo_ = nullptr;
   openers_.insert(dialog, opener != dialog ? opener : nullptr);
 }
@@ -71,10 +69,6 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* e) {
         break;
       case QEvent::WindowActivate:
         givenBackTo_ = nullptr;
-        break;
-      case QEvent::KeyPress:
-      case QEvent::MouseButtonPress:
-        lastInput_ = w->window();
         break;
       default:
         break;

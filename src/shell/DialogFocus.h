@@ -8,10 +8,9 @@
 class QWidget;
 
 // A dialog that holds the keyboard focus gives it back, as it closes, to the window
-// it was opened from (the one that held the focus when the dialog opened, or, where
-// none did, the one the user's key or click that opened it went to), wherever the
-// pointer is; where that window has gone, or there was none, to the window the
-// dialog belongs to. It gives it while it still holds it, before it goes: the
+// it was opened from (the one that held the focus when the dialog opened), wherever
+// the pointer is; where that window has gone, or none held the focus, to the window
+// the dialog belongs to. It gives it while it still holds it, before it goes: the
 // program passes the focus from one of its windows to another, so no focus falls
 // back to the root window or None, where without a desktop that decides the keys
 // would go nowhere, and no window manager picks a window of its own choice for it.
@@ -36,6 +35,4 @@ class DialogFocus : public QObject {
   // The window the last dialog gave the focus back to, until the toolkit hears of it
   // or the next dialog opens.
   QPointer<QWidget> givenBackTo_;
-  // The window the user's last key or click went to.
-  QPointer<QWidget> lastInput_;
 };

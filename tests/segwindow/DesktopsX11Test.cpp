@@ -192,6 +192,7 @@ TEST_P(OnADesktop, ThePickerGivesTheKeysBackToTheDetailWindow) {
     // The pointer is where the user clicked the button: in the detail window.
     ASSERT_FALSE(w.isNull());
     keys.presses = 0;
+    if (KeysFollowThePointer()) QTest::qWait(1000);  // the desktop lets the focus follow the pointer
     desktop.Key(kControl);
     EXPECT_TRUE(WaitFor([&] { return keys.presses == 1; }));
     QTest::qWait(200);

@@ -19,6 +19,9 @@ packages=(
   libmpg123-dev libsndfile1-dev
   xdg-utils
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest wine64 xvfb
+  # the window managers the window tests start on their X server; xfwm4 keeps its settings
+  # through xfconf's service, on a session bus of the test's own
+  twm openbox xfwm4 xfconf dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,7 +12,8 @@ enum class FocusHolder {
   AWindow,        // a window the desktop named: another program's, or one of this program's
   PointerWindow,  // no named window: keys go to whatever window the pointer is in (a desktop
                   // whose focus follows the pointer, or the root window a focus fell back to)
-  NoWindow,       // no window, and keys go nowhere
+  NoWindow,       // no window, and keys go nowhere (on X also a window of the window manager's
+                  // own, which holds the focus while no window does)
 };
 
 // Where the desktop sends the keys just now.
@@ -27,12 +28,13 @@ struct DesktopFocus {
 };
 DesktopFocus WhereTheKeysGo();
 
-// Runs changed whenever the keys start or stop going to a window of the program
-// because the focus follows the pointer: the focus becomes PointerRoot (or a window the
-// pointer's window lies in, such as the root window), or stops being so, while the
-// pointer is in one of its windows. The pointer's own moves in and out
-// of the program's windows are told by the toolkit as they are. Ends with owner.
-void OnFocusFollowingThePointer(QObject* owner, std::function<void()> changed);
+// Runs changed on the changes of where the keys go that the toolkit does not tell
+// of: the focus becoming PointerRoot (or the root window), or stopping being so, while
+// the pointer is in a window of the program; and the focus passing between
+// PointerRoot, the root window or None and any window, another program's too,
+// wherever the pointer is. The pointer's own moves in and out of the program's
+// windows are told by the toolkit as they are. Ends with owner.
+void OnFocusChangesTheToolkitMisses(QObject* owner, std::function<void()> changed);
 
 using FocusHolderHook = std::function<DesktopFocus()>;
 // Replaces what WhereTheKeysGo answers (tests) and returns the previous hook; an

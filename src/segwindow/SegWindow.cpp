@@ -81,10 +81,10 @@ SegWindow::SegWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   CreateControls();
   // The window follows where the keys go: every change of the application's active
   // window reaches the window it leaves and the one it enters; where the desktop's
-  // focus follows the pointer, the pointer's moves between windows and the focus
-  // starting or stopping to follow it are told apart.
+  // focus follows the pointer, the pointer's moves between windows, and the focus
+  // starting or stopping to follow it or to go nowhere, are told apart.
   qApp->installEventFilter(this);
-  Platform::OnFocusFollowingThePointer(this, [this] { FollowTheKeys(); });
+  Platform::OnFocusChangesTheToolkitMisses(this, [this] { FollowTheKeys(); });
 }
 
 SegWindow::~SegWindow() {
@@ -174,21 +174,25 @@ void SegWindow::FollowTheKeys() {
   // own deactivation does not come again once it is inactive (the focus passed to no
   // window, or to a dialog of its own, before another window took it).
   if (closed_ || colorPickerOpen_ || !isVisible()) return;
-  // The window the desktop named as the focus, as the toolkit knows it.
-  const QWidget* holder = QApplication::activeWindow();
-  if (!holder) {
-    const Platform::DesktopFocus desktop = Platform::WhereTheKeysGo();
-    // A window of another program.
-    if (desktop.holder == Platform::FocusHolder::AWindow && !desktop.window) {
-      if (hadTheKeys_) Event_Deactivate();
+  // The desktop's own answer first: the toolkit hears of a change late, and keeps a
+  // window as its active one while the keys reach that window only because the
+  // pointer is in it.
+  const Platform::DesktopFocus desktop = Platform::WhereTheKeysGo();
+  // A window of the program that the desktop named, or, where the desktop sends the
+  // keys to whatever window the pointer is in, the program's window the pointer is in.
+  const QWidget* holder = desktop.window;
+  if (desktop.holder == Platform::FocusHolder::PointerWindow) {
+    // The pointer in no window of the program.
+    if (!holder) return;
+  } else if (!holder) {
+    // No window of the program that the desktop could name: the toolkit's active
+    // window, where it has one (a desktop it cannot ask names none).
+    holder = QApplication::activeWindow();
+    if (!holder) {
+      // A window of another program; none where the keys go nowhere.
+      if (desktop.holder == Platform::FocusHolder::AWindow && hadTheKeys_) Event_Deactivate();
       return;
     }
-    // A window of the program the toolkit has not heard of yet, or, where the desktop
-    // sends the keys to whatever window the pointer is in, the program's window the
-    // pointer is in; none where the keys go nowhere or the pointer is in no window
-    // of the program.
-    holder = desktop.window;
-    if (!holder) return;
   }
   // Its own dialogs and pop-up lists are not another window.
   for (const QWidget* w = holder; w; w = w->parentWidget())

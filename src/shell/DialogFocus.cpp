@@ -27,35 +27,52 @@ void DialogFocus::DialogShown(QWidget* dialog) {
   // has already dropped the dialog that went as its active window).
   if (!opener || !opener->isVisible()) opener = givenBackTo_;
   givenBackTo_ = nullptr;
-  if (opener && opener != dialog)
-    openers_.insert(dialog, opener);
-  else
-    openers_.remove(dialog);
+  openers_.insert(dialog, opener != dialog ? opener : nullptr);
 }
 
-void DialogFocus::DialogHidden(QWidget* dialog, bool given) {
-  const QPointer<QWidget> opener = openers_.take(dialog);
-  // Only a dialog that held the focus itself gives it on (or had it given back by a
-  // dialog of its own, which the desktop may not have confirmed yet: a file dialog
-  // that closes as its question is answered): where the keys followed the pointer
-  // into it, they follow the pointer on.
-  if (!opener || !opener->isVisible() || !(given || HoldsTheFocus(dialog))) return;
+bool DialogFocus::GiveBack(QWidget* dialog) {
+  // A dialog whose own dialog gave the focus back to it, which the desktop may not
+  // have confirmed yet (a file dialog that closes as its question is answered),
+  // holds it as well.
+  const bool given = givenBackTo_ == dialog;
+  if (given) givenBackTo_ = nullptr;
+  // Only a dialog that holds the focus gives it on: where the keys followed the
+  // pointer into it, they follow the pointer on.
+  if (!given && !HoldsTheFocus(dialog)) return false;
+  QWidget* to = openers_.value(dialog);
+  if (!to || !to->isVisible()) to = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  if (!to || to == dialog || !to->isVisible()) return false;
   // The toolkit stamps the request with the last event it saw: the key or the click
   // that closed the dialog.
-  givenBackTo_ = opener;
-  opener->activateWindow();
+  givenBackTo_ = to;
+  to->activateWindow();
+  return true;
 }
 
 bool DialogFocus::eventFilter(QObject* watched, QEvent* e) {
   if (watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
-    if (e->type() == QEvent::Show && w->isWindow() && w->isModal()) DialogShown(w);
-    if (e->type() == QEvent::Hide && w->isWindow() && w->isModal()) {
-      const bool given = givenBackTo_ == w;
-      givenBackTo_ = nullptr;
-      if (openers_.contains(w)) DialogHidden(w, given);
+    switch (e->type()) {
+      case QEvent::Show:
+        if (w->isWindow() && w->isModal()) DialogShown(w);
+        break;
+      case QEvent::Close:
+        // Asked to close, still shown: the focus goes on before the dialog does.
+        if (openers_.contains(w) && GiveBack(w)) gaveBack_.insert(w);
+        break;
+      case QEvent::Hide:
+        // Hidden without being closed, or after a close that gave nothing back.
+        if (openers_.contains(w)) {
+          if (!gaveBack_.remove(w)) GiveBack(w);
+          openers_.remove(w);
+        }
+        break;
+      case QEvent::WindowActivate:
+        givenBackTo_ = nullptr;
+        break;
+      default:
+        break;
     }
-    if (e->type() == QEvent::WindowActivate) givenBackTo_ = nullptr;
   }
   return QObject::eventFilter(watched, e);
 }

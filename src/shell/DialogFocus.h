@@ -3,16 +3,19 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class QWidget;
 
-// A dialog that held the keyboard focus gives it back, as it goes, to the window it
-// was opened from, wherever the pointer is, where that window held the focus when
-// the dialog opened. Without a desktop that decides, the focus would fall to the
-// root window and the keys to whatever window the pointer is in. The request bears
-// the time of the event that closed the dialog, so that a later decision of the
-// desktop stands. Where the keys had reached the opener only because the desktop's
-// focus follows the pointer, they follow the pointer on.
+// A dialog that holds the keyboard focus gives it back, as it closes, to the window
+// it was opened from (the one that held the focus when the dialog opened), wherever
+// the pointer is; where that window has gone, or none held the focus, to the window
+// the dialog belongs to. It gives it while it still holds it, before it goes: the
+// program passes the focus from one of its windows to another, so no focus falls
+// back to the root window or None, where without a desktop that decides the keys
+// would go nowhere, and no window manager picks a window of its own choice for it.
+// Where the keys reached the dialog only because the desktop's focus follows the
+// pointer, they follow the pointer on.
 class DialogFocus : public QObject {
  public:
   explicit DialogFocus(QObject* parent = nullptr);
@@ -22,11 +25,13 @@ class DialogFocus : public QObject {
 
  private:
   void DialogShown(QWidget* dialog);
-  // given: the focus was on its way to dialog, given back by a dialog of its own.
-  void DialogHidden(QWidget* dialog, bool given);
+  // Gives the focus on as dialog goes, where it holds it; true when it did.
+  bool GiveBack(QWidget* dialog);
 
   // The window each open dialog was opened from, where that window held the focus.
   QHash<const QWidget*, QPointer<QWidget>> openers_;
+  // The dialogs that gave the focus back as they were asked to close.
+  QSet<const QWidget*> gaveBack_;
   // The window the last dialog gave the focus back to, until the toolkit hears of it
   // or the next dialog opens.
   QPointer<QWidget> givenBackTo_;

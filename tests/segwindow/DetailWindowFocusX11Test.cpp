@@ -22,16 +22,19 @@ namespace {
 constexpr uint32_t kReturn = 0xff0d;  // the keysym of Return
 }  // namespace
 
+// Focus that passes to no window: PointerRoot and None, and a window of the window
+// manager's own, which such a manager gives the focus while no window has it.
 TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
   const QPointer<SegWindow> w = OpenWithABeatTyped();
   ASSERT_TRUE(w);
   // The pointer away from the program's windows: no window is the pointer's.
   WarpTo(Away());
-  for (const xcb_window_t none : {xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT), xcb_window_t(XCB_NONE)}) {
-    SCOPED_TRACE(none == XCB_NONE ? "None" : "PointerRoot");
+  for (const char* none : {"PointerRoot", "None", "the window manager's own window"}) {
+    SCOPED_TRACE(none);
     ASSERT_TRUE(GiveFocus(w));
-    desktop.Focus(none);
-    ASSERT_EQ(desktop.FocusNow(), none);
+    if (none == std::string("PointerRoot")) desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+    if (none == std::string("None")) desktop.Focus(XCB_NONE);
+    if (none == std::string("the window manager's own window")) desktop.FocusManagersOwnWindow();
     // The server has told the program: the window is no longer the active one.
     EXPECT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
     QTest::qWait(200);
@@ -44,14 +47,20 @@ TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
 }
 
 TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {
-  WarpTo(Away());
-  // Another program's window, given the focus by the desktop.
-  QPointer<SegWindow> w = OpenWithABeatTyped();
-  ASSERT_TRUE(w);
-  const xcb_window_t other = desktop.MapOtherWindow();
-  desktop.Focus(other);
-  EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
-  EXPECT_EQ(BeatCell().toStdString(), "6.25");
+  // Another program's window, given the focus by the desktop, the pointer away from
+  // it or in it (as after a click there, or where the focus follows the pointer).
+  const xcb_window_t other = desktop.MapOtherWindow(1050, 850);
+  QPointer<SegWindow> w;
+  for (const bool pointerInIt : {false, true}) {
+    SCOPED_TRACE(pointerInIt ? "the pointer in it" : "the pointer away from it");
+    WarpTo(pointerInIt ? QPoint(1100, 900) : Away());
+    w = OpenWithABeatTyped();
+    ASSERT_TRUE(w);
+    desktop.Focus(other);
+    EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
+    EXPECT_EQ(BeatCell().toStdString(), "6.25");
+    MainWindow::MenuItem("EditUndo")->trigger();
+  }
 
   // The main window, after the focus had passed to no window.
   w = OpenWithABeatTyped();
@@ -189,10 +198,12 @@ TEST_F(DetailWindowOnX, ThePickerGivesTheFocusBackAsItGoes) {
 }
 
 // A dialog that held the focus gives it back, as it goes, to the window it was
-// opened from where that window held it, wherever the pointer is. Where the keys
-// had reached that window only because the focus follows the pointer, or reached
-// the dialog that way when it was answered, they follow the pointer on and nothing
-// takes the focus.
+// opened from where that window held it, wherever the pointer is; where the keys had
+// reached that window only because the focus follows the pointer (or no window of
+// the program had them, as at start-up), to the window the dialog belongs to, so
+// that the focus is never left to fall to the root window or None. Where the keys
+// reached the dialog only because the focus follows the pointer when it was
+// answered, they follow the pointer on and nothing takes the focus.
 TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
   if (!desktop.CanPressKeys()) GTEST_SKIP() << "the X server has no test extension to press keys with";
   const struct Case {
@@ -237,7 +248,7 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
     dialog.exec();
     ASSERT_TRUE(answered);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    if (c.mainHeld && c.dialogHeld) {
+    if (c.dialogHeld) {
       EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
       EXPECT_EQ(desktop.FocusNow(), Id(window));
     } else {
@@ -296,6 +307,9 @@ TEST_F(DetailWindowOnX, ADialogClosedWithItsQuestionStillGivesTheFocusBack) {
 // on it; without it the tests say they were skipped.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The file dialog keeps its last folder in Qt's settings: here, not in the user's.
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
   QProcess xvfb;
   const QString program = QStandardPaths::findExecutable("Xvfb");
   if (!program.isEmpty()) {

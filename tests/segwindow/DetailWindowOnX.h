@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +27,23 @@
 
 // The display the tests run on; empty where no Xvfb could be started.
 QString& displayName();
+
+// Counts the key presses that reach a window of the program, in whatever widget.
+class KeyCounter : public QObject {
+ public:
+  explicit KeyCounter(QWidget* top) : top_(top) { qApp->installEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The press reaches the window, then each widget it is passed to: counted once.
+    if (e->type() == QEvent::KeyPress && watched == top_->windowHandle()) ++presses;
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QWidget* top_;
+};
 
 inline bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 

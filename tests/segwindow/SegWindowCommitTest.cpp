@@ -292,11 +292,12 @@ TEST_F(CommitTest, TheWindowClosesWhenAnotherWindowTakesTheFocusNotWhenNoneDoes)
   QCursor::setPos(-1000, -1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([&c] { return c.desktop; });
     SegWindow::OpenOnRow(1, *window);
     const QPointer<SegWindow> w = &SegWindow::Instance();
     ASSERT_TRUE(activate(w));
     w->SpinBeat()->SpinText()->setText("6.25");
+    // From here on the desktop tells where its focus went.
+    const Platform::FocusHolderHook old = Platform::SetFocusHolderHook([&c] { return c.desktop; });
     if (c.mainWindowTakesIt)
       ASSERT_TRUE(activate(window));
     else

@@ -113,10 +113,11 @@ class RealDialogs final : public Dialogs {
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
   }
-  bool SelectColor(QColor& colour, const QString& prompt) override {
-    // Over the window that asked, so that the focus goes back to it afterwards.
-    QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : dialogParent().data();
-    const QColor chosen = QColorDialog::getColor(colour, parent, prompt);
+  bool SelectColor(QColor& colour, const QString& prompt, QWidget* over) override {
+    // Over the window that asked, so that the focus goes back to it afterwards,
+    // whichever window the toolkit holds active as the button is clicked (none,
+    // where the desktop's focus follows the pointer).
+    const QColor chosen = QColorDialog::getColor(colour, over ? over->window() : dialogParent().data(), prompt);
     if (!chosen.isValid()) return false;
     colour = chosen;
     return true;

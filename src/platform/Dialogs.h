@@ -3,7 +3,6 @@
 #include <QString>
 
 class QColor;
-
 class QWidget;
 
 namespace Platform {
@@ -26,9 +25,10 @@ class Dialogs {
   // down folders (a/b.osn). Taking the suggestion gives initialFolder + "/" +
   // suggestedName.
   virtual QString SaveFile(const QString& initialFolder, const QString& suggestedName, const QString& filter) = 0;
-  // The system colour picker, opened on colour. True when the user confirmed; the
-  // choice is then in colour. False when the user cancelled; colour is unchanged.
-  virtual bool SelectColor(QColor& colour, const QString& prompt) = 0;
+  // The system colour picker, opened on colour over the window that asks (over), to
+  // which it belongs. True when the user confirmed; the choice is then in colour.
+  // False when the user cancelled; colour is unchanged.
+  virtual bool SelectColor(QColor& colour, const QString& prompt, QWidget* over) = 0;
 };
 
 Dialogs& dialogs();

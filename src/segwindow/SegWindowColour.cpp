@@ -42,7 +42,7 @@ void SegWindow::ChooseColorButton_Action(BevelButton*) {
   QColor colour = SpinColour();
   const QPointer<SegWindow> self(this);
   colorPickerOpen_ = true;
-  const bool confirmed = Platform::dialogs().SelectColor(colour, "");
+  const bool confirmed = Platform::dialogs().SelectColor(colour, "", this);
   if (!self) return;
   if (confirmed) {
     SpinRed()->Validate(PercentOf(colour.red()));

@@ -323,7 +323,9 @@ class RealSaveDialog final : public Platform::Dialogs {
     return rest_.AskYesNoCancel(text, title);
   }
   QString OpenFile(const QString& filter) override { return rest_.OpenFile(filter); }
-  bool SelectColor(QColor& colour, const QString& prompt) override { return rest_.SelectColor(colour, prompt); }
+  bool SelectColor(QColor& colour, const QString& prompt, QWidget* over) override {
+    return rest_.SelectColor(colour, prompt, over);
+  }
   QString SaveFile(const QString& folder, const QString& name, const QString& filter) override {
     const bool take = !takes.empty() && takes.front();
     if (!takes.empty()) takes.pop_front();

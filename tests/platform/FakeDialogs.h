@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <deque>
 #include <vector>
@@ -54,8 +56,9 @@ class FakeDialogs : public Platform::Dialogs {
 
   // Records the colour the picker opened on; answers with the queued choice, or
   // cancels when none is queued. onColour runs while the picker is "open".
-  bool SelectColor(QColor& colour, const QString&) override {
+  bool SelectColor(QColor& colour, const QString&, QWidget* over) override {
     colourRequests.push_back(colour);
+    colourOver.push_back(over);
     if (onColour) onColour();
     if (colourAnswers.empty()) return false;
     colour = colourAnswers.front();
@@ -65,6 +68,7 @@ class FakeDialogs : public Platform::Dialogs {
 
   QStringList messages, questions, filters, saveRequests;
   std::vector<QColor> colourRequests;
+  std::vector<QPointer<QWidget>> colourOver;  // the window each picker opened over
   std::deque<QColor> colourAnswers;
   std::function<void()> onColour;
   std::deque<Answer> answers;

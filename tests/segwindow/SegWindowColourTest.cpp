@@ -1,7 +1,10 @@
 #include "SegWindowFixture.h"
 #include "segwindow/BevelButton.h"
 
+#include <QColorDialog>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 class ColourTest : public SegWindowTest {
@@ -92,6 +95,30 @@ TEST_F(ColourTest, AWindowThatTookTheFocusDuringThePickerClosesTheWindowAfterIt)
   EXPECT_EQ(CellOf(0, Red).toStdString(), "100%");
   EXPECT_EQ(CellOf(0, Green).toStdString(), "0%");
   EXPECT_TRUE(window->ContentsChanged());
+}
+
+TEST_F(ColourTest, ThePickerOpensOverTheDetailWindowWhicheverWindowIsActive) {
+  // Where the desktop's focus follows the pointer, the toolkit may hold another window
+  // active, or none, as Choose... is clicked; the real picker still belongs to the
+  // detail window, which it gives the keys back to as it goes.
+  w->show();
+  Platform::SetDialogs(nullptr);
+  Platform::SetDialogParent(window);
+  for (QWidget* active : {static_cast<QWidget*>(window), static_cast<QWidget*>(nullptr)}) {
+    SCOPED_TRACE(active ? "the main window active" : "no window active");
+    QApplication::setActiveWindow(active);
+    QPointer<QWidget> over;
+    QTimer::singleShot(0, [&] {
+      if (auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+        over = picker->parentWidget();
+        picker->reject();
+      }
+    });
+    // The click as the button hears it: a click here would make its window the active one.
+    w->ChooseColorButton_Action(w->ChooseColorButton());
+    EXPECT_EQ(over, w);
+  }
+  Platform::SetDialogs(&dialogs);
 }
 
 TEST_F(ColourTest, ConfirmingTheStartingColourKeepsEveryPercentage) {

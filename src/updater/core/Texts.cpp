@@ -98,9 +98,10 @@ std::string NameNotHeldProblem(const std::string& imageName, const std::string& 
 }
 
 std::string UpdatedText(bool cacheOnly, const std::string& eol) {
-  if (!cacheOnly) return PageText("Label4", eol);
-  return "Step 4:" + eol + "(Copy checked only as far as this computer's cache.)" + eol +
-         "Press Next> To Eject the Ondravel Device." + eol + "(This may take a moment...)";
+  const std::string text = PageText("Label4", eol), step = "Step 4:" + eol;
+  if (!cacheOnly) return text;
+  // The note takes the place of the blank line below the step.
+  return step + "(Copy checked only as far as this computer's cache.)" + text.substr(step.size());
 }
 
 std::string EjectFailureMessage(const std::string& deviceName, const std::string& reason, const std::string& eol) {

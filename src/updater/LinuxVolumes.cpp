@@ -238,7 +238,10 @@ bool LinuxVolumes::TakesOnlyWindowsNames(const std::string& volume) {
 }
 
 bool LinuxVolumes::FileExists(const std::string& path) {
-  return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+  // Any item but a folder: a named pipe, a device or a socket is there to be refused, saying
+  // why, when it is opened (never read), not passed over as if nothing had been chosen.
+  struct stat item {};
+  return !path.empty() && ::stat(path.c_str(), &item) == 0 && !S_ISDIR(item.st_mode);
 }
 
 std::string LinuxVolumes::IdentityOfFile(const std::string& path) {

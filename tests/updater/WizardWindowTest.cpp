@@ -5,6 +5,7 @@
 #include "updater/QtServices.h"
 #include "updater/SingleInstance.h"
 #include "updater/Window1.h"
+#include "updater/core/ReadHeader.h"
 #include "updater/core/Texts.h"
 
 #include "platform/FakeDialogs.h"
@@ -269,6 +270,7 @@ TEST_F(WizardWindow, NotFound) {
 TEST_F(WizardWindow, DialogRoad) {
   WriteFile(tmp.filePath("mine.BiN"), FirmwareImage("9.99", 100));
   WriteFile(tmp.filePath("notes.bin.txt"), "text");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.filePath("pipe.bin")).constData(), 0600), 0);
   const struct {
     const char* what;
     bool shift;
@@ -283,6 +285,9 @@ TEST_F(WizardWindow, DialogRoad) {
       {"cancel returns to page 0", false, false, QString(), 0, ""},
       {"a name not ending in .bin is refused, saying why", true, true, tmp.filePath("notes.bin.txt"), 1, "",
        BadImageMessage(NotFirmwareNameProblem("notes.bin.txt"), "\n")},
+      {"a named pipe is refused, saying why, and never waited for", true, true, tmp.filePath("pipe.bin"), 1, "",
+       BadImageMessage(UnreadableProblem("pipe.bin", "it is a named pipe, not a file"), "\n")},
+      {"a name that leads nowhere returns to page 0", true, true, tmp.filePath("gone.bin"), 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

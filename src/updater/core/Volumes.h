@@ -69,7 +69,8 @@ class VolumeFiles : public VolumeSource {
   // True when the volume's file system takes only the names that Windows allows (FAT, exFAT,
   // NTFS): see WindowsNameProblem.
   virtual bool TakesOnlyWindowsNames(const std::string& volume) = 0;
-  // True when path names an existing file (not a folder). Never throws.
+  // True when path names an existing item other than a folder (links followed): a named
+  // pipe or a device counts, to be refused with its reason when it is opened. Never throws.
   virtual bool FileExists(const std::string& path) = 0;
   // The identity (as VolumeIdentity gives it) of the file system that holds the file at
   // path, after following links: the volume's own identity for a file that lies on it,

@@ -288,6 +288,7 @@ void NoteFolder(FileIdentity& id, int dir) {
   id.FolderKnown = dir >= 0 && ::fstat(dir, &st) == 0;
   id.FolderDevice = id.FolderKnown ? quint64(st.st_dev) : 0;
   id.FolderInode = id.FolderKnown ? quint64(st.st_ino) : 0;
+  id.FolderSystem = id.FolderKnown ? FileSystemOf(dir, QByteArray()) : std::nullopt;
   id.Folder.reset();
   if (id.FolderKnown && !id.Volume && OnMountHeldAnyway(dir))
     if (Descriptor kept{::fcntl(dir, F_DUPFD_CLOEXEC, 0)}; kept.ok())

@@ -90,6 +90,10 @@ struct FileIdentity {
   bool FolderKnown = false;
   quint64 FolderDevice = 0;
   quint64 FolderInode = 0;
+  // The folder's file system as found, the folder as its top (see SameDevice): what it
+  // carries (its UUID), or where it carries nothing, the very mount. Another file system
+  // made anew on the same device, which may number its folders and files alike, is not it.
+  std::optional<VolumeFileSystem> FolderSystem;
   std::shared_ptr<const Descriptor> Folder;  // the folder, where it is kept open
   std::optional<VolumeFileSystem> Volume;    // none for the computer's own files
 };

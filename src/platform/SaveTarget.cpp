@@ -114,12 +114,20 @@ Found OwnOnComputer(const QByteArray& path, const FileIdentity& opened) {
       return Refused(LinkInPlaceOfFile());
   }
   // Checked on the descriptor the file is then written through: a folder swapped in
-  // after this check is not the one written into.
+  // after this check is not the one written into. The folder is told by its file
+  // system as that tells itself apart (another card in the same reader, or another
+  // image on the same loop device, numbers its folders and files alike), and by its
+  // number there.
   struct stat in {};
-  if (::fstat(dir.fd(), &in) != 0 || !opened.FolderKnown || quint64(in.st_dev) != opened.FolderDevice ||
-      quint64(in.st_ino) != opened.FolderInode)
+  const std::optional<VolumeFileSystem> now = FileSystemOf(dir.fd(), folder);
+  const bool same = opened.FolderSystem ? now && SameDevice(*opened.FolderSystem, *now)
+                                        : opened.FolderKnown && ::fstat(dir.fd(), &in) == 0 &&
+                                              quint64(in.st_dev) == opened.FolderDevice &&
+                                              quint64(in.st_ino) == opened.FolderInode;
+  if (!same)
     return Refused(RealPath(folder) == FolderAndName(opened.Where).first ? FolderReplaced() : LinkInPlaceOfFolder());
-  return TheFileIn(std::move(dir), name, opened, opened.Device);
+  // The file on the folder's file system as it is mounted now.
+  return TheFileIn(std::move(dir), name, opened, now ? now->Id.Device : opened.Device);
 }
 
 // The components of path, with "" and "." left out.

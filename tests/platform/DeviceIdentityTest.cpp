@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,6 +21,10 @@ QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 bool Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+QByteArray Content(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 // What opening the item at path on the volume gives: "opened", or the reason.
 std::string OpenedOrWhy(const QString& path, const Platform::VolumeFileSystem& volume) {
@@ -108,7 +113,17 @@ TEST(DeviceIdentity, TheSameCardIsTheDeviceAnotherOneIsNot) {
     ASSERT_TRUE(Write(place + "/a.osn", "the device's"));
     const Platform::VolumeFileSystem volume = Platform::FileSystemAt(Native(place)).value();
     EXPECT_EQ(volume.Serial.isEmpty(), !c.card);
+    // The same file opened as one of the computer's own (a stick the device watch does
+    // not list): its offered save writes it only on the same file system.
+    const int fd = ::open(Native(place + "/a.osn").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Platform::FileIdentity own = Platform::IdentityOf(fd);
+    ::close(fd);
     ASSERT_TRUE(c.change(card, place, tmp.path()));
+    const QByteArray there = Content(place + "/a.osn");
+    EXPECT_EQ(Platform::SaveTo({Native(place + "/a.osn"), &own, {}}, "saved again", nullptr, nullptr),
+              c.opened == "opened" ? Platform::SaveOutcome::Saved : Platform::SaveOutcome::Refused);
+    EXPECT_EQ(Content(place + "/a.osn"), c.opened == "opened" ? "saved again" : there);
     EXPECT_EQ(Platform::StillMounted(volume), c.opened == "opened");
     EXPECT_EQ(OpenedOrWhy(place + "/a.osn", volume), c.opened);
     EXPECT_EQ(Listing(place, volume), c.listed);

@@ -306,6 +306,9 @@ std::optional<QByteArray> WhereNow(const QByteArray& path, const FileIdentity& i
                                        "than 4,096 bytes).")
                       : QStringLiteral("its folder was moved or removed since it was opened."));
   };
+  // A device session's folder lies on the device, as long as it is there: once another
+  // card or nothing is mounted at its place, that place is no longer offered.
+  if (id.Volume && !StillMounted(*id.Volume)) return refuse(DeviceGone());
   QByteArray now = Absolute(path);
   if (id.Folder) {
     // Where the folder kept open lies now: the name the system gives it, which must

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/WindowFocus.h"
+
 namespace {
 // Whether the desktop names window as the keyboard focus: the toolkit's focus
 // window. (Where the desktop sends the keys to whatever window the pointer is in,
@@ -13,6 +15,13 @@ namespace {
 // names a dialog that held the focus as it goes.
 bool HoldsTheFocus(const QWidget* window) {
   return window && window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
+}
+// Whether the desktop itself names window as the focus, whatever the toolkit has made of
+// it meanwhile (a pop-up list of another window takes the keys for itself while it is
+// open, and the toolkit calls that window active, though the desktop's focus stays).
+bool DesktopFocusIs(const QWidget* window) {
+  const Platform::DesktopFocus desktop = Platform::WhereTheKeysGo();
+  return desktop.holder == Platform::FocusHolder::AWindow && desktop.window == window;
 }
 }  // namespace
 
@@ -38,7 +47,7 @@ bool DialogFocus::GiveBack(QWidget* dialog) {
   if (given) givenBackTo_ = nullptr;
   // Only a dialog that holds the focus gives it on: where the keys followed the
   // pointer into it, they follow the pointer on.
-  if (!given && !HoldsTheFocus(dialog)) return false;
+  if (!given && !HoldsTheFocus(dialog) && !DesktopFocusIs(dialog)) return false;
   QWidget* to = openers_.value(dialog);
   if (!to || !to->isVisible()) to = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
   if (!to || to == dialog || !to->isVisible()) return false;
@@ -57,8 +66,14 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* e) {
         if (w->isWindow() && w->isModal()) DialogShown(w);
         break;
       case QEvent::Close:
-        // Asked to close, still shown: the focus goes on before the dialog does.
-        if (openers_.contains(w) && GiveBack(w)) gaveBack_.insert(w);
+        // Asked to close, still shown: the focus goes on before the dialog does. So does
+        // that of another window of the program (the detail window) that closes while the
+        // desktop still gives it the keys: they go to the window it belongs to.
+        if (openers_.contains(w)) {
+          if (GiveBack(w)) gaveBack_.insert(w);
+        } else if (w->isWindow() && w->parentWidget() && DesktopFocusIs(w)) {
+          GiveBack(w);
+        }
         break;
       case QEvent::Hide:
         // Hidden without being closed, or after a close that gave nothing back.

@@ -81,7 +81,8 @@ TEST_P(BrowserCard, ASaveReachesOnlyTheCardTheSessionCameFrom) {
   ASSERT_TRUE(Change());
   const QByteArray before = Read(vol.Path("a.osn"));
   dialogs.messages.clear();
-  dialogs.savePaths = {FakeDialogs::TakeTheOffer};  // then the dialog asked again is cancelled
+  // The offer taken where the card is the device; elsewhere the dialog is cancelled.
+  if (GetParam().device) dialogs.savePaths = {FakeDialogs::TakeTheOffer};
   EXPECT_EQ(main.Save(), GetParam().device);
   if (GetParam().device) {
     EXPECT_EQ(dialogs.messages.join('\n').toStdString(),
@@ -102,6 +103,10 @@ TEST_P(BrowserCard, ASaveReachesOnlyTheCardTheSessionCameFrom) {
       ("The file " + Platform::Quoted("a.osn") + " was not saved: the device is gone." + kAnotherName).toStdString());
   EXPECT_EQ(Read(vol.Path("a.osn")), before);
   EXPECT_TRUE(main.ContentsChanged());
+  // Said before the dialog, which then asks in the home folder only: another card's
+  // folder is never offered, so no question to replace its file is ever put.
+  ASSERT_EQ(dialogs.saveRequests.size(), 1);
+  EXPECT_TRUE(dialogs.saveRequests[0].startsWith(QDir::homePath() + "|")) << dialogs.saveRequests[0].toStdString();
 }
 
 // The card changes while the unsaved-changes question of the browser's open is up.

@@ -5,7 +5,9 @@
 #include "GuiTestApp.h"
 #include "segwindow/BevelButton.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +46,25 @@ TEST_F(DetailWindowOnX, FocusPassedToNoWindowLeavesItOpen) {
     EXPECT_EQ(w->SpinBeat()->SpinText()->text().toStdString(), "6.25");
     EXPECT_EQ(BeatCell().toStdString(), "5.00");
   }
+}
+
+// With no desktop to decide, the detail window holds the keys while the user picks an
+// entry of one of the main window's pop-up lists (which takes the keys for itself
+// while it is open): the window closes, committing, and the keys go on to the main
+// window, not to the root window the server would leave them to.
+TEST_F(DetailWindowOnX, AWindowClosingWithTheKeysLeavesThemWithTheMainWindow) {
+  const QPointer<SegWindow> w = OpenWithABeatTyped();
+  ASSERT_TRUE(w);
+  ASSERT_EQ(desktop.FocusNow(), Id(w));
+  QComboBox* popup = window->CCMPopup();
+  popup->showPopup();
+  ASSERT_TRUE(WaitFor([popup] { return popup->view()->isVisible(); }));
+  constexpr uint32_t kDown = 0xff54, kReturn = 0xff0d;
+  desktop.Key(kDown);
+  desktop.Key(kReturn);
+  EXPECT_TRUE(WaitFor([&] { return w.isNull() || !w->isVisible(); }));
+  EXPECT_EQ(BeatCell().toStdString(), "6.25");
+  EXPECT_TRUE(WaitFor([&] { return desktop.FocusNow() == Id(window); })) << desktop.FocusNow();
 }
 
 TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/VolumeFileSystem.h"
-#include "shell/DialogFocus.h"
+#include "platform/DialogFocus.h"
 
 #include <QApplication>
 #include <functional>
@@ -63,7 +63,7 @@ class App : public QApplication {
   // Tells the user (and the debug log) that the file named path was not opened.
   static void NotOpened(const QByteArray& path, const QString& reason);
 
-  DialogFocus dialogFocus_;
+  Platform::DialogFocus dialogFocus_;
   std::function<bool()> askBeforeReplacing_;
   std::function<SessionView&()> documentView_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DialogFocus.h"
+
 #include <QApplication>
 
 namespace Flashwell {
@@ -25,6 +27,10 @@ class App : public QApplication {
 
   // The version text shown in the window's title.
   static QString Version() { return QString::fromLatin1(ShortVersion); }
+
+ private:
+  // A message box gives the keys back to the wizard as it goes.
+  Platform::DialogFocus dialogFocus_;
 };
 
 }  // namespace Flashwell

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace Platform {
+
 // A dialog that holds the keyboard focus gives it back, as it closes, to the window
 // it was opened from (the one that held the focus when the dialog opened), wherever
 // the pointer is; where that window has gone, or none held the focus, to the window
@@ -15,7 +17,8 @@ class QWidget;
 // back to the root window or None, where without a desktop that decides the keys
 // would go nowhere, and no window manager picks a window of its own choice for it.
 // Where the keys reached the dialog only because the desktop's focus follows the
-// pointer, they follow the pointer on.
+// pointer, they follow the pointer on. Each program makes one, with its application
+// object.
 class DialogFocus : public QObject {
  public:
   explicit DialogFocus(QObject* parent = nullptr);
@@ -36,3 +39,5 @@ class DialogFocus : public QObject {
   // or the next dialog opens.
   QPointer<QWidget> givenBackTo_;
 };
+
+}  // namespace Platform

@@ -1,4 +1,4 @@
-#include "shell/DialogFocus.h"
+#include "platform/DialogFocus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,6 +6,8 @@
 #include <QWindow>
 
 #include "platform/WindowFocus.h"
+
+namespace Platform {
 
 namespace {
 // Whether the desktop names window as the keyboard focus: the toolkit's focus
@@ -91,3 +93,5 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* e) {
   }
   return QObject::eventFilter(watched, e);
 }
+
+}  // namespace Platform

@@ -229,11 +229,11 @@ TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
   const struct {
     int size;
     int page;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {0, 1, "Firmware file cannot be used!\n\nOrivenFW2.12.bin is empty."},
-      {27, 1, "Firmware file cannot be used!\n\nOrivenFW2.12.bin holds 27 bytes, too few for a firmware image."},
-      {28, 2, nullptr},
+      {0, 1, BadImageMessage(Isolated("OrivenFW2.12.bin") + " is empty.", "\n")},
+      {27, 1, BadImageMessage(Isolated("OrivenFW2.12.bin") + " holds 27 bytes, too few for a firmware image.", "\n")},
+      {28, 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -244,7 +244,7 @@ TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
     ToPage(1);
     Click();
     EXPECT_EQ(Page(), c.page);
-    EXPECT_EQ(dialogs.messages, c.message ? QStringList{c.message} : QStringList());
+    EXPECT_EQ(dialogs.messages, c.message.empty() ? QStringList() : QStringList{QString::fromStdString(c.message)});
     EXPECT_EQ(Items(), c.page == 1 ? QStringList{"firmware.bin"} : QStringList());
   }
   // The image shrinks after page 1: page 2 refuses it too, writes nothing and goes back to

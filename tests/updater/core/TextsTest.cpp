@@ -1,4 +1,5 @@
 #include "updater/core/Layout.h"
+#include "updater/core/ReadHeader.h"
 #include "updater/core/Texts.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +52,13 @@ TEST(Texts, MessagesByteForByte) {
   EXPECT_EQ(NotDeletedMessage("firmware.bin: Read-only file system", "\r\n"),
             "Old Firmware file could not be Deleted.\r\n\r\nError: firmware.bin: Read-only file system");
   EXPECT_EQ(BadImageMessage(OnDeviceProblem("firmware.bin"), "\n"),
-            "Firmware file cannot be used!\n\nfirmware.bin lies on the device itself, and the device is emptied before "
-            "the update. Please copy it to the computer first and choose the copy.");
+            "Firmware file cannot be used!\n\n" + Isolated("firmware.bin") +
+                " lies on the device itself, and the device is emptied before the update. Please copy it to the "
+                "computer first and choose the copy.");
   EXPECT_EQ(CoveredMessage("Oriven", "/media/u/ZUVA Update", "/media/u", "\n"),
-            "Unable to Eject Oriven!\n\nThe Oriven is still mounted at /media/u/ZUVA Update, but another volume is "
-            "mounted over it at /media/u.\n\nPlease unmount that volume, then press Next> again. Do not disconnect "
+            "Unable to Eject Oriven!\n\nThe Oriven is still mounted at " + Isolated("/media/u/ZUVA Update") +
+                ", but another volume is mounted over it at " + Isolated("/media/u") +
+                ".\n\nPlease unmount that volume, then press Next> again. Do not disconnect "
             "your Oriven while it is mounted.");
   EXPECT_EQ(CopyErrorMessage("No space left on device", "\n"),
             "Error Copying File!\n\nError: No space left on device");
@@ -86,4 +89,28 @@ TEST(Layout, TheDesignedWindow) {
   EXPECT_EQ(FindControl(w, "Timer1")->PeriodMs, 1000);
   EXPECT_EQ(FindControl(w, "PushButton1")->Text, "Next>");
   EXPECT_EQ(FindControl(w, "Nothing"), nullptr);
+}
+
+// A name from outside turns only itself: set between an isolate and its pop, its own
+// direction marks (a right-to-left override among them) cannot reach the words, quotes or
+// full stop of the message around it.
+TEST(Texts, ANameFromOutsideTurnsOnlyItself) {
+  const std::string fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9", rli = "\xE2\x81\xA7", rlo = "\xE2\x80\xAE";
+  const struct {
+    std::string name, isolated;
+  } cases[] = {
+      {"fw.bin", fsi + "fw.bin" + pdi},
+      {"fw" + rlo + "nib.exe", fsi + "fw" + rlo + "nib.exe" + pdi},
+      {"a" + pdi + rlo + "b", fsi + fsi + "a" + pdi + rlo + "b" + pdi},  // its pop cannot end the isolate
+      {"a" + rli + "b", fsi + "a" + rli + "b" + pdi + pdi},               // nor its isolate outlive it
+      {"a\nb" + rlo, fsi + "a" + pdi + "\n" + fsi + "b" + rlo + pdi},     // a line break ends every isolate
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Isolated(c.name), c.isolated) << c.name;
+  const std::string name = "fw" + rlo + "nib.exe", shown = Isolated(name);
+  for (const std::string& text :
+       {NotFirmwareNameProblem(name), ChangedProblem(name), OnDeviceProblem(name), TooLargeProblem(name, 2, 1),
+        NameNotHeldProblem(name, "\":\""), UnreadableProblem(name, "gone"), ForeignItemsMessage({name}, "\n"),
+        OtherItemsMessage({"a", name}, "\n"), CoveredMessage("Oriven", name, "/media", "\n")})
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
 }

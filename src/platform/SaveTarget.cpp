@@ -67,11 +67,13 @@ bool SameFile(const struct stat& st, const FileIdentity& id) {
 }
 
 // The session's own file, found as name in the folder open as dir: written while it
-// is a regular file on the file system the opened file lies on now (device).
+// is a regular file on the file system the opened file lies on now (device). Where
+// nothing is at the name (the file was deleted or renamed away since), it is written
+// anew there, as a new name is: the folder is the one checked.
 Found TheFileIn(Descriptor dir, const QByteArray& name, const FileIdentity& opened, quint64 device) {
   struct stat st {};
   if (::fstatat(dir.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return Refused(errno == ENOENT ? QStringLiteral("it is no longer there.") : qt_error_string(errno));
+    return errno == ENOENT ? At(std::move(dir), name, opened.Volume) : Refused(qt_error_string(errno));
   if (S_ISLNK(st.st_mode)) return Refused(LinkInPlaceOfFile());
   if (!S_ISREG(st.st_mode)) return Refused(NotAFile(st.st_mode));
   if (quint64(st.st_dev) != device) return Refused(OnAnotherVolume());

@@ -24,8 +24,9 @@ namespace Platform {
 // - a file of a device volume: reached from the volume's top folder, which must
 //   still hold the volume's file system, without following a link or crossing a
 //   mount on the way.
-// At the name there must still be a regular file on the same file system: the file
-// itself, or one another program wrote there anew.
+// At the name there must still be a regular file on the same file system (the file
+// itself, or one another program wrote there anew), or nothing: a file deleted or
+// renamed away since is written anew there, as a new name is.
 //
 // Any other name is reached as the system reaches it, a link of the computer followed
 // only where the system lets this user follow it (not another user's link in a shared

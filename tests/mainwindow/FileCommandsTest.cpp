@@ -129,9 +129,9 @@ void WrittenAnew(const QByteArray& path, const QByteArray& bytes) {
 }  // namespace
 
 // Taking the offered name saves the file the session was opened from, while the
-// name still stands for it or for a regular file of the same volume. Whatever else
-// has taken the name's place (a link to another file, a pipe) is neither written
-// through nor over, nor is a file made where none is left: the user is told why and
+// name still stands for it or for a regular file of the same volume, or holds nothing
+// (the file is then written anew). Whatever else has taken the name's place (a link to
+// another file, a pipe) is neither written through nor over: the user is told why and
 // asked for another name.
 TEST_F(FileCommands, TakingTheOfferedNameSavesOnlyWhileItStandsForTheOpenedFile) {
   const QByteArray other = WriteNative("other.osn", ExampleV2());
@@ -149,7 +149,7 @@ TEST_F(FileCommands, TakingTheOfferedNameSavesOnlyWhileItStandsForTheOpenedFile)
        "it was replaced by a link since it was opened."},
       {"replaced by a named pipe", [](const QByteArray& p) { ASSERT_TRUE(::unlink(p) == 0 && ::mkfifo(p, 0600) == 0); },
        'p', "it is a named pipe, not a file."},
-      {"removed", [](const QByteArray& p) { ASSERT_EQ(::unlink(p), 0); }, '-', "it is no longer there."},
+      {"removed", [](const QByteArray& p) { ASSERT_EQ(::unlink(p), 0); }, 'f', {}},
   };
   for (const QByteArray& name : {QByteArray("a.osn"), QByteArray("s\xff.osn")}) {
     const QString shown = Platform::DisplayText(name);

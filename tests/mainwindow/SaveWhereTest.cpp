@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -470,6 +471,79 @@ TEST_F(SaveWhere, TheOfferedNameIsTheSessionsFileWhereItsFolderLiesNow) {
     }
   }
   qputenv("HOME", home);
+}
+
+// Ctrl+S, Return, with the real save dialog, after the session's file was deleted or
+// renamed away (in a file manager, by a sync tool, or by a failed save on a card): the
+// dialog offers its name in its folder, and taking it writes the session there anew,
+// as any new name is written. A file it was renamed to keeps its bytes.
+TEST_F(SaveWhere, ASessionWhoseFileIsGoneIsSavedUnderItsOwnName) {
+  QTemporaryDir settings;  // the dialog keeps its last folder in Qt's settings: here
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+  const struct {
+    const char* what;
+    From from;
+    std::function<void(const Fixture&)> gone;
+  } cases[] = {
+      {"the file deleted", From::Computer, [](const Fixture& f) { ASSERT_EQ(::unlink(f.At("vol/work/a.osn")), 0); }},
+      {"the file renamed away", From::Computer,
+       [](const Fixture& f) { ASSERT_EQ(::rename(f.At("vol/work/a.osn"), f.At("vol/work/b.osn")), 0); }},
+      {"the file of a session of the device deleted", From::Device,
+       [](const Fixture& f) { ASSERT_EQ(::unlink(f.At("vol/work/a.osn")), 0); }},
+  };
+  const bool mounts = CanMount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.from == From::Device && !mounts) {
+      std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (needs root)\n", c.what);
+      continue;
+    }
+    // In the working folder, whose volume the program holds; the device a tmpfs.
+    QTemporaryDir dir(QDir::current().filePath("save-where-XXXXXX"));
+    const Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
+    fs::create_directories(f.At("vol").toStdString());
+    Mounts m;
+    if (c.from == From::Device) {
+      ASSERT_TRUE(m.Tmpfs(f.Text("vol")));
+    }
+    fs::create_directories(f.At("vol/work").toStdString());
+    WriteBytes(f.Text("vol/work/a.osn"), VolumeFolder::Session(1));
+    Globals::OrivenVols.clear();
+    if (c.from == From::Device) {
+      Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
+      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"), Platform::FileSystemAt(f.At("vol")));
+    } else {
+      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"));
+    }
+    ASSERT_TRUE(Globals::CurSession);
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+    c.gone(f);
+    std::map<std::string, std::string> want = Snapshot(f.top);
+    want["vol/work/a.osn"] = "file " + Globals::CurSession->Raw.toStdString();
+    dialogs.messages.clear();
+    {
+      RealSaveDialog user(dialogs);
+      user.takes = {true};
+      EXPECT_TRUE(window->Save());
+      EXPECT_EQ(user.shownIn.join('\n').toStdString(), f.Text("vol/work").toStdString());
+    }
+    EXPECT_EQ(Differences(want, Snapshot(f.top)), "");
+    EXPECT_EQ(dialogs.messages.join("\n---\n").toStdString(),
+              ("File Saved As " + Platform::Quoted("a.osn") + ".").toStdString());
+    EXPECT_EQ(Globals::CurSession->FilePath.toStdString(), f.At("vol/work/a.osn").toStdString());
+    EXPECT_FALSE(window->ContentsChanged());
+    // Saved again, it is the session's own file.
+    table().SetCell(1, 2, "8.00");
+    osnSession::Update(*window);
+    dialogs.messages.clear();
+    dialogs.savePaths = {FakeDialogs::TakeTheOffer};
+    EXPECT_TRUE(window->Save());
+    QFile saved(f.Text("vol/work/a.osn"));
+    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), Globals::CurSession->Raw);
+    Globals::OrivenVols.clear();
+  }
 }
 
 // A session's folder on a volume other than the one the program works on (a stick, a

@@ -7,10 +7,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -20,7 +23,9 @@ namespace {
 std::atomic<bool> armed{false};
 std::atomic<StandIn> standIn{StandIn::None};
 std::atomic<int> failWith{ECONNABORTED};
-QByteArray swapName;
+QByteArray swapName, swapOther;
+bool swapped = false;           // the stand-in that swaps a name in has done so
+int socketHeld = -1;            // the socket put at the name
 std::atomic<int> stalls{0};
 std::atomic<int> umasks{0};
 std::atomic<bool> gone{false};  // the device went away (MoveGone)
@@ -91,12 +96,27 @@ void PutPipeAt(OpenAt real, int dir, const char* name) {
   pipeReader = real(dir, side, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   move(dir, side, dir, name);
 }
+// A socket, bound, takes the name of the item name in the folder open as dir.
+void PutSocketAt(int dir, const char* name) {
+  static const auto move = Real<int (*)(int, const char*, int, const char*)>("renameat");
+  const char* side = ".standin-socket";
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  const QByteArray folder = "/proc/self/fd/" + QByteArray::number(dir) + "/" + side;
+  // Bound by a path the folder's descriptor names: short enough for any folder.
+  std::memcpy(at.sun_path, folder.constData(), std::min(size_t(folder.size()), sizeof at.sun_path - 1));
+  socketHeld = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socketHeld < 0 || ::bind(socketHeld, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return;
+  move(dir, side, dir, name);
+}
 }  // namespace
 
-ArmedStandIn::ArmedStandIn(StandIn s, int error, const QByteArray& name) {
+ArmedStandIn::ArmedStandIn(StandIn s, int error, const QByteArray& name, const QByteArray& other) {
   standIn = s;
   failWith = error;
   swapName = name;
+  swapOther = other;
+  swapped = false;
   stalls = 0;
   umasks = 0;
   gone = false;
@@ -111,6 +131,8 @@ ArmedStandIn::~ArmedStandIn() {
   holder = 0;
   if (pipeReader >= 0) ::close(pipeReader);
   pipeReader = -1;
+  if (socketHeld >= 0) ::close(socketHeld);
+  socketHeld = -1;
 }
 
 int UmaskCallsWhileArmed() { return umasks; }
@@ -192,6 +214,19 @@ int openat(int dir, const char* name, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
+  // Swapped in right before the open: after the save looked at the name.
+  const bool named = armed && swapName == name && !swapped && (flags & O_PATH) && !(flags & O_DIRECTORY);
+  if (named && (flags & O_NOFOLLOW) && standIn == StandIn::PipeBeforeLook) {
+    swapped = true;
+    PutPipeAt(real, dir, name);
+  } else if (named && (flags & O_NOFOLLOW) && standIn == StandIn::SocketBeforeLook) {
+    swapped = true;
+    PutSocketAt(dir, name);
+  } else if (named && !(flags & O_NOFOLLOW) && standIn == StandIn::SwapAtFollow) {
+    swapped = true;
+    Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(dir, name, dir, swapOther.constData(),
+                                                                                  RENAME_EXCHANGE);
+  }
   const int fd = real(dir, name, flags, mode);
   if (fd < 0 || !armed) return fd;
   if (standIn == StandIn::TemporaryLocked && (flags & O_CREAT) && (flags & O_EXCL) && holder == 0)
@@ -200,6 +235,26 @@ int openat(int dir, const char* name, int flags, ...) {
       pipeReader < 0)
     PutPipeAt(real, dir, name);
   return fd;
+}
+int faccessat(int dir, const char* name, int mode, int flags) noexcept {
+  static const auto real = Real<int (*)(int, const char*, int, int)>("faccessat");
+  const int result = real(dir, name, mode, flags);
+  if (Is(StandIn::AppendOnlyAfterLook) && swapName == name && !swapped) {
+    swapped = true;
+    const int fd = Real<OpenAt>("openat")(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int attributes = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0) {
+      attributes |= FS_APPEND_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &attributes);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  return result;
+}
+ssize_t listxattr(const char* path, char* list, size_t size) noexcept {
+  static const auto real = Real<ssize_t (*)(const char*, char*, size_t)>("listxattr");
+  if (Is(StandIn::AttributesUnlisted)) return Failed();
+  return real(path, list, size);
 }
 int renameat2(int from, const char* old, int to, const char* now, unsigned int flags) noexcept {
   static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");

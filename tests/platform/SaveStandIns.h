@@ -37,16 +37,27 @@
 // - PipeAtName: right after the save opens the item called name to examine it (O_PATH),
 //   a named pipe takes that name, with a reader that tells whether it was opened for
 //   writing.
+// - PipeBeforeLook, SocketBeforeLook: right before the save opens the item called name
+//   to examine it (O_PATH, not following a link), a named pipe (with a reader) or a
+//   bound socket takes that name: swapped in after the save looked at the name.
+// - SwapAtFollow: right before the save asks the system to follow the link called name
+//   (an O_PATH open that follows links), that name and the name other trade places: the
+//   name swapped between the save's reading of the link and the system's check of it.
+// - AppendOnlyAfterLook: once the save has asked whether it may write the item called
+//   name, that item is made append-only (root only).
+// - AttributesUnlisted: a listing of extended attributes fails with the error number
+//   given (E2BIG: more names than a listing holds).
 // - NoRenameat2: renameat2 fails with ENOSYS, as on a system without it.
 // Only descriptors above 2 are touched, so the test's own output goes on.
 enum class StandIn {
   None, Stall, Disconnect, FolderFlushFails, FlushFindsDiskFull, ChownIgnored, FlagsRefused,
-  MoveFails, MoveCut, MoveLost, MoveDone, MoveGone, TemporaryLocked, PipeAtName, NoRenameat2
+  MoveFails, MoveCut, MoveLost, MoveDone, MoveGone, TemporaryLocked, PipeAtName, PipeBeforeLook, SocketBeforeLook,
+  SwapAtFollow, AppendOnlyAfterLook, AttributesUnlisted, NoRenameat2
 };
 
 class ArmedStandIn {
  public:
-  explicit ArmedStandIn(StandIn s, int error = ECONNABORTED, const QByteArray& name = {});
+  explicit ArmedStandIn(StandIn s, int error = ECONNABORTED, const QByteArray& name = {}, const QByteArray& other = {});
   ~ArmedStandIn();
   ArmedStandIn(const ArmedStandIn&) = delete;
   ArmedStandIn& operator=(const ArmedStandIn&) = delete;
@@ -57,5 +68,5 @@ int UmaskCallsWhileArmed();
 // Whether the save waited for a lock another process held (TemporaryLocked): the
 // process had let go by the time this is asked.
 bool WaitedForAnotherProcess();
-// Whether the named pipe of PipeAtName was opened for writing.
+// Whether the named pipe of PipeAtName or PipeBeforeLook was opened for writing.
 bool PipeWasOpened();

@@ -159,13 +159,40 @@ std::optional<int> FlagsOf(int fd) {
   if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) return flags;
   return errno == ENOTTY ? std::make_optional(0) : std::nullopt;
 }
+// The flags that keep a file from being written (immutable) or from being written but
+// at its end, renamed or removed (append-only).
+constexpr int kLockingFlags = FS_IMMUTABLE_FL | FS_APPEND_FL;
+// The inode flags of the file open as fd (for naming only), read through a descriptor
+// of its own; nothing when they cannot be read.
+std::optional<int> FlagsOfFile(int fd) {
+  const Descriptor file{::open(SelfPath(fd).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  return file.ok() ? FlagsOf(file.fd()) : std::nullopt;
+}
+// Why the file open as fd (for naming only) may be neither rewritten nor replaced, by
+// the flags the system keeps for it; empty when it may be. The system tells them also
+// to one who may not read the file.
+QString FlagsForbid(int fd) {
+  struct statx sx {};
+  const bool told = ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) == 0;
+  const auto has = [&](__u64 attribute, int flag) {
+    if (told && (sx.stx_attributes_mask & attribute)) return (sx.stx_attributes & attribute) != 0;
+    const std::optional<int> flags = FlagsOfFile(fd);
+    return flags && (*flags & flag);
+  };
+  if (has(STATX_ATTR_IMMUTABLE, FS_IMMUTABLE_FL))
+    return QStringLiteral("it is marked immutable, which lets nothing change it.");
+  if (has(STATX_ATTR_APPEND, FS_APPEND_FL))
+    return QStringLiteral("it is marked append-only, which lets nothing but additions at its end be written to it.");
+  return QString();
+}
 // Gives the file open as to the chosen inode flags of the file open as from (for
-// naming only). False when they cannot be read or set.
+// naming only). False when they cannot be read or set, or when they would keep the
+// new file from being written, moved into place or removed (such a file is not
+// replaced).
 bool CopyFlags(int from, int to) {
-  const Descriptor old{::open(SelfPath(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-  const std::optional<int> had = old.ok() ? FlagsOf(old.fd()) : std::nullopt;
+  const std::optional<int> had = FlagsOfFile(from);
   std::optional<int> has = FlagsOf(to);
-  if (!had || !has) return false;
+  if (!had || !has || (*had & kLockingFlags)) return false;
   // What the file system made of the change is read back: some take flags they do not keep.
   if (int want = (*has & ~kChosenFlags) | (*had & kChosenFlags); want != *has) {
     ::ioctl(to, FS_IOC_SETFLAGS, &want);
@@ -330,13 +357,16 @@ bool ReplaceIn(int dir, const QByteArray& name, const QByteArray& bytes, QString
   } else if (!S_ISREG(st.st_mode)) {
     return fail(NotAFile(st.st_mode));
   } else {
-    if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-      return fail(errno == EACCES ? NotWritable() : Why(errno, false));
     // The file examined, held while its owner, mode and attributes are read and
     // written through when it is written in place.
     const Descriptor old{::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
     struct stat held {};
     if (!old.ok() || ::fstat(old.fd(), &held) != 0 || !SameItem(held, st)) return fail(ReplacedMeanwhile());
+    // A file whose flags let nothing rewrite or replace it is refused before anything
+    // is made.
+    if (const QString why = FlagsForbid(old.fd()); !why.isEmpty()) return fail(why);
+    if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      return fail(errno == EACCES ? NotWritable() : Why(errno, false));
     step = held.st_nlink == 1 ? r.Anew(&held, old.fd()) : Step::InPlace;
     if (step == Step::InPlace) step = r.InPlace(old.fd(), held);
   }

@@ -13,7 +13,9 @@ struct FileIdentity;
 // link there:
 //
 // - A regular file is written only when the user may write it (root may write any);
-//   otherwise the save is refused: "it is not writable.". It stays the user's file: a
+//   otherwise the save is refused: "it is not writable.". One whose flags let nothing
+//   rewrite or replace it (append-only, immutable) is refused too, saying so, before
+//   anything is made; no new file ever carries such a flag. It stays the user's file: a
 //   new file takes its place (written beside it under a temporary name and moved over
 //   it) only when that can be made the same file in everything the user sees: the same
 //   owner and group, permission bits, inode flags (those chattr sets) and extended

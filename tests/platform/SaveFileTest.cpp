@@ -32,6 +32,8 @@ const QByteArray kLeftover = ".lumacraft-save-0123456789";
 const QString kNotWritable = "it is not writable.";
 const QString kGone = "the device was disconnected during the save; the file on it was not changed.";
 const QString kFull = "No space left on device";
+const QString kAppendOnly = "it is marked append-only, which lets nothing but additions at its end be written to it.";
+const QString kImmutable = "it is marked immutable, which lets nothing change it.";
 
 // One case: a fixture, a save of work/<target> by one road or both, as root or as the
 // user, and what it must leave and say. The cases of a save are rows of this table.
@@ -324,6 +326,33 @@ std::vector<Row> Rows() {
        },
        .inode = Inode::Same, .needsRoot = true},
 
+      // A file whose flags let nothing rewrite or replace it: refused before anything is
+      // made, so nothing is left beside it.
+      {.what = "a user's append-only file, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_APPEND_FL);
+       },
+       .saved = false, .reason = kAppendOnly},
+      {.what = "a user's immutable file, saved by root", .as = Who::Root, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Flags("work/a.osn", FS_IMMUTABLE_FL);
+       },
+       .saved = false, .reason = kImmutable},
+      {.what = "the user's own append-only file with a second link", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFileAs(0644, true)(f, p);
+         f.Flags("work/a.osn", FS_APPEND_FL);
+       },
+       .saved = false, .reason = kAppendOnly, .needsRoot = true},
+      {.what = "the user's own append-only file the user may not read", .as = Who::User, .roads = kBoth, .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFileAs(0200)(f, p);
+         f.Flags("work/a.osn", FS_APPEND_FL);
+       },
+       .saved = false, .reason = kAppendOnly, .needsRoot = true},
+
       // Failing writes in place leave the file whole, its mode too.
       {.what = "a full disk, a set-user-id file with a second link written in place by root", .as = Who::Root, .roads = kBoth, .setup =
        [](SaveFixture& f, const People& p) {
@@ -573,6 +602,39 @@ TEST_F(SaveFile, WritesInPlaceOnlyTheFileItExamined) {
   const std::map<QByteArray, ItemState> after = f.Record();
   EXPECT_EQ(after.at("work/a.osn").Kind, 'p');
   EXPECT_EQ(after.at("work/b.osn").Bytes, kOld);
+}
+
+// No new file ever carries a flag that keeps it from being written, moved into place
+// or removed: a file made append-only after the save looked at its flags is not
+// replaced, and nothing is left beside it.
+TEST_F(SaveFile, NoNewFileCarriesAFlagThatKeepsItFromBeingWrittenOrRemoved) {
+  if (!people.Root) GTEST_SKIP() << "needs root, to make a file append-only";
+  const Platform::FileIdentity* none = nullptr;
+  for (const bool offered : {false, true}) {
+    SCOPED_TRACE(offered ? "offered name" : "Save As");
+    SaveFixture f;
+    UsersFile(f, people);
+    f.Flags("work/a.osn", FS_NODUMP_FL);
+    if (!f.Unavailable().empty()) GTEST_SKIP() << f.Unavailable();
+    Platform::FileIdentity opened;
+    if (const int fd = ::open(f.Path("work/a.osn").constData(), O_PATH | O_CLOEXEC); fd >= 0) {
+      opened = Platform::IdentityOf(fd);
+      ::close(fd);
+    }
+    QString error;
+    Platform::SaveOutcome outcome;
+    {
+      const ArmedStandIn armed(StandIn::AppendOnlyAfterLook, 0, "a.osn");
+      outcome = Platform::SaveTo({f.Path("work/a.osn"), offered ? &opened : none, {}}, kNew, &error, nullptr);
+    }
+    EXPECT_EQ(outcome, Platform::SaveOutcome::Failed);
+    EXPECT_EQ(error.toStdString(), "Operation not permitted");
+    const std::map<QByteArray, ItemState> after = f.Record();
+    EXPECT_EQ(after.size(), 2u) << "something was left beside it";
+    ASSERT_TRUE(after.count("work/a.osn"));
+    EXPECT_EQ(after.at("work/a.osn").Bytes, kOld);
+    EXPECT_EQ(after.at("work/a.osn").Flags, FS_NODUMP_FL | FS_APPEND_FL);
+  }
 }
 
 // A name holding a NUL byte stands for no file: the system would take it only up to

@@ -188,23 +188,45 @@ QString LeadsNowhere(const QByteArray& target) {
   return "it is a link to " + QuotedText(target) + ", which leads nowhere.";
 }
 
-// Whether the system lets this user follow the link name in the folder open as dir:
-// followed from its own folder, as any program follows it, where the system's rules
-// for links apply (another user's link in a folder that everyone may write to and
-// only owners delete from is not followed, where the system is set so).
-bool MayFollow(int dir, const QByteArray& name) {
+// Follows the link name in the folder open as dir as the system follows it for this
+// user, from its own folder, where the system's rules for links apply (another user's
+// link in a folder that everyone may write to and only owners delete from is not
+// followed, where the system is set so). False when the system does not let this user
+// follow it; otherwise reached gets the item the system's open led to (nothing where
+// it leads nowhere). That item is where the link leads: the walk by its text must end
+// there, whatever the name holds by then.
+bool SystemFollows(int dir, const QByteArray& name, std::optional<struct stat>* reached) {
   const Descriptor led{::openat(dir, name.constData(), O_PATH | O_CLOEXEC)};
-  return led.ok() || errno != EACCES;
+  if (!led.ok()) return errno != EACCES;
+  struct stat st {};
+  if (::fstat(led.fd(), &st) == 0) *reached = st;
+  return true;
 }
 QString NotFollowed(const QByteArray& name, const QByteArray& target) {
   return QuotedText(name) + " is a link to " + QuotedText(target) +
          ", which the system does not let this user follow.";
 }
+QString ChangedWhileFollowed(const QByteArray& name) {
+  return QuotedText(name) + " was changed while the save followed it as a link.";
+}
+
+// A link the walk follows by its text: where the system's own open of it led, and how
+// many names the walk has left to go once its text is walked.
+struct Following {
+  std::optional<struct stat> Reached;
+  qsizetype Left = 0;
+  QByteArray Name;
+};
+// Whether the item st is where the system's open of the link led.
+bool LedTo(const Following& link, const struct stat* st) {
+  return link.Reached && st && link.Reached->st_dev == st->st_dev && link.Reached->st_ino == st->st_ino;
+}
 
 // Any other name: walked from the top folder one name at a time, each link of the
-// computer followed only where the system lets this user follow it; on a device
-// volume's file system, however it was reached, with no link followed and no mount
-// crossed.
+// computer followed only where the system lets this user follow it, and only to the
+// item the system's own open of it reached (a name swapped meanwhile is refused); on a
+// device volume's file system, however it was reached, with no link followed and no
+// mount crossed.
 Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& devices) {
   DeviceFileSystems device(devices);
   QByteArrayList todo = Components(Absolute(path));
@@ -212,7 +234,16 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
   if (!at.ok()) return Failed(errno);
   std::optional<VolumeFileSystem> on = device.Of(at.fd());
   std::optional<QByteArray> ledTo;  // where a link at the name leads, once it is followed
+  std::vector<Following> following;  // the links followed whose text is being walked, the last innermost
   for (int links = 0; !todo.isEmpty();) {
+    // A link whose text is walked to its end: the walk must stand where the system's
+    // open of the link led.
+    while (!following.empty() && following.back().Left == todo.size()) {
+      struct stat here {};
+      if (!LedTo(following.back(), ::fstat(at.fd(), &here) == 0 ? &here : nullptr))
+        return Refused(ChangedWhileFollowed(following.back().Name));
+      following.pop_back();
+    }
     const QByteArray name = todo.takeFirst();
     const bool last = todo.isEmpty();
     struct stat st {};
@@ -224,7 +255,9 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       if (!text) return Failed(errno);
       if (++links > 40) return Failed(ELOOP);
       const QByteArray target = LinkTarget(PathOfDescriptor(at.fd()), *text);
-      if (!MayFollow(at.fd(), name)) return Refused(NotFollowed(name, target));
+      Following link{std::nullopt, todo.size(), name};
+      if (!SystemFollows(at.fd(), name, &link.Reached)) return Refused(NotFollowed(name, target));
+      following.push_back(std::move(link));
       if (last && !ledTo) ledTo = target;
       if (text->startsWith('/')) {
         at = Descriptor{OpenFolder("/")};
@@ -234,7 +267,12 @@ Found Chosen(const QByteArray& path, const std::vector<VolumeFileSystem>& device
       todo = Components(*text) + todo;
       continue;
     }
-    if (last && (there || !ledTo)) return At(std::move(at), name, on);
+    if (last && (there || !ledTo)) {
+      // The item at the end of the links at the name, if any: where the system led them.
+      for (const Following& link : following)
+        if (!LedTo(link, there ? &st : nullptr)) return Refused(ChangedWhileFollowed(link.Name));
+      return At(std::move(at), name, on);
+    }
     if (!there) return ledTo ? Refused(LeadsNowhere(*ledTo)) : Failed(ENOENT);
     const bool up = name == "..";
     Descriptor next{on && !up ? OpenBeneath(at.fd(), name)

@@ -30,7 +30,8 @@ namespace Platform {
 //
 // Any other name is reached as the system reaches it, a link of the computer followed
 // only where the system lets this user follow it (not another user's link in a shared
-// folder, where the system protects those), except on the file system of one of the
+// folder, where the system protects those), and only to where the system's own open of
+// it leads (a name swapped meanwhile is refused), except on the file system of one of the
 // device volumes, through whichever mount of it: there no link is followed or written
 // over and no mount crossed, and a link met is refused, naming where it leads. A link
 // that leads nowhere is refused too, naming where it leads, instead of making a file

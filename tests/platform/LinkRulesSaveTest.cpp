@@ -4,9 +4,11 @@
 #include "platform/LoopCard.h"
 #include "platform/MessageText.h"
 #include "platform/NativeFiles.h"
+#include "platform/SaveStandIns.h"
 #include "platform/SaveTarget.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,9 +16,12 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +110,90 @@ TEST(LinkRules, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   struct stat st {};
   ASSERT_EQ(::lstat(C(base + "/shared/x.osn"), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Root saves onto another user's name in a shared folder (as /tmp) where that user
+// trades his link to root's private file with a file of his own: the save follows the
+// link only to where the system's own open of it led, never by the link's text read
+// before the swap.
+class SwappedLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links to another user";
+    if (!protection.On()) GTEST_SKIP() << "the system's protection of links in shared folders cannot be switched on here";
+    ASSERT_EQ(::chmod(C(base), 0755), 0);
+    ASSERT_EQ(::mkdir(C(base + "/private"), 0700), 0);
+    ASSERT_TRUE(Write(secret, "root's own", 0600));
+    ASSERT_EQ(::mkdir(C(base + "/shared"), 0777), 0);
+    ASSERT_EQ(::chmod(C(base + "/shared"), 01777), 0);
+    ASSERT_TRUE(Link(secret, base + "/shared/x.osn", kSomeone));
+    ASSERT_TRUE(Write(base + "/shared/his.osn", "his own", 0644));
+    ASSERT_EQ(::chown(C(base + "/shared/his.osn"), kSomeone, kSomeone), 0);
+  }
+  static constexpr uid_t kSomeone = 4321;
+  const ProtectedLinks protection;
+  QTemporaryDir tmp;
+  const QByteArray base = QFile::encodeName(tmp.path()), secret = base + "/private/secret.osn";
+};
+
+// The name swapped right between the save's reading of the link and the system's check.
+TEST_F(SwappedLink, AtTheSystemsCheckIsNotFollowed) {
+  QString reason;
+  Platform::SaveOutcome outcome;
+  {
+    const ArmedStandIn armed(StandIn::SwapAtFollow, 0, "x.osn", "his.osn");
+    outcome = Platform::SaveTo({base + "/shared/x.osn", nullptr, {}}, "saved", &reason, nullptr);
+  }
+  EXPECT_EQ(outcome, Platform::SaveOutcome::Refused);
+  EXPECT_EQ(reason.toStdString(),
+            (Platform::Quoted("x.osn") + " was changed while the save followed it as a link.").toStdString());
+  EXPECT_EQ(Content(secret), "root's own");
+  EXPECT_EQ(Content(base + "/shared/x.osn"), "his own");  // swapped, left as he left it
+}
+
+// The other user, a process of his own, swaps the two names again and again while
+// root saves onto the name many times: root's file is never written. (The shared
+// folder is a memory file system, where a save waits for no disk, so that the saves
+// come often enough to meet the swaps.)
+TEST_F(SwappedLink, AgainAndAgainByAnotherUserNeverLeadsTheSaveToRootsFile) {
+  const QByteArray x = base + "/shared/x.osn", his = base + "/shared/his.osn";
+  ASSERT_EQ(::mount("tmpfs", C(base + "/shared"), "tmpfs", 0, "mode=1777"), 0) << std::strerror(errno);
+  const std::unique_ptr<const QByteArray, void (*)(const QByteArray*)> mounted(
+      new QByteArray(base + "/shared"), [](const QByteArray* at) {
+        ::umount2(C(*at), MNT_DETACH);
+        delete at;
+      });
+  ASSERT_TRUE(Link(secret, x, kSomeone));
+  ASSERT_TRUE(Write(his, "his own", 0644));
+  ASSERT_EQ(::chown(C(his), kSomeone, kSomeone), 0);
+  const pid_t swapper = ::fork();
+  if (swapper == 0) {
+    if (::setresgid(kSomeone, kSomeone, kSomeone) != 0 || ::setresuid(kSomeone, kSomeone, kSomeone) != 0) ::_exit(1);
+    for (;;) {
+      ::renameat2(AT_FDCWD, C(x), AT_FDCWD, C(his), RENAME_EXCHANGE);
+      // A save that replaced his link with a file: he makes it anew.
+      struct stat a {}, b {};
+      if (::lstat(C(x), &a) == 0 && ::lstat(C(his), &b) == 0 && !S_ISLNK(a.st_mode) && !S_ISLNK(b.st_mode)) {
+        ::unlink(C(his));
+        ::symlink(C(secret), C(his));
+      }
+    }
+  }
+  ASSERT_GT(swapper, 0);
+  int saved = 0, refused = 0;
+  QElapsedTimer saving;
+  saving.start();
+  for (int i = 0; saving.elapsed() < 3000; ++i) {
+    const Platform::SaveOutcome outcome =
+        Platform::SaveTo({x, nullptr, {}}, "saved " + QByteArray::number(i), nullptr, nullptr);
+    saved += outcome == Platform::SaveOutcome::Saved;
+    refused += outcome == Platform::SaveOutcome::Refused;
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(Content(secret), "root's own");
+  EXPECT_GT(saved, 0) << "his file was never there to be saved over";
+  EXPECT_GT(refused, 0) << "his link was never there to be refused";
 }
 
 // A card on a loop device, mounted as the device volume vol, with links on it that

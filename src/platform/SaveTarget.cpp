@@ -52,6 +52,11 @@ QString FolderReplaced() { return QStringLiteral("its folder was moved or replac
 QString LinkInPlaceOfFile() { return QStringLiteral("it was replaced by a link since it was opened."); }
 QString OnAnotherVolume() { return QStringLiteral("it now lies on another volume."); }
 
+// Whether the name path is a link itself.
+bool IsLink(const QByteArray& path) {
+  struct stat st {};
+  return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 int OpenFolder(const QByteArray& path) { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 // Opens the folder at the relative path below the folder open as dir, without
 // following a link, crossing a mount or leaving dir; -1 with errno set.
@@ -126,8 +131,7 @@ Found OwnOnComputer(const QByteArray& path, const FileIdentity& opened) {
                                         : opened.FolderKnown && ::fstat(dir.fd(), &in) == 0 &&
                                               quint64(in.st_dev) == opened.FolderDevice &&
                                               quint64(in.st_ino) == opened.FolderInode;
-  if (!same)
-    return Refused(RealPath(folder) == FolderAndName(opened.Where).first ? FolderReplaced() : LinkInPlaceOfFolder());
+  if (!same) return Refused(IsLink(folder) ? LinkInPlaceOfFolder() : FolderReplaced());
   // The file on the folder's file system as it is mounted now.
   return TheFileIn(std::move(dir), name, opened, now ? now->Id.Device : opened.Device);
 }

@@ -161,6 +161,13 @@ const std::vector<Row>& Rows() {
        FolderReplacedByLink(), {kOffer},
        {osnSessionRepair::MismatchMessage, NotSaved("d.osn", kLinkForFolder), osnSessionRepair::NotSavedMessage},
        Via::Repair},
+      {"a session's folder off the program's volume replaced by a plain folder of its name", true, "vol/sub/b.osn",
+       From::Computer,
+       [](const Fixture& f, Mounts&) {
+         ASSERT_EQ(::rename(f.At("vol/sub"), f.At("vol/sub.old")), 0);
+         ASSERT_EQ(::mkdir(f.At("vol/sub"), 0755), 0);
+       },
+       {kOffer}, {NotSaved("b.osn", "its folder was moved or replaced since it was opened.")}},
       {"a mount over a device session's folder", true, "vol/sub/b.osn", From::Device,
        BindOver("vol/sub", "vol/elsewhere"), {kOffer}, {NotSaved("b.osn", kAnotherVolume)}},
       {"a file of the computer mounted over a device session's file", true, "vol/a.osn", From::Device,

@@ -650,6 +650,49 @@ TEST_F(SaveWhere, ASaveAsOntoADeviceMakesTheSessionOneOfThatDevices) {
   }
 }
 
+// Saved as through another mount of a device's file system (a folder of it mounted
+// again elsewhere, the whole of it mounted a second time), a session is the device's
+// as reached through that mount: taking the offered name saves it there again.
+TEST_F(SaveWhere, ASaveAsThroughAnotherMountOfADeviceIsSavedAgainThroughIt) {
+  if (!CanMount()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  QTemporaryDir dir;
+  const Fixture f{QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath())};
+  for (const char* folder : {"home/work", "home/bound", "home/again", "vol"})
+    fs::create_directories(f.At(folder).toStdString());
+  Mounts mounts;
+  ASSERT_TRUE(mounts.Tmpfs(f.Text("vol")));
+  fs::create_directories(f.At("vol/sub").toStdString());
+  ASSERT_TRUE(mounts.Bind(f.Text("vol/sub"), f.Text("home/bound")));
+  ASSERT_TRUE(mounts.Bind(f.Text("vol"), f.Text("home/again")));
+  Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
+  WriteBytes(f.Text("home/work/a.osn"), VolumeFolder::Session(3));
+  const struct {
+    const char* savedAs;
+    const char* onDevice;
+  } cases[] = {{"home/bound/new.osn", "vol/sub/new.osn"}, {"home/again/sub/new.osn", "vol/sub/new.osn"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.savedAs);
+    App::Instance()->Event_OpenDocument(f.At("home/work/a.osn"));
+    ASSERT_TRUE(Globals::CurSession);
+    for (const QString& answer : {f.Text(c.savedAs), FakeDialogs::TakeTheOffer}) {
+      SCOPED_TRACE(answer.toStdString());
+      table().SetCell(1, 2, answer == FakeDialogs::TakeTheOffer ? "8.00" : "9.00");
+      osnSession::Update(*window);
+      dialogs.messages.clear();
+      dialogs.savePaths = {answer};
+      EXPECT_TRUE(window->Save());
+      EXPECT_EQ(dialogs.messages, QStringList("File Saved As " + Platform::Quoted("new.osn") + "."));
+      QFile saved(f.Text(c.onDevice));
+      EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+      EXPECT_EQ(saved.readAll(), Globals::CurSession->Raw);
+      EXPECT_EQ(Globals::CurSession->FilePath, f.At(c.savedAs));
+      EXPECT_TRUE(Globals::CurSession->FileId.Volume.has_value());
+    }
+    ::unlink(f.At(c.onDevice));
+  }
+  Globals::OrivenVols.clear();
+}
+
 // However often a session is edited and saved, its folder is kept open once (the undo
 // history's snapshots name the file saved last, not the folders of earlier saves).
 TEST_F(SaveWhere, ASessionSavedAgainAndAgainKeepsItsFolderOpenOnce) {

@@ -139,6 +139,13 @@ std::vector<Row> Rows() {
          f.Attr("work/a.osn", "user.comment", "morning session");
          f.Attr("work/a.osn", "user.xdg.tags", "calm,blue");
        }},
+      {.what = "a file whose extended attributes cannot be listed, written in place", .as = Who::User, .roads = kBoth,
+       .setup =
+       [](SaveFixture& f, const People& p) {
+         UsersFile(f, p);
+         f.Attr("work/a.osn", "user.comment", "morning session");
+       },
+       .standIn = StandIn::AttributesUnlisted, .error = E2BIG, .inode = Inode::Same},
       {.what = "a file with an ACL that lets another user write it", .as = Who::User, .roads = kBoth, .setup =
        [](SaveFixture& f, const People& p) {
          UsersFile(f, p);
@@ -602,6 +609,39 @@ TEST_F(SaveFile, WritesInPlaceOnlyTheFileItExamined) {
   const std::map<QByteArray, ItemState> after = f.Record();
   EXPECT_EQ(after.at("work/a.osn").Kind, 'p');
   EXPECT_EQ(after.at("work/b.osn").Bytes, kOld);
+}
+
+// The file examined is the file looked at: a named pipe or a socket swapped in at its
+// name between the look and the examining open is neither opened nor replaced, and
+// the save is refused.
+TEST_F(SaveFile, WritesNoItemSwappedInAfterItLookedAtTheName) {
+  const struct {
+    const char* what;
+    StandIn standIn;
+    char kind;
+  } cases[] = {{"a named pipe", StandIn::PipeBeforeLook, 'p'}, {"a socket", StandIn::SocketBeforeLook, 's'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveFixture f;
+    UsersFile(f, people);
+    const int dir = ::open(f.Path("work").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QString error;
+    bool saved = false, opened = false;
+    std::map<QByteArray, ItemState> during;
+    {
+      const ArmedStandIn armed(c.standIn, 0, "a.osn");
+      saved = Platform::ReplaceIn(dir, "a.osn", kNew, &error, nullptr);
+      opened = PipeWasOpened();
+      during = f.Record();  // while the stand-in holds its end of the item open
+    }
+    ::close(dir);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error.toStdString(), "it was replaced while it was being saved.");
+    EXPECT_FALSE(opened) << "the pipe put at its name was opened";
+    ASSERT_TRUE(during.count("work/a.osn"));
+    EXPECT_EQ(during.at("work/a.osn").Kind, c.kind);
+    EXPECT_EQ(during.size(), 2u) << "something was made beside it";
+  }
 }
 
 // No new file ever carries a flag that keeps it from being written, moved into place

@@ -300,6 +300,21 @@ class SaveWhere : public WindowTest {
     quits.clear();
   }
 
+  // Opens vol/work/a.osn of the fixture, as a session of the device volume vol (listed
+  // by the device watch) or of the computer, and edits it.
+  void OpenAndEdit(const Fixture& f, From from) {
+    Globals::OrivenVols.clear();
+    if (from == From::Device) {
+      Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
+      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"), Platform::FileSystemAt(f.At("vol")));
+    } else {
+      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"));
+    }
+    if (!Globals::CurSession) return;
+    table().SetCell(1, 2, "9.00");
+    osnSession::Update(*window);
+  }
+
   FakeLauncher launcher;
   std::unique_ptr<osnSessionRepair> repair;
   std::vector<int> quits;
@@ -515,16 +530,8 @@ TEST_F(SaveWhere, ASessionWhoseFileIsGoneIsSavedUnderItsOwnName) {
     }
     fs::create_directories(f.At("vol/work").toStdString());
     WriteBytes(f.Text("vol/work/a.osn"), VolumeFolder::Session(1));
-    Globals::OrivenVols.clear();
-    if (c.from == From::Device) {
-      Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
-      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"), Platform::FileSystemAt(f.At("vol")));
-    } else {
-      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"));
-    }
+    OpenAndEdit(f, c.from);
     ASSERT_TRUE(Globals::CurSession);
-    table().SetCell(1, 2, "9.00");
-    osnSession::Update(*window);
     c.gone(f);
     std::map<std::string, std::string> want = Snapshot(f.top);
     want["vol/work/a.osn"] = "file " + Globals::CurSession->Raw.toStdString();
@@ -568,16 +575,8 @@ TEST_F(SaveWhere, ASessionKeepsNoVolumeFromBeingUnmounted) {
     ASSERT_TRUE(mounts.Tmpfs(f.Text("vol")));
     fs::create_directories(f.At("vol/work").toStdString());
     WriteBytes(f.Text("vol/work/a.osn"), VolumeFolder::Session(1));
-    Globals::OrivenVols.clear();
-    if (from == From::Device) {
-      Globals::OrivenVols = {MakeVolume(f.Text("vol"))};
-      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"), Platform::FileSystemAt(f.At("vol")));
-    } else {
-      App::Instance()->Event_OpenDocument(f.At("vol/work/a.osn"));
-    }
+    OpenAndEdit(f, from);
     ASSERT_TRUE(Globals::CurSession);
-    table().SetCell(1, 2, "9.00");
-    osnSession::Update(*window);
     ASSERT_EQ(::rename(f.At("vol/work"), f.At("vol/renamed")), 0);
     const std::map<std::string, std::string> before = Snapshot(f.top);
     dialogs.messages.clear();

@@ -3,17 +3,14 @@
 // leaves it open; a dialog it opened gives the focus back to it as it goes.
 #include "DetailWindowOnX.h"
 #include "GuiTestApp.h"
+#include "platform/XServer.h"
 #include "segwindow/BevelButton.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
-
-#include <cstdio>
 
 QString& displayName() {
   static QString name;
@@ -331,29 +328,7 @@ int main(int argc, char** argv) {
   // The file dialog keeps its last folder in Qt's settings: here, not in the user's.
   QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-  QProcess xvfb;
-  const QString program = QStandardPaths::findExecutable("Xvfb");
-  if (!program.isEmpty()) {
-    // The server writes the display it took to standard output.
-    xvfb.start(program, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (xvfb.waitForStarted(5000)) {
-      QByteArray number;
-      while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) number += xvfb.readAllStandardOutput();
-      if (number.contains('\n')) displayName() = ":" + QString::fromLatin1(number.trimmed());
-    }
-  }
-  if (displayName().isEmpty()) {
-    std::fprintf(stderr, "Xvfb could not be started: these tests are skipped.\n");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  } else {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DISPLAY", displayName().toLatin1());
-  }
-  const int result = RunWindowTests(argc, argv);
-  if (xvfb.state() != QProcess::NotRunning) {
-    xvfb.terminate();
-    if (!xvfb.waitForFinished(5000)) xvfb.kill();
-    xvfb.waitForFinished(2000);
-  }
-  return result;
+  const XServer server;
+  displayName() = server.Display();
+  return RunWindowTests(argc, argv);
 }

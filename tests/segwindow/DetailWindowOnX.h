@@ -3,7 +3,8 @@
 // The program's windows on a real X server: Xvfb, started by the test's main on a
 // free display, with no window manager; a second X connection plays the desktop.
 #include "../session/SessionBytes.h"
-#include "XDesktop.h"
+#include "platform/KeyCounter.h"
+#include "platform/XDesktop.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "segwindow/SegWindow.h"
@@ -27,23 +28,6 @@
 
 // The display the tests run on; empty where no Xvfb could be started.
 QString& displayName();
-
-// Counts the key presses that reach a window of the program, in whatever widget.
-class KeyCounter : public QObject {
- public:
-  explicit KeyCounter(QWidget* top) : top_(top) { qApp->installEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    // The press reaches the window, then each widget it is passed to: counted once.
-    if (e->type() == QEvent::KeyPress && watched == top_->windowHandle()) ++presses;
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  QWidget* top_;
-};
 
 inline bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 

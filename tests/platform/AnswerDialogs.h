@@ -2,6 +2,8 @@
 
 // The user answers the program's modal dialogs on a real X server, one after the
 // other, each once it has the keys.
+#include "platform/XWaits.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -40,7 +42,7 @@ inline bool AnswerDialogs(const std::vector<DialogStep>& steps, const std::funct
   QObject::connect(&drive, &QTimer::timeout, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
     // Should a key go astray, the dialog is closed, so that the test goes on to fail.
-    if (waited.elapsed() > 18000 && qobject_cast<QDialog*>(dialog)) return qobject_cast<QDialog*>(dialog)->reject();
+    if (waited.elapsed() > kXGiveUp && qobject_cast<QDialog*>(dialog)) return qobject_cast<QDialog*>(dialog)->reject();
     if (next >= steps.size() || !dialog || dialog == answered || !steps[next].is(dialog)) return;
     if (pointInto) {
       if (pointedAt != dialog) {
@@ -57,5 +59,6 @@ inline bool AnswerDialogs(const std::vector<DialogStep>& steps, const std::funct
   });
   drive.start(50);
   start();
-  return QTest::qWaitFor([&] { return next == steps.size() && !QApplication::activeModalWidget(); }, 20000);
+  return QTest::qWaitFor([&] { return next == steps.size() && !QApplication::activeModalWidget(); },
+                         kXGiveUp + kXWait / 6);
 }

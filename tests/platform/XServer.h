@@ -4,6 +4,8 @@
 // display, with no window manager, and stopped once the tests have run. Where none
 // can be started, the tests run on the offscreen platform and say that what needs
 // the server was skipped.
+#include "platform/XWaits.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -20,9 +22,9 @@ class XServer {
     if (!program.isEmpty()) {
       // The server writes the display it took to standard output.
       server_.start(program, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-      if (server_.waitForStarted(5000)) {
+      if (server_.waitForStarted(kXWait)) {
         QByteArray number;
-        while (!number.contains('\n') && server_.waitForReadyRead(10000)) number += server_.readAllStandardOutput();
+        while (!number.contains('\n') && server_.waitForReadyRead(kXWait)) number += server_.readAllStandardOutput();
         if (number.contains('\n')) display_ = ":" + QString::fromLatin1(number.trimmed());
       }
     }

@@ -59,7 +59,7 @@ class OnADesktop : public DetailWindowOnX, public ::testing::WithParamInterface<
   QPointer<SegWindow> OpenByClickWithABeatTyped() {
     SegWindow::OpenOnRow(1, *window);
     QPointer<SegWindow> w = SegWindow::Existing();
-    if (!w || !QTest::qWaitForWindowExposed(w)) return nullptr;
+    if (!w || !QTest::qWaitForWindowExposed(w, kXWait)) return nullptr;
     QLineEdit* beat = w->SpinBeat()->SpinText();
     Click(beat, beat->rect().center());
     // Where keys follow the pointer, the desktop names no window as the focus.

@@ -262,7 +262,7 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
       desktop.Key(kEscape);
       answered = true;
     });
-    QTimer::singleShot(10000, &dialog, &QDialog::accept);  // should the key go astray
+    QTimer::singleShot(kXGiveUp, &dialog, &QDialog::accept);  // should the key go astray
     dialog.exec();
     ASSERT_TRUE(answered);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -313,7 +313,7 @@ TEST_F(DetailWindowOnX, ADialogClosedWithItsQuestionStillGivesTheFocusBack) {
     AnswerWithEscape(question, answered);
     dialog.accept();  // as the question is answered, before anything else is heard
   });
-  QTimer::singleShot(10000, &dialog, &QDialog::accept);
+  QTimer::singleShot(kXGiveUp, &dialog, &QDialog::accept);
   dialog.exec();
   AnswerWithEscape(message, answered);
   ASSERT_EQ(answered, 2);

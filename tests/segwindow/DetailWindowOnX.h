@@ -5,6 +5,7 @@
 #include "../session/SessionBytes.h"
 #include "platform/KeyCounter.h"
 #include "platform/XDesktop.h"
+#include "platform/XWaits.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "segwindow/SegWindow.h"
@@ -29,7 +30,7 @@
 // The display the tests run on; empty where no Xvfb could be started.
 QString& displayName();
 
-inline bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+inline bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kXWait); }
 
 class DetailWindowOnX : public ::testing::Test {
  protected:
@@ -45,7 +46,7 @@ class DetailWindowOnX : public ::testing::Test {
     f.write(ExampleV2());
     f.close();
     App::Instance()->Event_OpenDocument(path);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kXWait));
   }
   void TearDown() override {
     if (SegWindow* w = SegWindow::Existing()) delete w;
@@ -71,14 +72,14 @@ class DetailWindowOnX : public ::testing::Test {
       desktop.Key(kEscape);
       ++answered;
     });
-    QTimer::singleShot(10000, &dialog, &QDialog::accept);  // should the key go astray
+    QTimer::singleShot(kXGiveUp, &dialog, &QDialog::accept);  // should the key go astray
     dialog.exec();
   }
   // The window on row 1 in front with the focus, a beat typed in it.
   QPointer<SegWindow> OpenWithABeatTyped() {
     SegWindow::OpenOnRow(1, *window);
     QPointer<SegWindow> w = SegWindow::Existing();
-    EXPECT_TRUE(w && QTest::qWaitForWindowExposed(w) && GiveFocus(w));
+    EXPECT_TRUE(w && QTest::qWaitForWindowExposed(w, kXWait) && GiveFocus(w));
     if (w) w->SpinBeat()->SpinText()->setText("6.25");
     return w;
   }

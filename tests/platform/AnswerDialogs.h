@@ -29,10 +29,11 @@ std::function<bool(QWidget*)> A() {
 // Runs start, then each step once the program's modal dialog of its type holds the
 // keys, and returns true once every one has run and no dialog is left; false on a
 // timeout. Where the keys follow the pointer, pointInto points into each dialog
-// instead, and the step runs a second later, once the desktop has let the focus
-// follow, whether or not the program was told of it.
+// instead (again, should the desktop have placed it elsewhere meanwhile) and tells
+// whether the server sends the keys there now; the step runs once it has for a
+// second, the user's pause between pointing and typing.
 inline bool AnswerDialogs(const std::vector<DialogStep>& steps, const std::function<void()>& start,
-                          const std::function<void(QWidget*)>& pointInto = {}) {
+                          const std::function<bool(QWidget*)>& pointInto = {}) {
   size_t next = 0;
   QPointer<QWidget> answered;  // each step answers a dialog of its own
   QElapsedTimer waited, pointed;
@@ -45,10 +46,11 @@ inline bool AnswerDialogs(const std::vector<DialogStep>& steps, const std::funct
     if (waited.elapsed() > kXGiveUp && qobject_cast<QDialog*>(dialog)) return qobject_cast<QDialog*>(dialog)->reject();
     if (next >= steps.size() || !dialog || dialog == answered || !steps[next].is(dialog)) return;
     if (pointInto) {
-      if (pointedAt != dialog) {
-        pointInto(dialog);
+      const bool reached = pointInto(dialog);
+      if (pointedAt != dialog || !reached) {
         pointedAt = dialog;
         pointed.restart();
+        return;
       }
       if (pointed.elapsed() < 1000) return;
     } else if (QGuiApplication::focusWindow() != dialog->windowHandle()) {

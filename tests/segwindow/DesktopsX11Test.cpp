@@ -75,7 +75,11 @@ class OnADesktop : public DetailWindowOnX, public ::testing::WithParamInterface<
   std::function<QPoint(QWidget*)> where = [](QWidget* dialog) { return dialog->frameGeometry().center(); };
   bool Answer(const std::vector<DialogStep>& steps, const std::function<void()>& start) {
     if (!KeysFollowThePointer()) return AnswerDialogs(steps, start);
-    return AnswerDialogs(steps, start, [this](QWidget* dialog) { WarpTo(where(dialog)); });
+    return AnswerDialogs(steps, start, [this](QWidget* dialog) {
+      if (desktop.KeysGoTo(Id(dialog))) return true;
+      WarpTo(where(dialog));
+      return false;
+    });
   }
 
   std::unique_ptr<WindowManager> manager_;

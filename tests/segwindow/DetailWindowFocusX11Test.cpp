@@ -64,20 +64,42 @@ TEST_F(DetailWindowOnX, AWindowClosingWithTheKeysLeavesThemWithTheMainWindow) {
   EXPECT_TRUE(WaitFor([&] { return desktop.FocusNow() == Id(window); })) << desktop.FocusNow();
 }
 
+// Another program's window, given the focus by the desktop, the pointer away from it
+// or in it (as after a click there, or where the focus follows the pointer): straight
+// from the detail window, or after the focus had passed to no window first (the
+// detail window stays open), where the program's windows are told nothing of the
+// change and the server tells only the root window.
 TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {
-  // Another program's window, given the focus by the desktop, the pointer away from
-  // it or in it (as after a click there, or where the focus follows the pointer).
   const xcb_window_t other = desktop.MapOtherWindow(1050, 850);
+  const struct From {
+    const char* name;
+    bool viaNoWindow;
+    xcb_window_t holder;  // with viaNoWindow
+  } froms[] = {
+      {"from the detail window", false, XCB_NONE},
+      {"after PointerRoot", true, XCB_INPUT_FOCUS_POINTER_ROOT},
+      {"after the root window", true, desktop.Root()},
+      {"after None", true, XCB_NONE},
+  };
   QPointer<SegWindow> w;
-  for (const bool pointerInIt : {false, true}) {
-    SCOPED_TRACE(pointerInIt ? "the pointer in it" : "the pointer away from it");
-    WarpTo(pointerInIt ? QPoint(1100, 900) : Away());
-    w = OpenWithABeatTyped();
-    ASSERT_TRUE(w);
-    desktop.Focus(other);
-    EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
-    EXPECT_EQ(BeatCell().toStdString(), "6.25");
-    MainWindow::MenuItem("EditUndo")->trigger();
+  for (const From& from : froms) {
+    for (const bool pointerInIt : {false, true}) {
+      SCOPED_TRACE(std::string(from.name) + (pointerInIt ? ", the pointer in it" : ", the pointer away from it"));
+      WarpTo(pointerInIt ? QPoint(1100, 900) : Away());
+      w = OpenWithABeatTyped();
+      ASSERT_TRUE(w);
+      if (from.viaNoWindow) {
+        desktop.Focus(from.holder);
+        ASSERT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
+        QTest::qWait(200);
+        // No window took the keys: the detail window is still open.
+        ASSERT_FALSE(w.isNull());
+      }
+      desktop.Focus(other);
+      ASSERT_TRUE(WaitFor([&] { return w.isNull(); }));
+      EXPECT_EQ(BeatCell().toStdString(), "6.25");
+      MainWindow::MenuItem("EditUndo")->trigger();
+    }
   }
 
   // The main window, after the focus had passed to no window.

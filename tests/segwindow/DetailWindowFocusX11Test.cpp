@@ -4,6 +4,7 @@
 #include "DetailWindowOnX.h"
 #include "GuiTestApp.h"
 #include "platform/XServer.h"
+#include "platform/XWatch.h"
 #include "segwindow/BevelButton.h"
 
 #include <QAbstractItemView>
@@ -241,7 +242,9 @@ TEST_F(DetailWindowOnX, ThePickerGivesTheFocusBackAsItGoes) {
 // opened from where that window held it, wherever the pointer is; where the keys had
 // reached that window only because the focus follows the pointer (or no window of
 // the program had them, as at start-up), to the window the dialog belongs to, so
-// that the focus is never left to fall to the root window or None. Where the keys
+// that the focus is never left to fall to the root window or None: it comes to that
+// window before the dialog's window is unmapped, as another client of the server (a
+// window manager that would pick a window of its own choice) sees it. Where the keys
 // reached the dialog only because the focus follows the pointer when it was
 // answered, they follow the pointer on and nothing takes the focus.
 TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
@@ -268,6 +271,8 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
     }
     QDialog dialog(window);
     dialog.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
+    XWatch watch(displayName());
+    xcb_window_t dialogId = XCB_NONE;  // as the dialog is shown
     bool answered = false;
     QTimer::singleShot(0, &dialog, [&] {
       // The desktop gives the dialog the focus; the pointer leaves every window of the
@@ -281,6 +286,8 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
         desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
         ASSERT_TRUE(WaitFor([] { return !QApplication::activeWindow(); }));
       }
+      dialogId = Id(&dialog);
+      for (const xcb_window_t w : {desktop.Root(), Id(window), dialogId}) watch.Watch(w);
       desktop.Key(kEscape);
       answered = true;
     });
@@ -291,6 +298,11 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
     if (c.dialogHeld) {
       EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
       EXPECT_EQ(desktop.FocusNow(), Id(window));
+      const XWatch::Event focused{XCB_FOCUS_IN, Id(window)}, unmapped{XCB_UNMAP_NOTIFY, dialogId},
+          fellBack{XCB_FOCUS_IN, desktop.Root()};
+      EXPECT_TRUE(WaitFor([&] { return watch.Sent(focused) && watch.Sent(unmapped); }));
+      EXPECT_LT(watch.Place(focused), watch.Place(unmapped));
+      EXPECT_FALSE(watch.Sent(fellBack));
     } else {
       QTest::qWait(300);
       EXPECT_NE(desktop.FocusNow(), Id(window));

@@ -5,11 +5,11 @@
 // come up is skipped, saying why. The user clicks and types through the server's
 // test extension; another program's window is a window of another client.
 #include "DetailWindowOnX.h"
-#include "WindowManager.h"
+#include "platform/AnswerDialogs.h"
+#include "platform/WindowManager.h"
 #include "segwindow/BevelButton.h"
 
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -59,7 +59,7 @@ class OnADesktop : public DetailWindowOnX, public ::testing::WithParamInterface<
   QPointer<SegWindow> OpenByClickWithABeatTyped() {
     SegWindow::OpenOnRow(1, *window);
     QPointer<SegWindow> w = SegWindow::Existing();
-    if (!w || !QTest::qWaitForWindowExposed(w)) return nullptr;
+    if (!w || !QTest::qWaitForWindowExposed(w, kXWait)) return nullptr;
     QLineEdit* beat = w->SpinBeat()->SpinText();
     Click(beat, beat->rect().center());
     // Where keys follow the pointer, the desktop names no window as the focus.
@@ -70,54 +70,21 @@ class OnADesktop : public DetailWindowOnX, public ::testing::WithParamInterface<
     beat->setText("6.25");
     return w;
   }
-  // Runs steps, each once the program's modal dialog of its type holds the keys,
-  // and returns once every one has run and no dialog is left, or on a timeout.
-  struct Step {
-    std::function<bool(QWidget*)> is;  // the dialog it waits for
-    std::function<void()> act;         // what the user does in it
-  };
   // Where keys follow the pointer, the user points into each dialog to answer it:
   // at where, given the dialog (its centre, unless told otherwise).
   std::function<QPoint(QWidget*)> where = [](QWidget* dialog) { return dialog->frameGeometry().center(); };
-  bool Answer(const std::vector<Step>& steps, const std::function<void()>& start) {
-    size_t next = 0;
-    QPointer<QWidget> answered;  // each step answers a dialog of its own
-    QElapsedTimer waited, pointed;
-    waited.start();
-    QPointer<QWidget> pointedAt;
-    QTimer drive;
-    QObject::connect(&drive, &QTimer::timeout, [&] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      // Should a key go astray, the dialog is closed, so that the test goes on to fail.
-      if (waited.elapsed() > 18000 && qobject_cast<QDialog*>(dialog)) return qobject_cast<QDialog*>(dialog)->reject();
-      if (next >= steps.size() || !dialog || dialog == answered || !steps[next].is(dialog)) return;
-      // Where keys follow the pointer, the user points into the dialog first, and the
-      // desktop lets the focus follow before the user types.
-      if (KeysFollowThePointer()) {
-        if (pointedAt != dialog) {
-          WarpTo(where(dialog));
-          pointedAt = dialog;
-          pointed.restart();
-        }
-        if (pointed.elapsed() < 1000) return;
-      } else if (QGuiApplication::focusWindow() != dialog->windowHandle()) {
-        return;
-      }
-      answered = dialog;
-      steps[next++].act();
+  bool Answer(const std::vector<DialogStep>& steps, const std::function<void()>& start) {
+    if (!KeysFollowThePointer()) return AnswerDialogs(steps, start);
+    return AnswerDialogs(steps, start, [this](QWidget* dialog) {
+      if (desktop.KeysGoTo(Id(dialog))) return true;
+      WarpTo(where(dialog));
+      return false;
     });
-    drive.start(50);
-    start();
-    return QTest::qWaitFor([&] { return next == steps.size() && !QApplication::activeModalWidget(); }, 20000);
   }
 
   std::unique_ptr<WindowManager> manager_;
 };
 
-template <class T>
-std::function<bool(QWidget*)> A() {
-  return [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; };
-}
 }  // namespace
 
 // A dialog leaves the keys with a window of the program that is still there, never

@@ -3,17 +3,15 @@
 // leaves it open; a dialog it opened gives the focus back to it as it goes.
 #include "DetailWindowOnX.h"
 #include "GuiTestApp.h"
+#include "platform/XServer.h"
+#include "platform/XWatch.h"
 #include "segwindow/BevelButton.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
-
-#include <cstdio>
 
 QString& displayName() {
   static QString name;
@@ -67,20 +65,42 @@ TEST_F(DetailWindowOnX, AWindowClosingWithTheKeysLeavesThemWithTheMainWindow) {
   EXPECT_TRUE(WaitFor([&] { return desktop.FocusNow() == Id(window); })) << desktop.FocusNow();
 }
 
+// Another program's window, given the focus by the desktop, the pointer away from it
+// or in it (as after a click there, or where the focus follows the pointer): straight
+// from the detail window, or after the focus had passed to no window first (the
+// detail window stays open), where the program's windows are told nothing of the
+// change and the server tells only the root window.
 TEST_F(DetailWindowOnX, AnotherWindowTakingTheFocusClosesItCommitting) {
-  // Another program's window, given the focus by the desktop, the pointer away from
-  // it or in it (as after a click there, or where the focus follows the pointer).
   const xcb_window_t other = desktop.MapOtherWindow(1050, 850);
+  const struct From {
+    const char* name;
+    bool viaNoWindow;
+    xcb_window_t holder;  // with viaNoWindow
+  } froms[] = {
+      {"from the detail window", false, XCB_NONE},
+      {"after PointerRoot", true, XCB_INPUT_FOCUS_POINTER_ROOT},
+      {"after the root window", true, desktop.Root()},
+      {"after None", true, XCB_NONE},
+  };
   QPointer<SegWindow> w;
-  for (const bool pointerInIt : {false, true}) {
-    SCOPED_TRACE(pointerInIt ? "the pointer in it" : "the pointer away from it");
-    WarpTo(pointerInIt ? QPoint(1100, 900) : Away());
-    w = OpenWithABeatTyped();
-    ASSERT_TRUE(w);
-    desktop.Focus(other);
-    EXPECT_TRUE(WaitFor([&] { return w.isNull(); }));
-    EXPECT_EQ(BeatCell().toStdString(), "6.25");
-    MainWindow::MenuItem("EditUndo")->trigger();
+  for (const From& from : froms) {
+    for (const bool pointerInIt : {false, true}) {
+      SCOPED_TRACE(std::string(from.name) + (pointerInIt ? ", the pointer in it" : ", the pointer away from it"));
+      WarpTo(pointerInIt ? QPoint(1100, 900) : Away());
+      w = OpenWithABeatTyped();
+      ASSERT_TRUE(w);
+      if (from.viaNoWindow) {
+        desktop.Focus(from.holder);
+        ASSERT_TRUE(WaitFor([&] { return !w || !w->isActiveWindow(); }));
+        QTest::qWait(200);
+        // No window took the keys: the detail window is still open.
+        ASSERT_FALSE(w.isNull());
+      }
+      desktop.Focus(other);
+      ASSERT_TRUE(WaitFor([&] { return w.isNull(); }));
+      EXPECT_EQ(BeatCell().toStdString(), "6.25");
+      MainWindow::MenuItem("EditUndo")->trigger();
+    }
   }
 
   // The main window, after the focus had passed to no window.
@@ -222,7 +242,9 @@ TEST_F(DetailWindowOnX, ThePickerGivesTheFocusBackAsItGoes) {
 // opened from where that window held it, wherever the pointer is; where the keys had
 // reached that window only because the focus follows the pointer (or no window of
 // the program had them, as at start-up), to the window the dialog belongs to, so
-// that the focus is never left to fall to the root window or None. Where the keys
+// that the focus is never left to fall to the root window or None: it comes to that
+// window before the dialog's window is unmapped, as another client of the server (a
+// window manager that would pick a window of its own choice) sees it. Where the keys
 // reached the dialog only because the focus follows the pointer when it was
 // answered, they follow the pointer on and nothing takes the focus.
 TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
@@ -249,6 +271,8 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
     }
     QDialog dialog(window);
     dialog.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
+    XWatch watch(displayName());
+    xcb_window_t dialogId = XCB_NONE;  // as the dialog is shown
     bool answered = false;
     QTimer::singleShot(0, &dialog, [&] {
       // The desktop gives the dialog the focus; the pointer leaves every window of the
@@ -262,16 +286,23 @@ TEST_F(DetailWindowOnX, ADialogGivesTheFocusBackToTheWindowItWasOpenedFrom) {
         desktop.Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
         ASSERT_TRUE(WaitFor([] { return !QApplication::activeWindow(); }));
       }
+      dialogId = Id(&dialog);
+      for (const xcb_window_t w : {desktop.Root(), Id(window), dialogId}) watch.Watch(w);
       desktop.Key(kEscape);
       answered = true;
     });
-    QTimer::singleShot(10000, &dialog, &QDialog::accept);  // should the key go astray
+    QTimer::singleShot(kXGiveUp, &dialog, &QDialog::accept);  // should the key go astray
     dialog.exec();
     ASSERT_TRUE(answered);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     if (c.dialogHeld) {
       EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window; }));
       EXPECT_EQ(desktop.FocusNow(), Id(window));
+      const XWatch::Event focused{XCB_FOCUS_IN, Id(window)}, unmapped{XCB_UNMAP_NOTIFY, dialogId},
+          fellBack{XCB_FOCUS_IN, desktop.Root()};
+      EXPECT_TRUE(WaitFor([&] { return watch.Sent(focused) && watch.Sent(unmapped); }));
+      EXPECT_LT(watch.Place(focused), watch.Place(unmapped));
+      EXPECT_FALSE(watch.Sent(fellBack));
     } else {
       QTest::qWait(300);
       EXPECT_NE(desktop.FocusNow(), Id(window));
@@ -316,7 +347,7 @@ TEST_F(DetailWindowOnX, ADialogClosedWithItsQuestionStillGivesTheFocusBack) {
     AnswerWithEscape(question, answered);
     dialog.accept();  // as the question is answered, before anything else is heard
   });
-  QTimer::singleShot(10000, &dialog, &QDialog::accept);
+  QTimer::singleShot(kXGiveUp, &dialog, &QDialog::accept);
   dialog.exec();
   AnswerWithEscape(message, answered);
   ASSERT_EQ(answered, 2);
@@ -331,29 +362,7 @@ int main(int argc, char** argv) {
   // The file dialog keeps its last folder in Qt's settings: here, not in the user's.
   QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-  QProcess xvfb;
-  const QString program = QStandardPaths::findExecutable("Xvfb");
-  if (!program.isEmpty()) {
-    // The server writes the display it took to standard output.
-    xvfb.start(program, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (xvfb.waitForStarted(5000)) {
-      QByteArray number;
-      while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) number += xvfb.readAllStandardOutput();
-      if (number.contains('\n')) displayName() = ":" + QString::fromLatin1(number.trimmed());
-    }
-  }
-  if (displayName().isEmpty()) {
-    std::fprintf(stderr, "Xvfb could not be started: these tests are skipped.\n");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  } else {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DISPLAY", displayName().toLatin1());
-  }
-  const int result = RunWindowTests(argc, argv);
-  if (xvfb.state() != QProcess::NotRunning) {
-    xvfb.terminate();
-    if (!xvfb.waitForFinished(5000)) xvfb.kill();
-    xvfb.waitForFinished(2000);
-  }
-  return result;
+  const XServer server;
+  displayName() = server.Display();
+  return RunWindowTests(argc, argv);
 }

@@ -3,7 +3,9 @@
 // The program's windows on a real X server: Xvfb, started by the test's main on a
 // free display, with no window manager; a second X connection plays the desktop.
 #include "../session/SessionBytes.h"
-#include "XDesktop.h"
+#include "platform/KeyCounter.h"
+#include "platform/XDesktop.h"
+#include "platform/XWaits.h"
 #include "grid/CustomListBox.h"
 #include "mainwindow/MainWindow.h"
 #include "segwindow/SegWindow.h"
@@ -28,24 +30,7 @@
 // The display the tests run on; empty where no Xvfb could be started.
 QString& displayName();
 
-// Counts the key presses that reach a window of the program, in whatever widget.
-class KeyCounter : public QObject {
- public:
-  explicit KeyCounter(QWidget* top) : top_(top) { qApp->installEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    // The press reaches the window, then each widget it is passed to: counted once.
-    if (e->type() == QEvent::KeyPress && watched == top_->windowHandle()) ++presses;
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  QWidget* top_;
-};
-
-inline bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+inline bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kXWait); }
 
 class DetailWindowOnX : public ::testing::Test {
  protected:
@@ -61,7 +46,7 @@ class DetailWindowOnX : public ::testing::Test {
     f.write(ExampleV2());
     f.close();
     App::Instance()->Event_OpenDocument(path);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kXWait));
   }
   void TearDown() override {
     if (SegWindow* w = SegWindow::Existing()) delete w;
@@ -87,14 +72,14 @@ class DetailWindowOnX : public ::testing::Test {
       desktop.Key(kEscape);
       ++answered;
     });
-    QTimer::singleShot(10000, &dialog, &QDialog::accept);  // should the key go astray
+    QTimer::singleShot(kXGiveUp, &dialog, &QDialog::accept);  // should the key go astray
     dialog.exec();
   }
   // The window on row 1 in front with the focus, a beat typed in it.
   QPointer<SegWindow> OpenWithABeatTyped() {
     SegWindow::OpenOnRow(1, *window);
     QPointer<SegWindow> w = SegWindow::Existing();
-    EXPECT_TRUE(w && QTest::qWaitForWindowExposed(w) && GiveFocus(w));
+    EXPECT_TRUE(w && QTest::qWaitForWindowExposed(w, kXWait) && GiveFocus(w));
     if (w) w->SpinBeat()->SpinText()->setText("6.25");
     return w;
   }

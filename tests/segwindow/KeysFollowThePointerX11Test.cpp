@@ -22,7 +22,7 @@ TEST_F(DetailWindowOnX, ThePointerPassingOverTheProgramLeavesTheKeysWithThePoint
   for (const xcb_window_t holder : {xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT), desktop.Root(), xcb_window_t(XCB_NONE)}) {
     const bool keysFollow = holder != XCB_NONE;
     // Keys that go nowhere are waited for a second.
-    const int limit = keysFollow ? 5000 : 1000;
+    const int limit = keysFollow ? kXWait : 1000;
     SCOPED_TRACE(holder == XCB_NONE ? "None" : holder == desktop.Root() ? "the root window" : "PointerRoot");
     WarpTo(Away());
     desktop.Focus(holder);
@@ -57,7 +57,7 @@ TEST_F(DetailWindowOnX, WithADialogOpenThePointerTakesNoFocus) {
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setGeometry(window->frameGeometry().right() - 300, window->frameGeometry().bottom() + 40, 200, 120);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kXWait));
   // The toolkit tells the dialog of the pointer's entry; the blocked window hears nothing.
   const struct Place {
     const char* name;

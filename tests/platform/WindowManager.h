@@ -2,6 +2,8 @@
 
 // A window manager on the test's X server, started by the test with a configuration
 // the test writes, and stopped when it goes.
+#include "platform/XWaits.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -87,7 +89,7 @@ class WindowManager {
         }
         bus_.start(bus, {"--session", "--nofork", "--print-address=1"});
         QByteArray address;
-        while (!address.contains('\n') && bus_.waitForReadyRead(5000)) address += bus_.readAllStandardOutput();
+        while (!address.contains('\n') && bus_.waitForReadyRead(kXWait)) address += bus_.readAllStandardOutput();
         if (!address.contains('\n')) {
           whyNot_ = "the session bus that xfwm4 needs did not start";
           return;
@@ -109,7 +111,7 @@ class WindowManager {
     manager_.setProcessEnvironment(env);
     manager_.setProcessChannelMode(QProcess::MergedChannels);
     manager_.start(path, arguments);
-    if (!manager_.waitForStarted(5000)) {
+    if (!manager_.waitForStarted(kXWait)) {
       whyNot_ = program + " could not be started";
       return;
     }
@@ -124,7 +126,7 @@ class WindowManager {
     QElapsedTimer waited;
     waited.start();
     bool up = false;
-    while (!up && waited.elapsed() < 15000 && manager_.state() == QProcess::Running) {
+    while (!up && waited.elapsed() < kXWait && manager_.state() == QProcess::Running) {
       xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
       up = tree && tree->parent != Root(c) && (!conventions || NamesItsWindow(c));
       std::free(tree);

@@ -10,8 +10,10 @@
 #include <xcb/xcbext.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 class XDesktop {
  public:
@@ -50,6 +52,17 @@ class XDesktop {
     const xcb_window_t w = r ? r->focus : XCB_NONE;
     std::free(r);
     return w;
+  }
+
+  // Whether the server sends the keys typed now to window w: w holds the focus, or
+  // the focus follows the pointer (PointerRoot, or a window the pointer is in) and
+  // the pointer is in w.
+  bool KeysGoTo(xcb_window_t w) {
+    const xcb_window_t focus = FocusNow();
+    if (focus == XCB_NONE) return false;
+    const std::vector<xcb_window_t> path = PointerPath();
+    const auto in = [&path](xcb_window_t x) { return std::find(path.begin(), path.end(), x) != path.end(); };
+    return focus == XCB_INPUT_FOCUS_POINTER_ROOT || in(focus) ? in(w) : focus == w;
   }
 
   // A plain mapped window of another client, as another program's, at x, y; it
@@ -158,6 +171,17 @@ class XDesktop {
 
  private:
   const xcb_screen_t* Screen() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
+  // The windows the pointer is in, from the root window down to the deepest one.
+  std::vector<xcb_window_t> PointerPath() {
+    std::vector<xcb_window_t> path;
+    for (xcb_window_t w = Root(); w != XCB_NONE;) {
+      xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, w), nullptr);
+      if (r && r->same_screen) path.push_back(w);
+      w = r && r->same_screen ? r->child : xcb_window_t(XCB_NONE);
+      std::free(r);
+    }
+    return path;
+  }
   // A round trip: what was sent has reached the server.
   void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 

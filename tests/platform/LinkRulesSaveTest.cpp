@@ -188,6 +188,10 @@ TEST_F(SwappedLink, AgainAndAgainByAnotherUserNeverLeadsTheSaveToRootsFile) {
         Platform::SaveTo({x, nullptr, {}}, "saved " + QByteArray::number(i), nullptr, nullptr);
     saved += outcome == Platform::SaveOutcome::Saved;
     refused += outcome == Platform::SaveOutcome::Refused;
+    // A save that replaced his link made root's file there, which the shared folder
+    // does not let him move: he gets it, as he would by saving over it himself.
+    struct stat at {};
+    if (::lstat(C(x), &at) == 0 && S_ISREG(at.st_mode) && at.st_uid != kSomeone) ::lchown(C(x), kSomeone, kSomeone);
   }
   ::kill(swapper, SIGKILL);
   ::waitpid(swapper, nullptr, 0);

@@ -13,12 +13,8 @@ namespace Platform {
 // "File Saved As 'rtl.'nso.exe.png", the closing quote and the full stop pulled into
 // a name that seems to end in .png.
 //
-// The text between a first-strong isolate (U+2068) and its pop (U+2069): it takes
-// its direction from its own first letter, the message sees it as one neutral
-// character, and nothing in it reaches beyond it. Its own isolate marks are matched
-// within it, so that none of them ends the isolate early or outlives it, and a
-// paragraph break in it (which ends every isolate) starts a new one. Only for
-// showing: a name with these marks in it names no file.
+// The text between a first-strong isolate (U+2068) and its pop (U+2069), as
+// IsolatedUtf8 (IsolatedText.h) sets it.
 QString Isolated(const QString& text);
 // 'text', isolated: a quoted name of a message.
 QString Quoted(const QString& text);

@@ -231,8 +231,8 @@ TEST_F(WizardWindow, AnImageShorterThanItsHeaderIsRefused) {
     int page;
     std::string message;
   } cases[] = {
-      {0, 1, BadImageMessage(Isolated("OrivenFW2.12.bin") + " is empty.", "\n")},
-      {27, 1, BadImageMessage(Isolated("OrivenFW2.12.bin") + " holds 27 bytes, too few for a firmware image.", "\n")},
+      {0, 1, BadImageMessage(IsolatedUtf8("OrivenFW2.12.bin") + " is empty.", "\n")},
+      {27, 1, BadImageMessage(IsolatedUtf8("OrivenFW2.12.bin") + " holds 27 bytes, too few for a firmware image.", "\n")},
       {28, 2, ""},
   };
   for (const auto& c : cases) {

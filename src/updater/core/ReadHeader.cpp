@@ -53,7 +53,7 @@ std::string ReadHeader(const std::string& path) {
 }
 
 std::string UnreadableProblem(const std::string& imageName, const std::string& reason) {
-  return Isolated(imageName) + " cannot be read" + (reason.empty() ? "." : ": " + reason + ".");
+  return IsolatedUtf8(imageName) + " cannot be read" + (reason.empty() ? "." : ": " + reason + ".");
 }
 
 FirmwareCheck CheckFirmware(const OpenImage& image) {
@@ -74,9 +74,9 @@ FirmwareCheck CheckFirmware(const OpenImage& image) {
   } catch (const IOError& e) {
     return {std::string(), UnreadableProblem(name, e.what())};
   }
-  if (size == 0) return {std::string(), Isolated(name) + " is empty."};
+  if (size == 0) return {std::string(), IsolatedUtf8(name) + " is empty."};
   if (size < kHeaderSize)
-    return {std::string(), Isolated(name) + " holds " + std::to_string(size) + " bytes, too few for a firmware image."};
+    return {std::string(), IsolatedUtf8(name) + " holds " + std::to_string(size) + " bytes, too few for a firmware image."};
   return {VersionFromBytes(header), std::string(), size, std::move(prints)};
 }
 

@@ -28,50 +28,6 @@ std::string PageText(const std::string& control, const std::string& eol) {
   return std::string();
 }
 
-namespace {
-const std::string kIsolate = "\xE2\x81\xA8", kPop = "\xE2\x81\xA9";
-// How many bytes the character at text[i] takes, when it ends a paragraph (and with it every
-// isolate): a line feed, a carriage return, U+001C to U+001E, U+0085, U+2029; else 0.
-std::size_t ParagraphEndAt(const std::string& text, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  if (c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E)) return 1;
-  if (text.compare(i, 2, "\xC2\x85") == 0) return 2;
-  if (text.compare(i, 3, "\xE2\x80\xA9") == 0) return 3;
-  return 0;
-}
-// One paragraph's part, isolated: its pops that close none of its own isolates get isolates to
-// close at its start, and the isolates it leaves open are closed at its end.
-std::string IsolatedPart(const std::string& part) {
-  if (part.empty()) return part;
-  std::size_t open = 0, unmatched = 0;
-  for (std::size_t i = 0; i + 2 < part.size(); ++i) {
-    if (part.compare(i, 2, "\xE2\x81") != 0) continue;
-    const unsigned char third = static_cast<unsigned char>(part[i + 2]);
-    if (third >= 0xA6 && third <= 0xA8) ++open;  // LRI, RLI, FSI
-    if (third == 0xA9 && open > 0) --open;  // PDI
-    else if (third == 0xA9) ++unmatched;
-  }
-  std::string out;
-  for (std::size_t i = 0; i <= unmatched; ++i) out += kIsolate;
-  out += part;
-  for (std::size_t i = 0; i <= open; ++i) out += kPop;
-  return out;
-}
-}  // namespace
-
-std::string Isolated(const std::string& text) {
-  std::string isolated;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    const std::size_t end = i < text.size() ? ParagraphEndAt(text, i) : 0;
-    if (i < text.size() && end == 0) continue;
-    isolated += IsolatedPart(text.substr(start, i - start)) + text.substr(i, end);
-    start = i + end;
-    if (end > 1) i += end - 1;
-  }
-  return isolated;
-}
-
 std::string NotFoundMessage(const std::string& eol) {
   const std::string two = eol + eol;
   return "QV Device Not Found!" + two +
@@ -88,17 +44,17 @@ std::string BadImageMessage(const std::string& problem, const std::string& eol) 
 }
 
 std::string NotFirmwareNameProblem(const std::string& imageName) {
-  return Isolated(imageName) + " is not a firmware file: the name of a firmware file ends in \".bin\".";
+  return IsolatedUtf8(imageName) + " is not a firmware file: the name of a firmware file ends in \".bin\".";
 }
 
 std::string ChangedProblem(const std::string& imageName) {
-  return Isolated(imageName) +
+  return IsolatedUtf8(imageName) +
          " was changed after it was chosen, so it may no longer hold the firmware version shown. Please choose it "
          "again.";
 }
 
 std::string OnDeviceProblem(const std::string& imageName) {
-  return Isolated(imageName) +
+  return IsolatedUtf8(imageName) +
          " lies on the device itself, and the device is emptied before the update. Please copy it to the computer "
          "first and choose the copy.";
 }
@@ -115,7 +71,7 @@ namespace {
 std::string ListOf(const std::vector<std::string>& names) {
   constexpr std::size_t kShown = 5;
   std::string list;
-  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + Isolated(names[i]);
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + IsolatedUtf8(names[i]);
   if (names.size() > kShown) list += " and " + std::to_string(names.size() - kShown) + " more";
   return list;
 }
@@ -132,12 +88,12 @@ std::string ForeignItemsMessage(const std::vector<std::string>& names, const std
 }
 
 std::string TooLargeProblem(const std::string& imageName, unsigned long long needed, unsigned long long room) {
-  return Isolated(imageName) + " needs " + std::to_string(needed) + " bytes on the device, which has room for " +
+  return IsolatedUtf8(imageName) + " needs " + std::to_string(needed) + " bytes on the device, which has room for " +
          std::to_string(room) + " bytes.";
 }
 
 std::string NameNotHeldProblem(const std::string& imageName, const std::string& what) {
-  return Isolated(imageName) + " cannot be copied to the device under this name: its file system does not allow " + what +
+  return IsolatedUtf8(imageName) + " cannot be copied to the device under this name: its file system does not allow " + what +
          " in a file name. Please rename the file and choose it again.";
 }
 
@@ -157,8 +113,8 @@ std::string EjectFailureMessage(const std::string& deviceName, const std::string
 std::string CoveredMessage(const std::string& deviceName, const std::string& path, const std::string& cover,
                            const std::string& eol) {
   const std::string two = eol + eol;
-  return "Unable to Eject " + deviceName + "!" + two + "The " + deviceName + " is still mounted at " + Isolated(path) +
-         ", but another volume is mounted over it at " + Isolated(cover) + "." + two +
+  return "Unable to Eject " + deviceName + "!" + two + "The " + deviceName + " is still mounted at " + IsolatedUtf8(path) +
+         ", but another volume is mounted over it at " + IsolatedUtf8(cover) + "." + two +
          "Please unmount that volume, then press Next> again. Do not disconnect your " + deviceName +
          " while it is mounted.";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IsolatedText.h"
+
 #include <string>
 #include <vector>
 
@@ -7,13 +9,9 @@
 // passed in ("\n" on Linux, "\r\n" on Windows); nothing else differs between platforms.
 namespace Flashwell {
 
-// A text from outside (a file's or an item's name, a path, an image's version) as it stands
-// in a message, in UTF-8: between a first-strong isolate (U+2068) and its pop (U+2069), so
-// that its own direction (right-to-left letters, a right-to-left override) turns only itself,
-// never the message's words around it. Its own isolate marks are matched within it, and a line
-// break in it (which ends every isolate) starts a new one. Every such text in the messages
-// below passes here.
-std::string Isolated(const std::string& text);
+// Every text from outside (a file's or an item's name, a path) in the messages below is set
+// apart from their words, as every program's messages set it.
+using Platform::IsolatedUtf8;
 
 // Designed headings and texts of the pages, by control name ("Header0", "Label0", ...,
 // "Label2b" is empty). Empty for a name without a designed text.

@@ -52,12 +52,12 @@ TEST(Texts, MessagesByteForByte) {
   EXPECT_EQ(NotDeletedMessage("firmware.bin: Read-only file system", "\r\n"),
             "Old Firmware file could not be Deleted.\r\n\r\nError: firmware.bin: Read-only file system");
   EXPECT_EQ(BadImageMessage(OnDeviceProblem("firmware.bin"), "\n"),
-            "Firmware file cannot be used!\n\n" + Isolated("firmware.bin") +
+            "Firmware file cannot be used!\n\n" + IsolatedUtf8("firmware.bin") +
                 " lies on the device itself, and the device is emptied before the update. Please copy it to the "
                 "computer first and choose the copy.");
   EXPECT_EQ(CoveredMessage("Oriven", "/media/u/ZUVA Update", "/media/u", "\n"),
-            "Unable to Eject Oriven!\n\nThe Oriven is still mounted at " + Isolated("/media/u/ZUVA Update") +
-                ", but another volume is mounted over it at " + Isolated("/media/u") +
+            "Unable to Eject Oriven!\n\nThe Oriven is still mounted at " + IsolatedUtf8("/media/u/ZUVA Update") +
+                ", but another volume is mounted over it at " + IsolatedUtf8("/media/u") +
                 ".\n\nPlease unmount that volume, then press Next> again. Do not disconnect "
             "your Oriven while it is mounted.");
   EXPECT_EQ(CopyErrorMessage("No space left on device", "\n"),
@@ -106,8 +106,8 @@ TEST(Texts, ANameFromOutsideTurnsOnlyItself) {
       {"a\nb" + rlo, fsi + "a" + pdi + "\n" + fsi + "b" + rlo + pdi},     // a line break ends every isolate
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Isolated(c.name), c.isolated) << c.name;
-  const std::string name = "fw" + rlo + "nib.exe", shown = Isolated(name);
+  for (const auto& c : cases) EXPECT_EQ(IsolatedUtf8(c.name), c.isolated) << c.name;
+  const std::string name = "fw" + rlo + "nib.exe", shown = IsolatedUtf8(name);
   for (const std::string& text :
        {NotFirmwareNameProblem(name), ChangedProblem(name), OnDeviceProblem(name), TooLargeProblem(name, 2, 1),
         NameNotHeldProblem(name, "\":\""), UnreadableProblem(name, "gone"), ForeignItemsMessage({name}, "\n"),

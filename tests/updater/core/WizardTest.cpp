@@ -346,11 +346,11 @@ TEST_F(WizardTest, ImagesThatCannotBeFirmwareAreRefused) {
     bool onDisk;
     std::string problem;  // its start
   } cases[] = {
-      {"empty", "", true, Isolated("OrivenFW2.12.bin") + " is empty."},
-      {"a few bytes", "HEADER", true, Isolated("OrivenFW2.12.bin") + " holds 6 bytes, too few for a firmware image."},
+      {"empty", "", true, IsolatedUtf8("OrivenFW2.12.bin") + " is empty."},
+      {"a few bytes", "HEADER", true, IsolatedUtf8("OrivenFW2.12.bin") + " holds 6 bytes, too few for a firmware image."},
       {"one byte short of its header", std::string(27, 'x'), true,
-       Isolated("OrivenFW2.12.bin") + " holds 27 bytes, too few for a firmware image."},
-      {"unreadable", "", false, Isolated("OrivenFW2.12.bin") + " cannot be read"},
+       IsolatedUtf8("OrivenFW2.12.bin") + " holds 27 bytes, too few for a firmware image."},
+      {"unreadable", "", false, IsolatedUtf8("OrivenFW2.12.bin") + " cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -591,7 +591,7 @@ TEST_F(WizardTest, ShiftAlwaysAsksAndARefusedImageIsNotTakenAgainWithoutAsking) 
   std::ofstream(Path("picked.BiN"), std::ios::binary) << "HEADERBYTES! 9.99";  // 17 bytes: too few
   wizard.Next();
   EXPECT_EQ(ask.opened.size(), 3u);
-  EXPECT_EQ(ask.messages.back(), BadImageMessage(Isolated("picked.BiN") + " holds 17 bytes, too few for a firmware image.", "\n"));
+  EXPECT_EQ(ask.messages.back(), BadImageMessage(IsolatedUtf8("picked.BiN") + " holds 17 bytes, too few for a firmware image.", "\n"));
   std::ofstream(Path("picked.BiN"), std::ios::binary) << "HEADERBYTES! 9.99" << std::string(20, ' ');
   wizard.Next();  // Shift still held: asked again
   EXPECT_EQ(ask.opened.size(), 4u);

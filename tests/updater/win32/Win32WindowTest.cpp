@@ -427,8 +427,8 @@ TEST_F(Win32WindowTest, ARefusedImageIsLetGoAtOnce) {
   ASSERT_TRUE(Shows("Header1"));
   keys.shift = true;
   for (const auto& [name, bytes, problem] :
-       {std::tuple{L"short.bin", std::string(20, 'x'), Isolated("short.bin") + " holds 20 bytes, too few for a firmware image."},
-        {L"empty.bin", std::string(), Isolated("empty.bin") + " is empty."}}) {
+       {std::tuple{L"short.bin", std::string(20, 'x'), IsolatedUtf8("short.bin") + " holds 20 bytes, too few for a firmware image."},
+        {L"empty.bin", std::string(), IsolatedUtf8("empty.bin") + " is empty."}}) {
     SCOPED_TRACE(problem);
     const std::wstring path = folder + name;
     TestDrive::WriteBytes(path, bytes);

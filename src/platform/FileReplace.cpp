@@ -174,10 +174,11 @@ std::optional<int> FlagsOfFile(int fd) {
 QString FlagsForbid(int fd) {
   struct statx sx {};
   const bool told = ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) == 0;
+  std::optional<int> flags;  // read only where the system's answer does not tell
   const auto has = [&](__u64 attribute, int flag) {
     if (told && (sx.stx_attributes_mask & attribute)) return (sx.stx_attributes & attribute) != 0;
-    const std::optional<int> flags = FlagsOfFile(fd);
-    return flags && (*flags & flag);
+    if (!flags) flags = FlagsOfFile(fd).value_or(0);
+    return (*flags & flag) != 0;
   };
   if (has(STATX_ATTR_IMMUTABLE, FS_IMMUTABLE_FL))
     return QStringLiteral("it is marked immutable, which lets nothing change it.");
